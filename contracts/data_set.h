@@ -1,0 +1,187 @@
+// The dataset: a cursor over the visible records of a record store, with states, navigation,
+// editing, events, fields, a filter and the data sources that carry its changes to controls.
+#pragma once
+
+#include "component.h"
+#include "db_types.h"
+#include "field_defs.h"
+#include "record_store.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TDataSet;
+class TDataSource;
+class TField;
+class TCompiledFilter;
+
+using TDataSetNotifyEvent = std::function<void(TDataSet*)>;
+
+// What a dataset tells its data sources and through them their links.
+enum TDataEvent : uint8_t {
+    deFieldChange,    // a field of the current record changed (Info: the TField*)
+    deRecordChange,   // the current record's values changed as a whole
+    deDataSetChange,  // the visible records changed (open, filter, post, delete, refresh)
+    deDataSetScroll,  // the cursor moved
+    deLayoutChange,   // the fields changed
+    deUpdateRecord,   // links must write pending control text into their fields now
+    deUpdateState,    // State changed
+    deActiveChange    // opened or closed
+};
+
+#define SV_EVENT(Type, Name)                                                                       \
+public:                                                                                            \
+    const Type& Name() const { return F##Name; }                                                   \
+    void Set##Name(Type Value) { F##Name = std::move(Value); }                                     \
+                                                                                                   \
+private:                                                                                           \
+    Type F##Name;
+
+class TDataSet : public TComponent {
+public:
+    explicit TDataSet(TComponent* AOwner = nullptr);
+    ~TDataSet() override;
+
+    // --- lifecycle ---------------------------------------------------------------
+    void Open();
+    void Close(); // cancels a pending edit first
+    bool Active() const { return FState != dsInactive; }
+    void SetActive(bool Value);
+    TDataSetState State() const { return FState; }
+
+    // --- navigation over visible records (RecNo is 1-based; 0 when empty) ----------
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    int MoveBy(int Distance); // returns the distance moved
+    bool Eof() const { return FEof; }
+    bool Bof() const { return FBof; }
+    int RecNo() const;
+    void SetRecNo(int Value);
+    int RecordCount() const; // visible records
+    bool IsEmpty() const { return RecordCount() == 0; }
+
+    // --- editing --------------------------------------------------------------------
+    void Insert(); // new empty record before the current one
+    void Append(); // new empty record after the last one
+    void Edit();
+    // Writes the buffer: controls first write their pending text (deUpdateRecord), then
+    // Required fields are checked ("Field 'CustNo' must have a value"), then InternalPost.
+    // A refused post keeps the state and the typed values.
+    void Post();
+    void Cancel();
+    void Delete();
+    // Posts a pending edit or insert (used before moving or closing).
+    void CheckBrowseMode();
+    // Whether records may be changed; false for read-only results.
+    virtual bool CanModify() const { return true; }
+
+    // --- fields -------------------------------------------------------------------------
+    TFieldDefs& FieldDefs() { return FFieldDefs; }
+    const TFieldDefs& FieldDefs() const { return FFieldDefs; }
+    int FieldCount() const { return static_cast<int>(FFields.size()); }
+    TField* Fields(int Index) const { return FFields.at(Index); }
+    // Raises EDatabaseError "Field 'X' not found" (naming the dataset when it has a name).
+    TField* FieldByName(const std::string& Name) const;
+    TField* FindField(const std::string& Name) const; // case-insensitive; null when absent
+    // Creates one field per definition, owned by the dataset, replacing the existing fields.
+    // Raises "Cannot perform this operation on an open dataset" when open.
+    void CreateFieldsFromDefs();
+    // Destroys every field; raises the same error when open.
+    void DestroyFields();
+    // True when the fields were given from outside (persistent fields).
+    bool HasPersistentFields() const { return FPersistentFields; }
+
+    // --- filter ------------------------------------------------------------------------------
+    const std::string& Filter() const { return FFilter; }
+    // On an active dataset the text is parsed, bound and compiled at once; a rejected text
+    // raises EFilterError (message with position) and changes nothing. An empty text means no
+    // filter. While Filtered, the visible records change and the cursor goes to the first.
+    void SetFilter(const std::string& Value);
+    bool Filtered() const { return FFiltered; }
+    void SetFiltered(bool Value);
+    TFilterOptions FilterOptions() const { return FFilterOptions; }
+    void SetFilterOptions(TFilterOptions Value);
+
+    // --- controls ------------------------------------------------------------------------------
+    void DisableControls(); // nested
+    void EnableControls();  // the last one refreshes every control once
+    bool ControlsDisabled() const { return FDisableCount > 0; }
+
+    // --- reading any visible record without moving the cursor (for grids) -----------------
+    // RecNo is 1-based among visible records. The current record in dsEdit/dsInsert reads
+    // the edit buffer. Lookup fields give their looked-up result.
+    TValue ValueAt(int RecNo, const TField* Field) const;
+    std::string TextAt(int RecNo, const TField* Field) const;
+
+    // --- events ---------------------------------------------------------------------------------
+    SV_EVENT(TDataSetNotifyEvent, BeforeOpen)
+    SV_EVENT(TDataSetNotifyEvent, AfterOpen)
+    SV_EVENT(TDataSetNotifyEvent, BeforeClose)
+    SV_EVENT(TDataSetNotifyEvent, AfterClose)
+    SV_EVENT(TDataSetNotifyEvent, BeforeInsert)
+    SV_EVENT(TDataSetNotifyEvent, AfterInsert)
+    SV_EVENT(TDataSetNotifyEvent, BeforeEdit)
+    SV_EVENT(TDataSetNotifyEvent, AfterEdit)
+    SV_EVENT(TDataSetNotifyEvent, BeforePost)
+    SV_EVENT(TDataSetNotifyEvent, AfterPost)
+    SV_EVENT(TDataSetNotifyEvent, BeforeCancel)
+    SV_EVENT(TDataSetNotifyEvent, AfterCancel)
+    SV_EVENT(TDataSetNotifyEvent, BeforeDelete)
+    SV_EVENT(TDataSetNotifyEvent, AfterDelete)
+    SV_EVENT(TDataSetNotifyEvent, BeforeScroll)
+    SV_EVENT(TDataSetNotifyEvent, AfterScroll)
+    SV_EVENT(TDataSetNotifyEvent, OnNewRecord)
+
+public:
+    // --- for fields, data sources and lookups ----------------------------------------------------
+    // Value of a field in the current record (edit buffer when editing).
+    TValue FieldValue(const TField* Field) const;
+    // Writes into the edit buffer and raises deFieldChange.
+    void SetFieldValue(TField* Field, const TValue& Value);
+    // Looks up the record whose LookupKeyField value equals Key; returns ResultField's value,
+    // null when none. Uses a hash of the key column, rebuilt when the dataset changed.
+    TValue LookupValue(const std::string& KeyFieldName, const TValue& Key,
+                       const std::string& ResultFieldName) const;
+    // Store row behind a visible record number (1-based).
+    size_t StoreRowOf(int RecNo) const;
+    const TRecordStore& Store() const { return FStore; }
+
+    void AddField(TField* Field);    // called by TField::SetDataSet
+    void RemoveField(TField* Field); // called by TField::SetDataSet(nullptr) and ~TField
+    void AddDataSource(TDataSource* Source);
+    void RemoveDataSource(TDataSource* Source);
+    // Sends Event to every data source (queued while controls are disabled).
+    void DataEvent(TDataEvent Event, intptr_t Info = 0);
+
+protected:
+    // Subclass hooks. InternalOpen fills FieldDefs (unless fields are persistent) and the store
+    // rows; the base creates default fields and binds persistent ones before it is called.
+    virtual void InternalOpen() {}
+    virtual void InternalClose() {}
+    // Called with the final values before a posted record enters the store; throws to refuse.
+    virtual void InternalPost(const std::vector<TValue>& /*Values*/, bool /*Inserting*/, size_t /*StoreRow*/) {}
+    virtual void InternalDelete(size_t /*StoreRow*/) {}
+    // Called before InternalOpen so that a subclass can define its fields from its source.
+    virtual void InternalInitFieldDefs() {}
+    TRecordStore& MutableStore() { return FStore; }
+
+private:
+    struct TPrivate;
+    std::unique_ptr<TPrivate> P; // implementation details: buffers, visible rows, lookup caches
+
+    TDataSetState FState = dsInactive;
+    bool FEof = true;
+    bool FBof = true;
+    TFieldDefs FFieldDefs;
+    std::vector<TField*> FFields;
+    bool FPersistentFields = false;
+    std::string FFilter;
+    bool FFiltered = false;
+    TFilterOptions FFilterOptions;
+    int FDisableCount = 0;
+    TRecordStore FStore;
+};

@@ -1,0 +1,94 @@
+// The shared vocabulary of the data layer: field types, kinds, dataset states, filter options,
+// stored values and the data layer's exceptions.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <variant>
+
+enum TFieldType : uint8_t {
+    ftUnknown,
+    ftString,
+    ftSmallint,
+    ftInteger,
+    ftWord,
+    ftBoolean,
+    ftFloat,
+    ftCurrency,
+    ftBCD,
+    ftDate,
+    ftTime,
+    ftDateTime,
+    ftBytes,
+    ftAutoInc,
+    ftMemo,
+    ftBlob,
+    ftGraphic
+};
+
+enum TFieldKind : uint8_t { fkData, fkCalculated, fkLookup };
+
+enum TDataSetState : uint8_t { dsInactive, dsBrowse, dsEdit, dsInsert };
+
+enum TFilterOption : uint8_t { foCaseInsensitive, foNoPartialCompare };
+
+// Set of TFilterOption, bit n for ordinal n.
+class TFilterOptions {
+public:
+    constexpr TFilterOptions() = default;
+    constexpr TFilterOptions(std::initializer_list<TFilterOption> Members) {
+        for (TFilterOption M : Members) {
+            FBits |= uint8_t(1u << M);
+        }
+    }
+    constexpr bool Contains(TFilterOption M) const { return FBits & (1u << M); }
+    constexpr TFilterOptions operator+(TFilterOption M) const {
+        TFilterOptions R = *this;
+        R.FBits |= uint8_t(1u << M);
+        return R;
+    }
+    constexpr TFilterOptions operator-(TFilterOption M) const {
+        TFilterOptions R = *this;
+        R.FBits &= uint8_t(~(1u << M));
+        return R;
+    }
+    constexpr bool Empty() const { return FBits == 0; }
+    constexpr uint8_t Bits() const { return FBits; }
+    constexpr bool operator==(const TFilterOptions&) const = default;
+
+private:
+    uint8_t FBits = 0;
+};
+
+// How each field type is stored: integers (also Booleans, dates as days since 1970-01-01,
+// times as seconds since midnight, date-times as seconds since 1970-01-01 00:00:00),
+// floating point (float, currency, BCD), or text (strings, bytes, memos, blobs, graphics).
+enum class TStorageClass : uint8_t { scInteger, scFloat, scText };
+TStorageClass StorageClassOf(TFieldType Type);
+
+// One stored value; monostate is null (blank).
+using TValue = std::variant<std::monostate, int64_t, double, std::string>;
+inline bool IsNullValue(const TValue& V) { return std::holds_alternative<std::monostate>(V); }
+
+// Name of a field type as the platform spells it ("ftInteger").
+const char* FieldTypeName(TFieldType Type);
+
+class EDatabaseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A value that does not convert to the type it is meant for.
+class EConvertError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A filter text that cannot be accepted; Position is the 1-based character where the fault lies.
+class EFilterError : public EDatabaseError {
+public:
+    EFilterError(const std::string& Message, int APosition)
+        : EDatabaseError(Message), Position(APosition) {}
+    int Position;
+};

@@ -1,0 +1,22 @@
+// The value forms of the data layer: how each field type prints and how text is read back.
+// Blank text is null; numbers use "." and print shortest-exact; dates "yyyy-mm-dd",
+// times "hh:nn:ss", date-times "yyyy-mm-dd hh:nn:ss" (time left out at midnight);
+// Booleans "True"/"False".
+#pragma once
+
+#include "db_types.h"
+
+#include <string>
+#include <string_view>
+
+// Text of a stored value of the given type; "" for null.
+std::string FormatValue(TFieldType Type, const TValue& Value);
+
+// Reads text in the form FormatValue writes (surrounding blanks ignored; blank text gives
+// null). Throws EConvertError naming the text and the type when it does not convert.
+TValue ParseValue(TFieldType Type, std::string_view Text);
+
+// Calendar helpers for the stored forms.
+int64_t EncodeDate(int Year, int Month, int Day);                   // days since 1970-01-01
+int64_t EncodeDateTime(int Year, int Month, int Day, int Hour = 0, int Minute = 0, int Second = 0);
+int64_t EncodeTime(int Hour, int Minute, int Second);               // seconds since midnight
