@@ -1,0 +1,39 @@
+// Database aliases: a name such as "DBDEMOS" that datasets use in DatabaseName, standing for a
+// database (an SQLite file by default, or a PostgreSQL server) and one open Qt SQL connection.
+#pragma once
+
+#include <QSqlDatabase>
+
+#include <string>
+
+// Where an alias leads. Driver "QSQLITE": DatabaseName is the file's path. Driver "QPSQL":
+// the server connection, as Qt SQL takes it.
+struct TAliasDef {
+    std::string Driver = "QSQLITE";
+    std::string DatabaseName;
+    std::string HostName;
+    int Port = -1;
+    std::string UserName;
+    std::string Password;
+    std::string ConnectOptions;
+};
+
+// Defines or redefines an alias (names are case-insensitive); a connection already open for
+// it is closed, so the next use opens the new database.
+void DefineAlias(const std::string& Alias, const TAliasDef& Def);
+// Shorthand for an SQLite file.
+void DefineSQLiteAlias(const std::string& Alias, const std::string& FilePath);
+// Drops an alias and its connection; a later use raises as for an unknown alias.
+void RemoveAlias(const std::string& Alias);
+// True when the alias is defined (DBDEMOS always is, unless removed).
+bool AliasDefined(const std::string& Alias);
+// The definition of an alias; raises EDatabaseError "Unknown database alias 'X'".
+TAliasDef AliasDefinition(const std::string& Alias);
+
+// The open connection of an alias, opened on first use. Raises EDatabaseError naming the
+// alias when it is unknown, when its SQLite file does not exist (no empty file is created)
+// or when the engine refuses to open it.
+QSqlDatabase AliasConnection(const std::string& Alias);
+
+// The default place of DBDEMOS: dbdemos.sqlite in the running program's directory.
+std::string DefaultDbDemosPath();

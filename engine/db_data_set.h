@@ -1,0 +1,45 @@
+// The common base of the engine's datasets: the alias they read from and the loading of a
+// result's rows into the record store.
+#pragma once
+
+#include "data_set.h"
+#include "field_type_map.h"
+
+#include <QSqlDatabase>
+
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class TDBDataSet : public TDataSet {
+public:
+    explicit TDBDataSet(TComponent* AOwner = nullptr);
+
+    // The alias the dataset reads from ("DBDEMOS"). Raises when the dataset is open.
+    const std::string& DatabaseName() const { return FDatabaseName; }
+    void SetDatabaseName(const std::string& Value);
+
+protected:
+    // The alias's open connection; raises EDatabaseError when it cannot be had.
+    QSqlDatabase Connection() const;
+    // The SQLite handle behind a connection, or null for other drivers.
+    static sqlite3* SqliteHandle(const QSqlDatabase& Db);
+    // Raises "Cannot perform this operation on an open dataset" when open.
+    void CheckInactive() const;
+    // Makes sure the store has one column per field definition, of the definition's class.
+    void PrepareStore();
+    // Store column c takes result column ResultColumns[c] (-1: none, left null). Each value is
+    // converted to the type of the field bound to c, or of definition c when none is.
+    void LoadRows(sqlite3_stmt* Stmt, bool FirstRowStepped, const std::vector<int>& ResultColumns);
+    // The same for other drivers, through a forward-only Qt SQL query that was executed.
+    void LoadRows(class QSqlQuery& Query, const std::vector<int>& ResultColumns);
+    // The field type that store column Column holds.
+    TFieldType StoreColumnType(size_t Column) const;
+    // Raises an EDatabaseError from the engine's message.
+    [[noreturn]] static void RaiseSqlite(sqlite3* Db, const std::string& Context);
+
+private:
+    std::string FDatabaseName;
+};

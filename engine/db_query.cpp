@@ -1,0 +1,233 @@
+// TQuery: field types from the declared type of each result column's origin, rows loaded
+// into the store, every change refused.
+#include "db_query.h"
+
+#include "field.h"
+
+#include <sqlite3.h>
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <set>
+
+namespace {
+
+std::string Upper(std::string S) {
+    std::transform(S.begin(), S.end(), S.begin(), [](unsigned char C) { return std::toupper(C); });
+    return S;
+}
+
+} // namespace
+
+std::vector<std::string> DistinctColumnNames(const std::vector<std::string>& Names) {
+    std::set<std::string> Taken;
+    for (const std::string& N : Names) {
+        Taken.insert(Upper(N));
+    }
+    std::set<std::string> Used;
+    std::vector<std::string> Result;
+    for (const std::string& N : Names) {
+        std::string Name = N;
+        if (Used.count(Upper(Name))) {
+            for (int I = 1;; ++I) {
+                char Suffix[16];
+                std::snprintf(Suffix, sizeof Suffix, "_%d", I);
+                Name = N + Suffix;
+                if (!Taken.count(Upper(Name)) && !Used.count(Upper(Name))) {
+                    break;
+                }
+            }
+        }
+        Used.insert(Upper(Name));
+        Result.push_back(Name);
+    }
+    return Result;
+}
+
+TQuery::TQuery(TComponent* AOwner) : TDBDataSet(AOwner) {}
+
+TQuery::~TQuery() {
+    BeginDestroy();
+    if (Active()) {
+        try {
+            Close();
+        } catch (...) {
+            // a destructor must not throw
+        }
+    }
+    FinishStatement();
+}
+
+void TQuery::SetSQL(const std::vector<std::string>& Lines) {
+    if (Active()) {
+        Close();
+    }
+    FinishStatement();
+    FSQL.Clear();
+    for (const std::string& L : Lines) {
+        FSQL.Add(L);
+    }
+}
+
+void TQuery::FinishStatement() {
+    if (FStmt != nullptr) {
+        sqlite3_finalize(FStmt);
+        FStmt = nullptr;
+    }
+    FFirstStepped = false;
+    FPrepared = false;
+}
+
+void TQuery::PrepareResult() {
+    FinishStatement();
+    const std::string Text = FSQL.Text();
+    if (Text.find_first_not_of(" \t\r\n") == std::string::npos) {
+        throw EDatabaseError("No SQL statement given" +
+                             (Name().empty() ? std::string() : " for '" + Name() + "'"));
+    }
+    QSqlDatabase Db = Connection();
+    FieldDefs().Clear();
+    std::vector<std::string> Names;
+    std::vector<TColumnType> Types;
+    if (sqlite3* H = SqliteHandle(Db)) {
+        sqlite3_stmt* S = nullptr;
+        const char* Tail = nullptr;
+        if (sqlite3_prepare_v2(H, Text.c_str(), int(Text.size()), &S, &Tail) != SQLITE_OK) {
+            sqlite3_finalize(S);
+            RaiseSqlite(H, "Invalid SQL statement");
+        }
+        if (S == nullptr || sqlite3_column_count(S) == 0) {
+            sqlite3_finalize(S);
+            throw EDatabaseError("The SQL statement returns no result set");
+        }
+        if (!sqlite3_stmt_readonly(S)) {
+            sqlite3_finalize(S);
+            throw EDatabaseError("The SQL statement of a query must not change the database");
+        }
+        FStmt = S;
+        const int Rc = sqlite3_step(S);
+        if (Rc != SQLITE_ROW && Rc != SQLITE_DONE) {
+            const std::string Msg = sqlite3_errmsg(H);
+            FinishStatement();
+            throw EDatabaseError("Cannot run the SQL statement: " + Msg);
+        }
+        FFirstStepped = Rc == SQLITE_ROW;
+        const int Count = sqlite3_column_count(S);
+        for (int I = 0; I < Count; ++I) {
+            const char* N = sqlite3_column_name(S, I);
+            Names.push_back(N ? N : "");
+            const char* Decl = sqlite3_column_decltype(S, I);
+            if (Decl != nullptr) {
+                Types.push_back(FieldTypeOfDeclared(Decl));
+            } else {
+                // An expression: the class of its first value decides.
+                Types.push_back(FieldTypeOfValueClass(FFirstStepped ? sqlite3_column_type(S, I) : SQLITE_NULL));
+            }
+        }
+    } else {
+        QSqlQuery Q(Db);
+        Q.setForwardOnly(true);
+        if (!Q.prepare(QString::fromStdString(Text))) {
+            throw EDatabaseError("Invalid SQL statement: " + Q.lastError().text().toStdString());
+        }
+        const QSqlRecord Rec = Q.record();
+        for (int I = 0; I < Rec.count(); ++I) {
+            Names.push_back(Rec.fieldName(I).toStdString());
+            const QSqlField F = Rec.field(I);
+            switch (F.metaType().id()) {
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::Short:
+                Types.push_back({ftInteger, 0});
+                break;
+            case QMetaType::Double:
+                Types.push_back({ftFloat, 0});
+                break;
+            case QMetaType::Bool:
+                Types.push_back({ftBoolean, 0});
+                break;
+            case QMetaType::QDate:
+                Types.push_back({ftDate, 0});
+                break;
+            case QMetaType::QTime:
+                Types.push_back({ftTime, 0});
+                break;
+            case QMetaType::QDateTime:
+                Types.push_back({ftDateTime, 0});
+                break;
+            case QMetaType::QByteArray:
+                Types.push_back({ftBlob, 0});
+                break;
+            default:
+                Types.push_back({ftString, DefaultStringSize});
+                break;
+            }
+        }
+    }
+    const std::vector<std::string> Distinct = DistinctColumnNames(Names);
+    for (size_t I = 0; I < Distinct.size(); ++I) {
+        FieldDefs().Add(Distinct[I], Types[I].DataType, Types[I].DataType == ftString ? Types[I].Size : 0);
+    }
+    FPrepared = true;
+}
+
+void TQuery::InternalInitFieldDefs() { PrepareResult(); }
+
+void TQuery::InternalOpen() {
+    if (!FPrepared) {
+        PrepareResult();
+    }
+    for (int I = 0; I < FieldCount(); ++I) {
+        const TField* F = Fields(I);
+        if (F->FieldKind() != fkData) {
+            continue;
+        }
+        const int Def = FieldDefs().IndexOf(F->FieldName());
+        if (Def < 0) {
+            FinishStatement();
+            throw EDatabaseError("Field '" + F->FieldName() + "' not found in the result of '" +
+                                 Name() + "'");
+        }
+        if (!FieldTypeCompatible(F->DataType(), FieldDefs().Items(Def).DataType)) {
+            FinishStatement();
+            throw EDatabaseError("Type mismatch for field '" + F->FieldName() + "': expecting " +
+                                 FieldTypeName(F->DataType()) + ", the column is " +
+                                 FieldTypeName(FieldDefs().Items(Def).DataType));
+        }
+    }
+    PrepareStore();
+    std::vector<int> ResultColumns(size_t(FieldDefs().Count()));
+    for (size_t I = 0; I < ResultColumns.size(); ++I) {
+        ResultColumns[I] = int(I);
+    }
+    try {
+        if (FStmt != nullptr) {
+            LoadRows(FStmt, FFirstStepped, ResultColumns);
+        } else {
+            QSqlQuery Q(Connection());
+            Q.setForwardOnly(true);
+            if (!Q.exec(QString::fromStdString(FSQL.Text()))) {
+                throw EDatabaseError("Cannot run the SQL statement: " + Q.lastError().text().toStdString());
+            }
+            LoadRows(Q, ResultColumns);
+        }
+    } catch (...) {
+        FinishStatement();
+        throw;
+    }
+    FinishStatement();
+}
+
+void TQuery::InternalClose() { FinishStatement(); }
+
+void TQuery::InternalPost(const std::vector<TValue>&, bool, size_t) {
+    throw EDatabaseError("Cannot modify a read-only dataset");
+}
+
+void TQuery::InternalDelete(size_t) { throw EDatabaseError("Cannot modify a read-only dataset"); }

@@ -1,0 +1,45 @@
+// TQuery: the read-only result of an SQL text run on an alias's database.
+#pragma once
+
+#include "db_data_set.h"
+#include "string_list.h"
+
+#include <string>
+#include <vector>
+
+class TQuery : public TDBDataSet {
+public:
+    explicit TQuery(TComponent* AOwner = nullptr);
+    ~TQuery() override;
+
+    // The SQL text as lines; change it while the query is closed (or through SetSQL).
+    TStringList& SQL() { return FSQL; }
+    const TStringList& SQL() const { return FSQL; }
+    // Replaces the text by these lines (form files: SQL.Strings); closes an open query first.
+    void SetSQL(const std::vector<std::string>& Lines);
+
+    // The result is read-only: inserting, editing and deleting are refused.
+    bool CanModify() const override { return false; }
+
+protected:
+    void InternalInitFieldDefs() override;
+    void InternalOpen() override;
+    void InternalClose() override;
+    void InternalPost(const std::vector<TValue>& Values, bool Inserting, size_t StoreRow) override;
+    void InternalDelete(size_t StoreRow) override;
+
+private:
+    // Prepares the text and defines one field per result column; keeps the statement, with
+    // its first row stepped, for InternalOpen.
+    void PrepareResult();
+    void FinishStatement();
+
+    TStringList FSQL;
+    sqlite3_stmt* FStmt = nullptr;  // prepared SQLite statement between the two hooks
+    bool FFirstStepped = false;     // FStmt's first row is read already
+    bool FPrepared = false;         // field definitions reflect the current text
+};
+
+// Result column names made distinct: a repeated name gets "_1", "_2", ... ("%s_%d"), skipping
+// any name that is already taken. Case-insensitive, as field names are.
+std::vector<std::string> DistinctColumnNames(const std::vector<std::string>& Names);

@@ -1,0 +1,46 @@
+// TTable: one table of an alias's database, read whole when opened and written back record
+// by record (each post or delete in its own transaction, keyed by the primary key).
+#pragma once
+
+#include "db_data_set.h"
+
+#include <string>
+#include <vector>
+
+class TTable : public TDBDataSet {
+public:
+    explicit TTable(TComponent* AOwner = nullptr);
+    ~TTable() override;
+
+    // The table's name in the database ("orders.db"). Raises when the dataset is open.
+    const std::string& TableName() const { return FTableName; }
+    void SetTableName(const std::string& Value);
+    // A read-only table refuses every change.
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value);
+
+    // False when read-only or when the table has no primary key to write back by.
+    bool CanModify() const override;
+    // Names of the primary key's columns, in key order (known once opened).
+    const std::vector<std::string>& KeyColumns() const { return FKeyColumns; }
+
+protected:
+    void InternalInitFieldDefs() override;
+    void InternalOpen() override;
+    void InternalClose() override;
+    void InternalPost(const std::vector<TValue>& Values, bool Inserting, size_t StoreRow) override;
+    void InternalDelete(size_t StoreRow) override;
+
+private:
+    // Reads the columns, their declared types and the key; raises for a missing table.
+    void ReadTableInfo();
+    // Raises for a persistent field that has no column or cannot hold the column's type.
+    void CheckPersistentFields() const;
+    std::string QualifiedName() const; // "Table 'x' in database 'ALIAS'" for messages
+
+    std::string FTableName;
+    bool FReadOnly = false;
+    std::vector<std::string> FColumns;    // table columns, in table order; FieldDefs follow them
+    std::vector<std::string> FKeyColumns; // primary key columns
+    std::vector<int> FKeyDefs;            // their definition (store column) indexes
+};

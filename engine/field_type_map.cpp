@@ -1,0 +1,427 @@
+// Declared SQL types to field types, and store values to and from SQL values.
+#include "field_type_map.h"
+
+#include <sqlite3.h>
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+bool Contains(const std::string& Upper, const char* Word) {
+    return Upper.find(Word) != std::string::npos;
+}
+
+// Length in "VARCHAR(n)"; 0 when none is given.
+uint16_t DeclaredLength(const std::string& Upper) {
+    const size_t Open = Upper.find('(');
+    if (Open == std::string::npos) {
+        return 0;
+    }
+    unsigned Length = 0;
+    const char* Begin = Upper.data() + Open + 1;
+    while (Begin < Upper.data() + Upper.size() && *Begin == ' ') {
+        ++Begin;
+    }
+    auto [End, Ec] = std::from_chars(Begin, Upper.data() + Upper.size(), Length);
+    if (Ec != std::errc() || Length == 0) {
+        return 0;
+    }
+    return static_cast<uint16_t>(std::min(Length, 65535u));
+}
+
+int64_t DaysFromCivil(int64_t Y, int M, int D) {
+    Y -= M <= 2;
+    const int64_t Era = (Y >= 0 ? Y : Y - 399) / 400;
+    const int64_t Yoe = Y - Era * 400;
+    const int64_t Doy = (153 * (M + (M > 2 ? -3 : 9)) + 2) / 5 + D - 1;
+    const int64_t Doe = Yoe * 365 + Yoe / 4 - Yoe / 100 + Doy;
+    return Era * 146097 + Doe - 719468;
+}
+
+void CivilFromDays(int64_t Z, int64_t& Y, int& M, int& D) {
+    Z += 719468;
+    const int64_t Era = (Z >= 0 ? Z : Z - 146096) / 146097;
+    const int64_t Doe = Z - Era * 146097;
+    const int64_t Yoe = (Doe - Doe / 1460 + Doe / 36524 - Doe / 146096) / 365;
+    const int64_t Doy = Doe - (365 * Yoe + Yoe / 4 - Yoe / 100);
+    const int64_t Mp = (5 * Doy + 2) / 153;
+    D = static_cast<int>(Doy - (153 * Mp + 2) / 5 + 1);
+    M = static_cast<int>(Mp < 10 ? Mp + 3 : Mp - 9);
+    Y = Yoe + Era * 400 + (M <= 2);
+}
+
+int64_t FloorDiv(int64_t A, int64_t B) { return A / B - ((A % B != 0) && ((A < 0) != (B < 0))); }
+
+bool Digits(std::string_view S, size_t Pos, size_t Count, int& Out) {
+    if (Pos + Count > S.size()) {
+        return false;
+    }
+    int V = 0;
+    for (size_t I = Pos; I < Pos + Count; ++I) {
+        if (S[I] < '0' || S[I] > '9') {
+            return false;
+        }
+        V = V * 10 + (S[I] - '0');
+    }
+    Out = V;
+    return true;
+}
+
+bool ValidDate(int Y, int M, int D) {
+    static const int Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (M < 1 || M > 12 || D < 1) {
+        return false;
+    }
+    const bool Leap = (Y % 4 == 0 && Y % 100 != 0) || Y % 400 == 0;
+    return D <= Days[M - 1] + (M == 2 && Leap ? 1 : 0);
+}
+
+// "hh:nn[:ss[.fff]]" at Pos up to the end.
+bool TimeAt(std::string_view S, size_t Pos, int64_t& Seconds) {
+    int H = 0, N = 0, Sec = 0;
+    if (!Digits(S, Pos, 2, H) || Pos + 2 >= S.size() || S[Pos + 2] != ':' || !Digits(S, Pos + 3, 2, N)) {
+        return false;
+    }
+    size_t End = Pos + 5;
+    if (End < S.size() && S[End] == ':') {
+        if (!Digits(S, End + 1, 2, Sec)) {
+            return false;
+        }
+        End += 3;
+        if (End < S.size() && S[End] == '.') {
+            ++End;
+            while (End < S.size() && S[End] >= '0' && S[End] <= '9') {
+                ++End;
+            }
+        }
+    }
+    if (End != S.size() || H > 23 || N > 59 || Sec > 59) {
+        return false;
+    }
+    Seconds = H * 3600 + N * 60 + Sec;
+    return true;
+}
+
+bool DateAt(std::string_view S, int64_t& Days) {
+    int Y = 0, M = 0, D = 0;
+    if (!Digits(S, 0, 4, Y) || S.size() < 10 || S[4] != '-' || !Digits(S, 5, 2, M) || S[7] != '-' ||
+        !Digits(S, 8, 2, D) || !ValidDate(Y, M, D)) {
+        return false;
+    }
+    Days = DaysFromCivil(Y, M, D);
+    return true;
+}
+
+std::string DateText(int64_t Days) {
+    int64_t Y = 0;
+    int M = 0, D = 0;
+    CivilFromDays(Days, Y, M, D);
+    char Buf[32];
+    std::snprintf(Buf, sizeof Buf, "%04lld-%02d-%02d", static_cast<long long>(Y), M, D);
+    return Buf;
+}
+
+std::string TimeText(int64_t Seconds) {
+    char Buf[32];
+    std::snprintf(Buf, sizeof Buf, "%02d:%02d:%02d", int(Seconds / 3600), int(Seconds / 60 % 60),
+                  int(Seconds % 60));
+    return Buf;
+}
+
+bool IsIntegerFamily(TFieldType T) {
+    return T == ftSmallint || T == ftInteger || T == ftWord || T == ftAutoInc;
+}
+bool IsFloatFamily(TFieldType T) { return T == ftFloat || T == ftCurrency || T == ftBCD; }
+bool IsStringFamily(TFieldType T) { return T == ftString || T == ftMemo; }
+bool IsBinaryFamily(TFieldType T) {
+    return T == ftBytes || T == ftBlob || T == ftGraphic || T == ftMemo;
+}
+
+} // namespace
+
+TColumnType FieldTypeOfDeclared(std::string_view Declared) {
+    std::string U(Declared);
+    std::transform(U.begin(), U.end(), U.begin(), [](unsigned char C) { return std::toupper(C); });
+    if (U.find_first_not_of(' ') == std::string::npos) {
+        return {ftString, DefaultStringSize};
+    }
+    struct TRule {
+        const char* Word;
+        TFieldType Type;
+    };
+    static const TRule Rules[] = {
+        {"AUTOINC", ftAutoInc},  {"SMALLINT", ftSmallint}, {"WORD", ftWord},
+        {"BOOL", ftBoolean},     {"INT", ftInteger},       {"MONEY", ftCurrency},
+        {"CURRENCY", ftCurrency}, {"BCD", ftBCD},          {"DECIMAL", ftBCD},
+        {"FLOAT", ftFloat},      {"REAL", ftFloat},        {"DOUB", ftFloat},
+        {"NUMERIC", ftFloat},    {"DATETIME", ftDateTime}, {"TIMESTAMP", ftDateTime},
+        {"DATE", ftDate},        {"TIME", ftTime},         {"MEMO", ftMemo},
+        {"CLOB", ftMemo},        {"LONGTEXT", ftMemo},     {"GRAPHIC", ftGraphic},
+        {"IMAGE", ftGraphic},    {"BYTES", ftBytes},       {"BINARY", ftBytes},
+        {"BLOB", ftBlob},
+    };
+    for (const TRule& R : Rules) {
+        if (Contains(U, R.Word)) {
+            return {R.Type, 0};
+        }
+    }
+    const uint16_t Length = DeclaredLength(U);
+    return {ftString, Length ? Length : DefaultStringSize};
+}
+
+TColumnType FieldTypeOfValueClass(int SqliteClass) {
+    switch (SqliteClass) {
+    case SQLITE_INTEGER:
+        return {ftInteger, 0};
+    case SQLITE_FLOAT:
+        return {ftFloat, 0};
+    case SQLITE_BLOB:
+        return {ftBlob, 0};
+    default:
+        return {ftString, DefaultStringSize};
+    }
+}
+
+bool FieldTypeCompatible(TFieldType FieldType, TFieldType ColumnType) {
+    if (FieldType == ColumnType) {
+        return true;
+    }
+    if (IsIntegerFamily(FieldType)) {
+        return IsIntegerFamily(ColumnType);
+    }
+    if (IsFloatFamily(FieldType)) {
+        return IsFloatFamily(ColumnType) || IsIntegerFamily(ColumnType);
+    }
+    switch (FieldType) {
+    case ftBoolean:
+        return IsIntegerFamily(ColumnType);
+    case ftDate:
+    case ftDateTime:
+        return ColumnType == ftDate || ColumnType == ftDateTime;
+    case ftString:
+        return IsStringFamily(ColumnType);
+    case ftMemo:
+        return IsStringFamily(ColumnType) || IsBinaryFamily(ColumnType);
+    case ftBytes:
+    case ftBlob:
+    case ftGraphic:
+        return IsBinaryFamily(ColumnType);
+    default:
+        return false;
+    }
+}
+
+bool ReadSqlDate(std::string_view Text, int64_t& Days) {
+    return Text.size() == 10 && DateAt(Text, Days);
+}
+
+bool ReadSqlTime(std::string_view Text, int64_t& Seconds) { return TimeAt(Text, 0, Seconds); }
+
+bool ReadSqlDateTime(std::string_view Text, int64_t& Seconds) {
+    int64_t Days = 0;
+    if (!DateAt(Text, Days)) {
+        return false;
+    }
+    int64_t Time = 0;
+    if (Text.size() > 10) {
+        if ((Text[10] != ' ' && Text[10] != 'T') || !TimeAt(Text, 11, Time)) {
+            return false;
+        }
+    }
+    Seconds = Days * 86400 + Time;
+    return true;
+}
+
+TValue StoreValueOfInteger(TFieldType Type, int64_t V) {
+    switch (StorageClassOf(Type)) {
+    case TStorageClass::scInteger:
+        if (Type == ftBoolean) {
+            return int64_t(V != 0);
+        }
+        return V;
+    case TStorageClass::scFloat:
+        return static_cast<double>(V);
+    case TStorageClass::scText:
+        return std::to_string(V);
+    }
+    return {};
+}
+
+TValue StoreValueOfFloat(TFieldType Type, double V) {
+    switch (StorageClassOf(Type)) {
+    case TStorageClass::scInteger:
+        if (!std::isfinite(V)) {
+            return {};
+        }
+        if (Type == ftBoolean) {
+            return int64_t(V != 0);
+        }
+        return static_cast<int64_t>(std::llround(V));
+    case TStorageClass::scFloat:
+        return V;
+    case TStorageClass::scText: {
+        char Buf[32];
+        auto [End, Ec] = std::to_chars(Buf, Buf + sizeof Buf, V);
+        return std::string(Buf, Ec == std::errc() ? End : Buf);
+    }
+    }
+    return {};
+}
+
+TValue StoreValueOfText(TFieldType Type, std::string_view Text) {
+    if (Text.empty()) {
+        return {}; // an empty string is a blank value
+    }
+    int64_t I = 0;
+    switch (Type) {
+    case ftDate:
+        if (ReadSqlDate(Text, I)) {
+            return I;
+        }
+        if (ReadSqlDateTime(Text, I)) {
+            return FloorDiv(I, 86400);
+        }
+        return {};
+    case ftTime:
+        if (ReadSqlTime(Text, I)) {
+            return I;
+        }
+        if (Text.size() > 11 && ReadSqlDateTime(Text, I)) {
+            return I - FloorDiv(I, 86400) * 86400;
+        }
+        return {};
+    case ftDateTime:
+        if (ReadSqlDateTime(Text, I)) {
+            return I;
+        }
+        return {};
+    case ftBoolean: {
+        std::string U(Text);
+        std::transform(U.begin(), U.end(), U.begin(), [](unsigned char C) { return std::toupper(C); });
+        if (U == "TRUE" || U == "T" || U == "1" || U == "YES" || U == "Y") {
+            return int64_t(1);
+        }
+        if (U == "FALSE" || U == "F" || U == "0" || U == "NO" || U == "N") {
+            return int64_t(0);
+        }
+        return {};
+    }
+    default:
+        break;
+    }
+    switch (StorageClassOf(Type)) {
+    case TStorageClass::scInteger: {
+        auto [End, Ec] = std::from_chars(Text.data(), Text.data() + Text.size(), I);
+        if (Ec == std::errc() && End == Text.data() + Text.size()) {
+            return I;
+        }
+        return {};
+    }
+    case TStorageClass::scFloat: {
+        double D = 0;
+        auto [End, Ec] = std::from_chars(Text.data(), Text.data() + Text.size(), D);
+        if (Ec == std::errc() && End == Text.data() + Text.size()) {
+            return D;
+        }
+        return {};
+    }
+    case TStorageClass::scText:
+        return std::string(Text);
+    }
+    return {};
+}
+
+TValue StoreValueOfVariant(TFieldType Type, const QVariant& V) {
+    if (V.isNull() || !V.isValid()) {
+        return {};
+    }
+    switch (V.metaType().id()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return StoreValueOfInteger(Type, V.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return StoreValueOfFloat(Type, V.toDouble());
+    case QMetaType::QDate:
+        return StoreValueOfText(Type, V.toDate().toString(Qt::ISODate).toStdString());
+    case QMetaType::QTime:
+        return StoreValueOfText(Type, V.toTime().toString(QStringLiteral("hh:mm:ss")).toStdString());
+    case QMetaType::QDateTime:
+        return StoreValueOfText(
+            Type, V.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toStdString());
+    case QMetaType::QByteArray: {
+        const QByteArray B = V.toByteArray();
+        return StoreValueOfText(Type, std::string_view(B.constData(), size_t(B.size())));
+    }
+    default: {
+        const QByteArray B = V.toString().toUtf8();
+        return StoreValueOfText(Type, std::string_view(B.constData(), size_t(B.size())));
+    }
+    }
+}
+
+QVariant SqlParameterOf(TFieldType Type, const TValue& V) {
+    if (IsNullValue(V)) {
+        switch (StorageClassOf(Type)) {
+        case TStorageClass::scInteger:
+            if (Type == ftDate || Type == ftTime || Type == ftDateTime) {
+                return QVariant(QMetaType::fromType<QString>());
+            }
+            return QVariant(QMetaType::fromType<qlonglong>());
+        case TStorageClass::scFloat:
+            return QVariant(QMetaType::fromType<double>());
+        case TStorageClass::scText:
+            if (Type == ftBytes || Type == ftBlob || Type == ftGraphic) {
+                return QVariant(QMetaType::fromType<QByteArray>());
+            }
+            return QVariant(QMetaType::fromType<QString>());
+        }
+    }
+    if (const auto* I = std::get_if<int64_t>(&V)) {
+        switch (Type) {
+        case ftDate:
+            return QString::fromStdString(DateText(*I));
+        case ftTime:
+            return QString::fromStdString(TimeText(*I));
+        case ftDateTime: {
+            const int64_t Days = FloorDiv(*I, 86400);
+            return QString::fromStdString(DateText(Days) + " " + TimeText(*I - Days * 86400));
+        }
+        case ftBoolean:
+            return qlonglong(*I != 0);
+        default:
+            if (StorageClassOf(Type) == TStorageClass::scFloat) {
+                return static_cast<double>(*I);
+            }
+            return qlonglong(*I);
+        }
+    }
+    if (const auto* D = std::get_if<double>(&V)) {
+        if (StorageClassOf(Type) == TStorageClass::scInteger) {
+            return qlonglong(std::llround(*D));
+        }
+        return *D;
+    }
+    const std::string& S = std::get<std::string>(V);
+    if (Type == ftBytes || Type == ftBlob || Type == ftGraphic) {
+        return QByteArray(S.data(), qsizetype(S.size()));
+    }
+    if (S.empty()) {
+        return QVariant(QMetaType::fromType<QString>());
+    }
+    return QString::fromStdString(S);
+}
