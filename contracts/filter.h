@@ -27,7 +27,8 @@ public:
     virtual ~TCompiledFilter() = default;
     // Parses, binds and compiles. Throws EFilterError naming the fault and its 1-based position:
     // syntax, unknown field, lookup or calculated field, byte or blob field in a comparison,
-    // a constant that does not convert to its field's type.
+    // a constant that does not convert to its field's type. Returns nullptr for a text that is
+    // empty or only blanks: no filter.
     static std::shared_ptr<const TCompiledFilter> Compile(const std::string& Text,
                                                           TFilterOptions Options,
                                                           const TFilterResolver& Resolve);

@@ -94,7 +94,8 @@ std::string FormatFloat(double D) {
     const double A = std::fabs(D);
     // Fixed notation for ordinary magnitudes (1000000, not 1e+06); scientific only where fixed
     // would be a long run of zeros.
-    const auto Fmt = (A >= 1e-6 && A < 1e21) ? std::chars_format::fixed : std::chars_format::general;
+    const auto Fmt =
+        (A >= 1e-6 && A < 1e21) ? std::chars_format::fixed : std::chars_format::general;
     const auto R = std::to_chars(Buf, Buf + sizeof Buf, D, Fmt);
     return std::string(Buf, R.ptr);
 }

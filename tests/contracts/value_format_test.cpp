@@ -68,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         TRoundTrip{ftInteger, "-2147483648", int64_t(-2147483648LL), "-2147483648"},
         TRoundTrip{ftSmallint, "-32768", int64_t(-32768), "-32768"},
         TRoundTrip{ftSmallint, "32767", int64_t(32767), "32767"},
-        TRoundTrip{ftWord, "0", int64_t(0), "0"}, TRoundTrip{ftWord, "65535", int64_t(65535), "65535"},
+        TRoundTrip{ftWord, "0", int64_t(0), "0"},
+        TRoundTrip{ftWord, "65535", int64_t(65535), "65535"},
         TRoundTrip{ftAutoInc, "1001", int64_t(1001), "1001"},
         // Floating point: "." as separator, shortest exact print, no exponent for ordinary sizes.
         TRoundTrip{ftFloat, "1351", 1351.0, "1351"}, TRoundTrip{ftFloat, "4.5", 4.5, "4.5"},
@@ -98,8 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Date-times as seconds since 1970-01-01 00:00:00; midnight prints without the time.
         TRoundTrip{ftDateTime, "1970-01-01", int64_t(0), "1970-01-01"},
         TRoundTrip{ftDateTime, "1970-01-01 00:00:01", int64_t(1), "1970-01-01 00:00:01"},
-        TRoundTrip{ftDateTime, "1988-04-12 10:30:00", int64_t(576844200),
-                   "1988-04-12 10:30:00"},
+        TRoundTrip{ftDateTime, "1988-04-12 10:30:00", int64_t(576844200), "1988-04-12 10:30:00"},
         TRoundTrip{ftDateTime, "1988-04-12 00:00:00", int64_t(576806400), "1988-04-12"},
         TRoundTrip{ftDateTime, "1969-12-31 23:59:59", int64_t(-1), "1969-12-31 23:59:59"}));
 
@@ -198,8 +198,7 @@ TEST(ValueFormEncode, EveryDayOfFourCenturiesRoundTrips) {
                     ++Expected;
                 } catch (const EConvertError&) {
                     const bool Leap = (Y % 4 == 0 && Y % 100 != 0) || Y % 400 == 0;
-                    const int Days[] = {31, Leap ? 29 : 28, 31, 30, 31, 30,
-                                        31, 31,             30, 31, 30, 31};
+                    const int Days[] = {31, Leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
                     ASSERT_GT(D, Days[M - 1]) << Buf << " refused";
                 }
             }

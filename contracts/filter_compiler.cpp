@@ -1,0 +1,270 @@
+// Binding a parsed filter to a dataset's fields and compiling it into evaluator nodes:
+// field names are resolved, constants converted to their field's type once, and each
+// comparison becomes the typed node that fits its column.
+#include "filter.h"
+
+#include "filter_eval.h"
+#include "filter_parser.h"
+#include "value_format.h"
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& What, int Position) {
+    throw EFilterError("Filter: " + What + " at position " + std::to_string(Position), Position);
+}
+
+bool IsBlank(const std::string& S) {
+    for (char C : S) {
+        if (C != ' ' && C != '\t' && C != '\r' && C != '\n' && C != '\f' && C != '\v') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Types that hold no value a comparison can use.
+bool IsOpaque(TFieldType T) {
+    return T == ftBytes || T == ftMemo || T == ftBlob || T == ftGraphic || T == ftUnknown;
+}
+
+// Which field types compare with each other; date and date-time share a family, compared in
+// seconds.
+enum TTypeFamily : uint8_t { tfText, tfNumber, tfBoolean, tfDate, tfTime, tfOpaque };
+
+TTypeFamily FamilyOf(TFieldType T) {
+    switch (T) {
+    case ftString:
+        return tfText;
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+        return tfNumber;
+    case ftBoolean:
+        return tfBoolean;
+    case ftDate:
+    case ftDateTime:
+        return tfDate;
+    case ftTime:
+        return tfTime;
+    default:
+        return tfOpaque;
+    }
+}
+
+// a < b is b > a.
+TFilterCompareOp Mirror(TFilterCompareOp Op) {
+    switch (Op) {
+    case fcLess:
+        return fcGreater;
+    case fcGreater:
+        return fcLess;
+    case fcLessEqual:
+        return fcGreaterEqual;
+    case fcGreaterEqual:
+        return fcLessEqual;
+    default:
+        return Op;
+    }
+}
+
+class TFilterBinder {
+  public:
+    TFilterBinder(TFilterOptions Options, const TFilterResolver& Resolve)
+        : FOptions(Options), FResolve(Resolve) {}
+
+    TFilterEvalPtr Bind(const TFilterNode& Node) {
+        switch (Node.Kind) {
+        case fnOr:
+        case fnAnd: {
+            std::vector<TFilterEvalPtr> Children;
+            Children.reserve(Node.Children.size());
+            for (const auto& C : Node.Children) {
+                Children.push_back(Bind(*C));
+            }
+            return Node.Kind == fnAnd ? MakeFilterAnd(std::move(Children))
+                                      : MakeFilterOr(std::move(Children));
+        }
+        case fnNot:
+            return MakeFilterNot(Bind(*Node.Children[0]));
+        case fnCompare:
+            break;
+        }
+        return BindCompare(Node);
+    }
+
+  private:
+    TFilterOptions FOptions;
+    const TFilterResolver& FResolve;
+
+    TFilterColumn Field(const TFilterOperand& O, bool ForNullTest) {
+        std::optional<TFilterColumn> C;
+        if (FResolve) {
+            C = FResolve(O.Text);
+        }
+        if (!C) {
+            Fail("unknown field '" + O.Text + "'", O.Position);
+        }
+        if (C->Kind == fkLookup) {
+            Fail("lookup field '" + C->FieldName + "' cannot be used in a filter", O.Position);
+        }
+        if (C->Kind == fkCalculated) {
+            Fail("calculated field '" + C->FieldName + "' cannot be used in a filter", O.Position);
+        }
+        if (C->StoreColumn < 0) {
+            Fail("field '" + C->FieldName + "' has no stored values to filter on", O.Position);
+        }
+        if (!ForNullTest && IsOpaque(C->DataType)) {
+            Fail("field '" + C->FieldName + "' of type " + FieldTypeName(C->DataType) +
+                     " cannot be compared",
+                 O.Position);
+        }
+        return *C;
+    }
+
+    TFilterEvalPtr NullTest(const TFilterColumn& F, TFilterCompareOp Op, int Position,
+                            const char* What) {
+        if (Op != fcEqual && Op != fcNotEqual) {
+            Fail(std::string(What) + " can only be compared with = or <>", Position);
+        }
+        return MakeFilterNullTest(F.StoreColumn, Op == fcEqual);
+    }
+
+    TFilterEvalPtr BindCompare(const TFilterNode& Node) {
+        const TFilterOperand& L = Node.Left;
+        const TFilterOperand& R = Node.Right;
+        if (L.Kind == fpNull || R.Kind == fpNull) {
+            const TFilterOperand& Other = L.Kind == fpNull ? R : L;
+            if (Other.Kind != fpField) {
+                Fail("NULL must be compared with a field", Node.OpPosition);
+            }
+            if (Node.Op != fcEqual && Node.Op != fcNotEqual) {
+                Fail("NULL can only be compared with = or <>", Node.OpPosition);
+            }
+            return NullTest(Field(Other, true), Node.Op, Node.OpPosition, "NULL");
+        }
+        if (L.Kind == fpField && R.Kind == fpField) {
+            return BindFields(Node);
+        }
+        if (L.Kind != fpField && R.Kind != fpField) {
+            Fail("a comparison needs a field", L.Position);
+        }
+        // Field on the left from here on.
+        const bool Swapped = L.Kind != fpField;
+        const TFilterOperand& FieldOp = Swapped ? R : L;
+        const TFilterOperand& Const = Swapped ? L : R;
+        const TFilterCompareOp Op = Swapped ? Mirror(Node.Op) : Node.Op;
+        const TFilterColumn F = Field(FieldOp, false);
+        // A blank constant is a null value, as blank text is everywhere else.
+        if (IsBlank(Const.Text)) {
+            return NullTest(F, Op, Node.OpPosition, "an empty value");
+        }
+        if (F.DataType == ftString) {
+            return BindText(F, Op, Const.Text);
+        }
+        TValue V;
+        try {
+            V = ParseValue(F.DataType, Const.Text);
+        } catch (const EConvertError& E) {
+            Fail(std::string(E.what()) + " for field '" + F.FieldName + "'", Const.Position);
+        }
+        switch (StorageClassOf(F.DataType)) {
+        case TStorageClass::scInteger:
+            return MakeFilterIntCompare(F.StoreColumn, Op, std::get<int64_t>(V));
+        case TStorageClass::scFloat:
+            return MakeFilterFloatCompare(F.StoreColumn, Op, std::get<double>(V));
+        case TStorageClass::scText:
+            break;
+        }
+        return BindText(F, Op, Const.Text);
+    }
+
+    TFilterEvalPtr BindText(const TFilterColumn& F, TFilterCompareOp Op, const std::string& Text) {
+        const bool Equality = Op == fcEqual || Op == fcNotEqual;
+        const bool Caseless = FOptions.Contains(foCaseInsensitive);
+        if (!Equality) {
+            return MakeFilterTextCompare(F.StoreColumn, Op, tmExact, Text);
+        }
+        if (!FOptions.Contains(foNoPartialCompare) && Text.size() >= 2 && Text.back() == '*') {
+            return MakeFilterTextCompare(F.StoreColumn, Op, Caseless ? tmCaselessPrefix : tmPrefix,
+                                         Text.substr(0, Text.size() - 1));
+        }
+        return MakeFilterTextCompare(F.StoreColumn, Op, Caseless ? tmCaseless : tmExact, Text);
+    }
+
+    TFilterEvalPtr BindFields(const TFilterNode& Node) {
+        const TFilterColumn A = Field(Node.Left, false);
+        const TFilterColumn B = Field(Node.Right, false);
+        const TTypeFamily FA = FamilyOf(A.DataType);
+        const TTypeFamily FB = FamilyOf(B.DataType);
+        if (FA != FB) {
+            Fail("fields '" + A.FieldName + "' (" + FieldTypeName(A.DataType) + ") and '" +
+                     B.FieldName + "' (" + FieldTypeName(B.DataType) + ") cannot be compared",
+                 Node.OpPosition);
+        }
+        if (FA == tfText) {
+            return MakeFilterTextFieldCompare(A.StoreColumn, B.StoreColumn, Node.Op,
+                                              FOptions.Contains(foCaseInsensitive));
+        }
+        // A date counts days, a date-time seconds.
+        const bool Seconds = A.DataType == ftDateTime || B.DataType == ftDateTime;
+        const int64_t ScaleA = Seconds && A.DataType == ftDate ? 86400 : 1;
+        const int64_t ScaleB = Seconds && B.DataType == ftDate ? 86400 : 1;
+        return MakeFilterNumberFieldCompare(A.StoreColumn, StorageClassOf(A.DataType), ScaleA,
+                                            B.StoreColumn, StorageClassOf(B.DataType), ScaleB,
+                                            Node.Op);
+    }
+};
+
+class TFilterProgram final : public TCompiledFilter {
+  public:
+    explicit TFilterProgram(TFilterEvalPtr Root) : FRoot(std::move(Root)) {}
+
+    bool Matches(const TRecordStore& Store, size_t Row) const override {
+        FRoot->CheckStore(Store);
+        if (Row >= Store.RowCount()) {
+            return false;
+        }
+        uint8_t M = 0;
+        FRoot->Eval(Store, Row, 1, &M);
+        return M != 0;
+    }
+
+    void SelectRows(const TRecordStore& Store, std::vector<uint32_t>& Rows) const override {
+        FRoot->CheckStore(Store);
+        const size_t Total = Store.RowCount();
+        uint8_t Mask[FilterBlockSize];
+        for (size_t Begin = 0; Begin < Total; Begin += FilterBlockSize) {
+            const size_t Count = std::min(FilterBlockSize, Total - Begin);
+            FRoot->Eval(Store, Begin, Count, Mask);
+            // Every row is written and the end advances only past the matching ones.
+            size_t End = Rows.size();
+            Rows.resize(End + Count);
+            uint32_t* Out = Rows.data();
+            for (size_t I = 0; I < Count; ++I) {
+                Out[End] = uint32_t(Begin + I);
+                End += Mask[I];
+            }
+            Rows.resize(End);
+        }
+    }
+
+  private:
+    TFilterEvalPtr FRoot;
+};
+
+} // namespace
+
+std::shared_ptr<const TCompiledFilter> TCompiledFilter::Compile(const std::string& Text,
+                                                                TFilterOptions Options,
+                                                                const TFilterResolver& Resolve) {
+    const std::unique_ptr<TFilterNode> Tree = ParseFilter(Text);
+    if (!Tree) {
+        return nullptr;
+    }
+    TFilterBinder Binder(Options, Resolve);
+    return std::make_shared<TFilterProgram>(Binder.Bind(*Tree));
+}

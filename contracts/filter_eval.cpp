@@ -1,0 +1,522 @@
+// The evaluator nodes: one template per kind of test, instantiated per operator, so that the
+// inner loops compare plain values with no call or branch on the operator per row.
+#include "filter_eval.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+template <TFilterCompareOp Op, class T> inline bool Holds(const T& A, const T& B) {
+    if constexpr (Op == fcEqual) {
+        return A == B;
+    } else if constexpr (Op == fcNotEqual) {
+        return A != B;
+    } else if constexpr (Op == fcLess) {
+        return A < B;
+    } else if constexpr (Op == fcGreater) {
+        return A > B;
+    } else if constexpr (Op == fcLessEqual) {
+        return A <= B;
+    } else {
+        return A >= B;
+    }
+}
+
+// ASCII letter case folding; other bytes, including every byte of a multi-byte UTF-8
+// character, stay as they are.
+constexpr std::array<uint8_t, 256> MakeFoldTable() {
+    std::array<uint8_t, 256> T{};
+    for (int I = 0; I < 256; ++I) {
+        T[I] = uint8_t(I >= 'A' && I <= 'Z' ? I - 'A' + 'a' : I);
+    }
+    return T;
+}
+constexpr std::array<uint8_t, 256> Fold = MakeFoldTable();
+
+// A equals the already folded B over N bytes, letter case ignored in A.
+inline bool EqualFolded(const char* A, const char* FoldedB, size_t N) {
+    for (size_t I = 0; I < N; ++I) {
+        if (Fold[uint8_t(A[I])] != uint8_t(FoldedB[I])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+inline bool EqualCaseless(std::string_view A, std::string_view B) {
+    if (A.size() != B.size()) {
+        return false;
+    }
+    for (size_t I = 0; I < A.size(); ++I) {
+        if (Fold[uint8_t(A[I])] != Fold[uint8_t(B[I])]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string FoldText(std::string S) {
+    for (char& C : S) {
+        C = char(Fold[uint8_t(C)]);
+    }
+    return S;
+}
+
+void CheckColumn(const TRecordStore& Store, int Column, TStorageClass Class) {
+    bool Ok = Column >= 0 && size_t(Column) < Store.ColumnCount();
+    if (Ok) {
+        const TColumn& C = Store.Column(size_t(Column));
+        const size_t Rows = Store.RowCount();
+        size_t Values = 0;
+        switch (Class) {
+        case TStorageClass::scInteger:
+            Values = C.Ints.size();
+            break;
+        case TStorageClass::scFloat:
+            Values = C.Floats.size();
+            break;
+        case TStorageClass::scText:
+            Values = C.Texts.size();
+            break;
+        }
+        Ok = C.Class == Class && C.Nulls.size() >= Rows && Values >= Rows;
+    }
+    if (!Ok) {
+        throw EDatabaseError("Filter: the record store has no column " + std::to_string(Column) +
+                             " of the kind the filter was compiled for");
+    }
+}
+
+// A leaf: Spec names the column(s) and constant and binds to a store as a View, a small
+// value with raw pointers whose call operator tests one row.
+template <class Spec> class TLeaf final : public TFilterEval {
+  public:
+    explicit TLeaf(Spec S) : FSpec(std::move(S)) {}
+
+    void Eval(const TRecordStore& Store, size_t Begin, size_t Count, uint8_t* Out) const override {
+        const auto V = FSpec.Bind(Store, Begin);
+        for (size_t I = 0; I < Count; ++I) {
+            Out[I] = V(I);
+        }
+    }
+    void Refine(const TRecordStore& Store, size_t Begin, size_t Count,
+                uint8_t* Mask) const override {
+        const auto V = FSpec.Bind(Store, Begin);
+        if constexpr (Spec::Cheap) {
+            for (size_t I = 0; I < Count; ++I) {
+                Mask[I] &= uint8_t(V(I));
+            }
+        } else {
+            for (size_t I = 0; I < Count; ++I) {
+                if (Mask[I]) {
+                    Mask[I] = V(I);
+                }
+            }
+        }
+    }
+    void Extend(const TRecordStore& Store, size_t Begin, size_t Count,
+                uint8_t* Mask) const override {
+        const auto V = FSpec.Bind(Store, Begin);
+        if constexpr (Spec::Cheap) {
+            for (size_t I = 0; I < Count; ++I) {
+                Mask[I] |= uint8_t(V(I));
+            }
+        } else {
+            for (size_t I = 0; I < Count; ++I) {
+                if (!Mask[I]) {
+                    Mask[I] = V(I);
+                }
+            }
+        }
+    }
+    int Cost() const override { return Spec::CostPerRow; }
+    void CheckStore(const TRecordStore& Store) const override { FSpec.Check(Store); }
+
+  private:
+    Spec FSpec;
+};
+
+template <class Spec> TFilterEvalPtr MakeLeaf(Spec S) {
+    return std::make_unique<TLeaf<Spec>>(std::move(S));
+}
+
+struct TNullSpec {
+    static constexpr bool Cheap = true;
+    static constexpr int CostPerRow = 1;
+    int Column;
+    bool WantNull;
+    struct TView {
+        const uint8_t* Nulls;
+        uint8_t Want;
+        bool operator()(size_t I) const { return (Nulls[I] != 0) == Want; }
+    };
+    TView Bind(const TRecordStore& S, size_t Begin) const {
+        return {S.Column(size_t(Column)).Nulls.data() + Begin, uint8_t(WantNull)};
+    }
+    void Check(const TRecordStore& S) const {
+        if (Column < 0 || size_t(Column) >= S.ColumnCount() ||
+            S.Column(size_t(Column)).Nulls.size() < S.RowCount()) {
+            CheckColumn(S, -1, TStorageClass::scInteger); // throws
+        }
+    }
+};
+
+template <TFilterCompareOp Op, class T> struct TNumberSpec {
+    static constexpr bool Cheap = true;
+    static constexpr int CostPerRow = 1;
+    int Column;
+    T Constant;
+    struct TView {
+        const T* Values;
+        const uint8_t* Nulls;
+        T Constant;
+        bool operator()(size_t I) const { return (Nulls[I] == 0) & Holds<Op>(Values[I], Constant); }
+    };
+    TView Bind(const TRecordStore& S, size_t Begin) const {
+        const TColumn& C = S.Column(size_t(Column));
+        if constexpr (std::is_same_v<T, double>) {
+            return {C.Floats.data() + Begin, C.Nulls.data() + Begin, Constant};
+        } else {
+            return {C.Ints.data() + Begin, C.Nulls.data() + Begin, Constant};
+        }
+    }
+    void Check(const TRecordStore& S) const {
+        CheckColumn(S, Column,
+                    std::is_same_v<T, double> ? TStorageClass::scFloat : TStorageClass::scInteger);
+    }
+};
+
+template <TFilterCompareOp Op, TFilterTextMatch Match> struct TTextSpec {
+    static constexpr bool Cheap = false;
+    static constexpr int CostPerRow = 4;
+    int Column;
+    std::string Constant; // folded for the caseless matches
+    struct TView {
+        const std::string* Texts;
+        const uint8_t* Nulls;
+        const char* C;
+        size_t N;
+        bool operator()(size_t I) const {
+            if (Nulls[I]) {
+                return false;
+            }
+            const std::string& S = Texts[I];
+            bool Same;
+            if constexpr (Match == tmExact) {
+                if constexpr (Op == fcEqual || Op == fcNotEqual) {
+                    Same = S.size() == N && std::memcmp(S.data(), C, N) == 0;
+                } else {
+                    return Holds<Op>(std::string_view(S).compare(std::string_view(C, N)), 0);
+                }
+            } else if constexpr (Match == tmCaseless) {
+                Same = S.size() == N && EqualFolded(S.data(), C, N);
+            } else if constexpr (Match == tmPrefix) {
+                Same = S.size() >= N && std::memcmp(S.data(), C, N) == 0;
+            } else {
+                Same = S.size() >= N && EqualFolded(S.data(), C, N);
+            }
+            return Op == fcEqual ? Same : !Same;
+        }
+    };
+    TView Bind(const TRecordStore& S, size_t Begin) const {
+        const TColumn& Col = S.Column(size_t(Column));
+        return {Col.Texts.data() + Begin, Col.Nulls.data() + Begin, Constant.data(),
+                Constant.size()};
+    }
+    void Check(const TRecordStore& S) const { CheckColumn(S, Column, TStorageClass::scText); }
+};
+
+template <TFilterCompareOp Op, bool Caseless> struct TTextFieldSpec {
+    static constexpr bool Cheap = false;
+    static constexpr int CostPerRow = 6;
+    int Left;
+    int Right;
+    struct TView {
+        const std::string* L;
+        const std::string* R;
+        const uint8_t* LN;
+        const uint8_t* RN;
+        bool operator()(size_t I) const {
+            if (LN[I] | RN[I]) {
+                return false;
+            }
+            if constexpr (Caseless) {
+                const bool Same = EqualCaseless(L[I], R[I]);
+                return Op == fcEqual ? Same : !Same;
+            } else {
+                return Holds<Op>(std::string_view(L[I]).compare(R[I]), 0);
+            }
+        }
+    };
+    TView Bind(const TRecordStore& S, size_t Begin) const {
+        const TColumn& A = S.Column(size_t(Left));
+        const TColumn& B = S.Column(size_t(Right));
+        return {A.Texts.data() + Begin, B.Texts.data() + Begin, A.Nulls.data() + Begin,
+                B.Nulls.data() + Begin};
+    }
+    void Check(const TRecordStore& S) const {
+        CheckColumn(S, Left, TStorageClass::scText);
+        CheckColumn(S, Right, TStorageClass::scText);
+    }
+};
+
+// One side of a comparison of two number columns, read as double: every stored integer of
+// ours (32-bit numbers, seconds since 1970) is exact in a double.
+struct TNumberSide {
+    int Column;
+    TStorageClass Class;
+    int64_t Scale;
+    struct TView {
+        const double* F;
+        const int64_t* I;
+        double Scale;
+        double operator()(size_t Row) const { return F ? F[Row] : double(I[Row]) * Scale; }
+    };
+    TView Bind(const TRecordStore& S, size_t Begin) const {
+        const TColumn& C = S.Column(size_t(Column));
+        if (Class == TStorageClass::scFloat) {
+            return {C.Floats.data() + Begin, nullptr, 1.0};
+        }
+        return {nullptr, C.Ints.data() + Begin, double(Scale)};
+    }
+};
+
+template <TFilterCompareOp Op> struct TNumberFieldSpec {
+    static constexpr bool Cheap = true;
+    static constexpr int CostPerRow = 2;
+    TNumberSide L;
+    TNumberSide R;
+    struct TView {
+        TNumberSide::TView L;
+        TNumberSide::TView R;
+        const uint8_t* LN;
+        const uint8_t* RN;
+        bool operator()(size_t I) const { return ((LN[I] | RN[I]) == 0) & Holds<Op>(L(I), R(I)); }
+    };
+    TView Bind(const TRecordStore& S, size_t Begin) const {
+        return {L.Bind(S, Begin), R.Bind(S, Begin), S.Column(size_t(L.Column)).Nulls.data() + Begin,
+                S.Column(size_t(R.Column)).Nulls.data() + Begin};
+    }
+    void Check(const TRecordStore& S) const {
+        CheckColumn(S, L.Column, L.Class);
+        CheckColumn(S, R.Column, R.Class);
+    }
+};
+
+// Calls Make.template operator()<Op>() with Op as a compile-time constant.
+template <class F> TFilterEvalPtr WithOp(TFilterCompareOp Op, F&& Make) {
+    switch (Op) {
+    case fcEqual:
+        return Make.template operator()<fcEqual>();
+    case fcNotEqual:
+        return Make.template operator()<fcNotEqual>();
+    case fcLess:
+        return Make.template operator()<fcLess>();
+    case fcGreater:
+        return Make.template operator()<fcGreater>();
+    case fcLessEqual:
+        return Make.template operator()<fcLessEqual>();
+    case fcGreaterEqual:
+        break;
+    }
+    return Make.template operator()<fcGreaterEqual>();
+}
+
+void SortByCost(std::vector<TFilterEvalPtr>& Children) {
+    std::stable_sort(
+        Children.begin(), Children.end(),
+        [](const TFilterEvalPtr& A, const TFilterEvalPtr& B) { return A->Cost() < B->Cost(); });
+}
+
+int SumCost(const std::vector<TFilterEvalPtr>& Children) {
+    int Sum = 0;
+    for (const auto& C : Children) {
+        Sum += C->Cost();
+    }
+    return Sum;
+}
+
+// Inverts a mask in place: 1 - m.
+void Invert(uint8_t* Mask, size_t Count) {
+    for (size_t I = 0; I < Count; ++I) {
+        Mask[I] ^= 1;
+    }
+}
+
+class TAnd final : public TFilterEval {
+  public:
+    explicit TAnd(std::vector<TFilterEvalPtr> Children) : FChildren(std::move(Children)) {
+        SortByCost(FChildren);
+    }
+    void Eval(const TRecordStore& S, size_t B, size_t N, uint8_t* Out) const override {
+        FChildren[0]->Eval(S, B, N, Out);
+        for (size_t I = 1; I < FChildren.size(); ++I) {
+            FChildren[I]->Refine(S, B, N, Out);
+        }
+    }
+    void Refine(const TRecordStore& S, size_t B, size_t N, uint8_t* Mask) const override {
+        for (const auto& C : FChildren) {
+            C->Refine(S, B, N, Mask);
+        }
+    }
+    // Mask |= a & b: the conjunction is worked out only where Mask is still 0.
+    void Extend(const TRecordStore& S, size_t B, size_t N, uint8_t* Mask) const override {
+        uint8_t Open[FilterBlockSize];
+        for (size_t I = 0; I < N; ++I) {
+            Open[I] = Mask[I] ^ 1;
+        }
+        Refine(S, B, N, Open);
+        for (size_t I = 0; I < N; ++I) {
+            Mask[I] |= Open[I];
+        }
+    }
+    int Cost() const override { return SumCost(FChildren); }
+    void CheckStore(const TRecordStore& S) const override {
+        for (const auto& C : FChildren) {
+            C->CheckStore(S);
+        }
+    }
+
+  private:
+    std::vector<TFilterEvalPtr> FChildren;
+};
+
+class TOr final : public TFilterEval {
+  public:
+    explicit TOr(std::vector<TFilterEvalPtr> Children) : FChildren(std::move(Children)) {
+        SortByCost(FChildren);
+    }
+    void Eval(const TRecordStore& S, size_t B, size_t N, uint8_t* Out) const override {
+        FChildren[0]->Eval(S, B, N, Out);
+        for (size_t I = 1; I < FChildren.size(); ++I) {
+            FChildren[I]->Extend(S, B, N, Out);
+        }
+    }
+    // Mask &= a | b: the disjunction is worked out only where Mask is still 1.
+    void Refine(const TRecordStore& S, size_t B, size_t N, uint8_t* Mask) const override {
+        uint8_t Open[FilterBlockSize];
+        for (size_t I = 0; I < N; ++I) {
+            Open[I] = Mask[I] ^ 1;
+        }
+        Extend(S, B, N, Open);
+        for (size_t I = 0; I < N; ++I) {
+            Mask[I] &= Open[I];
+        }
+    }
+    void Extend(const TRecordStore& S, size_t B, size_t N, uint8_t* Mask) const override {
+        for (const auto& C : FChildren) {
+            C->Extend(S, B, N, Mask);
+        }
+    }
+    int Cost() const override { return SumCost(FChildren); }
+    void CheckStore(const TRecordStore& S) const override {
+        for (const auto& C : FChildren) {
+            C->CheckStore(S);
+        }
+    }
+
+  private:
+    std::vector<TFilterEvalPtr> FChildren;
+};
+
+class TNot final : public TFilterEval {
+  public:
+    explicit TNot(TFilterEvalPtr Child) : FChild(std::move(Child)) {}
+    void Eval(const TRecordStore& S, size_t B, size_t N, uint8_t* Out) const override {
+        FChild->Eval(S, B, N, Out);
+        Invert(Out, N);
+    }
+    // Mask &= !c: c is tested where Mask is 1.
+    void Refine(const TRecordStore& S, size_t B, size_t N, uint8_t* Mask) const override {
+        Invert(Mask, N);
+        FChild->Extend(S, B, N, Mask);
+        Invert(Mask, N);
+    }
+    // Mask |= !c: c is tested where Mask is 0.
+    void Extend(const TRecordStore& S, size_t B, size_t N, uint8_t* Mask) const override {
+        Invert(Mask, N);
+        FChild->Refine(S, B, N, Mask);
+        Invert(Mask, N);
+    }
+    int Cost() const override { return FChild->Cost(); }
+    void CheckStore(const TRecordStore& S) const override { FChild->CheckStore(S); }
+
+  private:
+    TFilterEvalPtr FChild;
+};
+
+} // namespace
+
+TFilterEvalPtr MakeFilterNullTest(int Column, bool WantNull) {
+    return MakeLeaf(TNullSpec{Column, WantNull});
+}
+
+TFilterEvalPtr MakeFilterIntCompare(int Column, TFilterCompareOp Op, int64_t Constant) {
+    return WithOp(Op, [&]<TFilterCompareOp O>() {
+        return MakeLeaf(TNumberSpec<O, int64_t>{Column, Constant});
+    });
+}
+
+TFilterEvalPtr MakeFilterFloatCompare(int Column, TFilterCompareOp Op, double Constant) {
+    return WithOp(Op, [&]<TFilterCompareOp O>() {
+        return MakeLeaf(TNumberSpec<O, double>{Column, Constant});
+    });
+}
+
+TFilterEvalPtr MakeFilterTextCompare(int Column, TFilterCompareOp Op, TFilterTextMatch Match,
+                                     std::string Constant) {
+    if (Match == tmCaseless || Match == tmCaselessPrefix) {
+        Constant = FoldText(std::move(Constant));
+    }
+    const bool Equal = Op == fcEqual;
+    switch (Match) {
+    case tmCaseless:
+        return Equal ? MakeLeaf(TTextSpec<fcEqual, tmCaseless>{Column, std::move(Constant)})
+                     : MakeLeaf(TTextSpec<fcNotEqual, tmCaseless>{Column, std::move(Constant)});
+    case tmPrefix:
+        return Equal ? MakeLeaf(TTextSpec<fcEqual, tmPrefix>{Column, std::move(Constant)})
+                     : MakeLeaf(TTextSpec<fcNotEqual, tmPrefix>{Column, std::move(Constant)});
+    case tmCaselessPrefix:
+        return Equal
+                   ? MakeLeaf(TTextSpec<fcEqual, tmCaselessPrefix>{Column, std::move(Constant)})
+                   : MakeLeaf(TTextSpec<fcNotEqual, tmCaselessPrefix>{Column, std::move(Constant)});
+    case tmExact:
+        break;
+    }
+    return WithOp(Op, [&]<TFilterCompareOp O>() {
+        return MakeLeaf(TTextSpec<O, tmExact>{Column, std::move(Constant)});
+    });
+}
+
+TFilterEvalPtr MakeFilterTextFieldCompare(int Left, int Right, TFilterCompareOp Op, bool Caseless) {
+    if (Caseless && (Op == fcEqual || Op == fcNotEqual)) {
+        return Op == fcEqual ? MakeLeaf(TTextFieldSpec<fcEqual, true>{Left, Right})
+                             : MakeLeaf(TTextFieldSpec<fcNotEqual, true>{Left, Right});
+    }
+    return WithOp(Op, [&]<TFilterCompareOp O>() {
+        return MakeLeaf(TTextFieldSpec<O, false>{Left, Right});
+    });
+}
+
+TFilterEvalPtr MakeFilterNumberFieldCompare(int Left, TStorageClass LeftClass, int64_t LeftScale,
+                                            int Right, TStorageClass RightClass, int64_t RightScale,
+                                            TFilterCompareOp Op) {
+    const TNumberSide L{Left, LeftClass, LeftScale};
+    const TNumberSide R{Right, RightClass, RightScale};
+    return WithOp(Op, [&]<TFilterCompareOp O>() { return MakeLeaf(TNumberFieldSpec<O>{L, R}); });
+}
+
+TFilterEvalPtr MakeFilterAnd(std::vector<TFilterEvalPtr> Children) {
+    return std::make_unique<TAnd>(std::move(Children));
+}
+
+TFilterEvalPtr MakeFilterOr(std::vector<TFilterEvalPtr> Children) {
+    return std::make_unique<TOr>(std::move(Children));
+}
+
+TFilterEvalPtr MakeFilterNot(TFilterEvalPtr Child) {
+    return std::make_unique<TNot>(std::move(Child));
+}

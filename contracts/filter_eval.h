@@ -1,0 +1,63 @@
+// The evaluator of a compiled filter: typed nodes that test a block of store rows at a time
+// into a byte mask, reading the store's column vectors directly.
+#pragma once
+
+#include "filter_parser.h"
+#include "record_store.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Rows are tested in blocks of this many, so that a node's masks stay in the first-level cache.
+constexpr size_t FilterBlockSize = 1024;
+
+// One node over rows [Begin, Begin + Count) of a store, Count <= FilterBlockSize. Mask bytes
+// are 0 or 1. Refine and Extend test only the rows whose outcome is still open, so that an
+// expensive test is skipped where a cheaper one has already decided.
+class TFilterEval {
+  public:
+    virtual ~TFilterEval() = default;
+    // Out[i] = test(row Begin + i).
+    virtual void Eval(const TRecordStore& Store, size_t Begin, size_t Count,
+                      uint8_t* Out) const = 0;
+    // Mask[i] &= test(row); rows where Mask[i] is 0 need not be tested.
+    virtual void Refine(const TRecordStore& Store, size_t Begin, size_t Count,
+                        uint8_t* Mask) const = 0;
+    // Mask[i] |= test(row); rows where Mask[i] is 1 need not be tested.
+    virtual void Extend(const TRecordStore& Store, size_t Begin, size_t Count,
+                        uint8_t* Mask) const = 0;
+    // Rough work per row, to test cheap conditions first.
+    virtual int Cost() const = 0;
+    // Throws EDatabaseError when Store does not have the columns this node reads.
+    virtual void CheckStore(const TRecordStore& Store) const = 0;
+};
+
+using TFilterEvalPtr = std::unique_ptr<TFilterEval>;
+
+// How a text column is compared with a constant.
+enum TFilterTextMatch : uint8_t {
+    tmExact,         // = <> < > <= >= by character code
+    tmCaseless,      // = <> with ASCII letter case folded
+    tmPrefix,        // = <> on the leading characters
+    tmCaselessPrefix // = <> on the leading characters, letter case folded
+};
+
+TFilterEvalPtr MakeFilterNullTest(int Column, bool WantNull);
+TFilterEvalPtr MakeFilterIntCompare(int Column, TFilterCompareOp Op, int64_t Constant);
+TFilterEvalPtr MakeFilterFloatCompare(int Column, TFilterCompareOp Op, double Constant);
+// Op is fcEqual or fcNotEqual for every match but tmExact.
+TFilterEvalPtr MakeFilterTextCompare(int Column, TFilterCompareOp Op, TFilterTextMatch Match,
+                                     std::string Constant);
+// Two text columns; Caseless only with = and <>.
+TFilterEvalPtr MakeFilterTextFieldCompare(int Left, int Right, TFilterCompareOp Op, bool Caseless);
+// Two number columns of any storage class, each value multiplied by its scale first (to compare
+// a date in days with a date-time in seconds).
+TFilterEvalPtr MakeFilterNumberFieldCompare(int Left, TStorageClass LeftClass, int64_t LeftScale,
+                                            int Right, TStorageClass RightClass, int64_t RightScale,
+                                            TFilterCompareOp Op);
+TFilterEvalPtr MakeFilterAnd(std::vector<TFilterEvalPtr> Children);
+TFilterEvalPtr MakeFilterOr(std::vector<TFilterEvalPtr> Children);
+TFilterEvalPtr MakeFilterNot(TFilterEvalPtr Child);
