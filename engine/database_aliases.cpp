@@ -143,6 +143,7 @@ QSqlDatabase AliasConnection(const std::string& Alias) {
     {
         QSqlDatabase Db = QSqlDatabase::addDatabase(QString::fromStdString(Def.Driver), Name);
         if (!Db.isValid()) {
+            Db = QSqlDatabase();
             QSqlDatabase::removeDatabase(Name);
             throw EDatabaseError("Database driver '" + Def.Driver + "' of alias '" + Alias +
                                  "' is not available");

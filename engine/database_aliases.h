@@ -2,6 +2,8 @@
 // database (an SQLite file by default, or a PostgreSQL server) and one open Qt SQL connection.
 #pragma once
 
+#include "db_types.h"
+
 #include <QSqlDatabase>
 
 #include <string>

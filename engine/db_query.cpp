@@ -14,41 +14,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <set>
-
-namespace {
-
-std::string Upper(std::string S) {
-    std::transform(S.begin(), S.end(), S.begin(), [](unsigned char C) { return std::toupper(C); });
-    return S;
-}
-
-} // namespace
-
-std::vector<std::string> DistinctColumnNames(const std::vector<std::string>& Names) {
-    std::set<std::string> Taken;
-    for (const std::string& N : Names) {
-        Taken.insert(Upper(N));
-    }
-    std::set<std::string> Used;
-    std::vector<std::string> Result;
-    for (const std::string& N : Names) {
-        std::string Name = N;
-        if (Used.count(Upper(Name))) {
-            for (int I = 1;; ++I) {
-                char Suffix[16];
-                std::snprintf(Suffix, sizeof Suffix, "_%d", I);
-                Name = N + Suffix;
-                if (!Taken.count(Upper(Name)) && !Used.count(Upper(Name))) {
-                    break;
-                }
-            }
-        }
-        Used.insert(Upper(Name));
-        Result.push_back(Name);
-    }
-    return Result;
-}
 
 TQuery::TQuery(TComponent* AOwner) : TDBDataSet(AOwner) {}
 

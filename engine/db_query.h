@@ -39,7 +39,3 @@ private:
     bool FFirstStepped = false;     // FStmt's first row is read already
     bool FPrepared = false;         // field definitions reflect the current text
 };
-
-// Result column names made distinct: a repeated name gets "_1", "_2", ... ("%s_%d"), skipping
-// any name that is already taken. Case-insensitive, as field names are.
-std::vector<std::string> DistinctColumnNames(const std::vector<std::string>& Names);

@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <set>
 
 namespace {
 
@@ -135,6 +136,11 @@ std::string TimeText(int64_t Seconds) {
     std::snprintf(Buf, sizeof Buf, "%02d:%02d:%02d", int(Seconds / 3600), int(Seconds / 60 % 60),
                   int(Seconds % 60));
     return Buf;
+}
+
+std::string Upper(std::string S) {
+    std::transform(S.begin(), S.end(), S.begin(), [](unsigned char C) { return std::toupper(C); });
+    return S;
 }
 
 bool IsIntegerFamily(TFieldType T) {
@@ -424,4 +430,29 @@ QVariant SqlParameterOf(TFieldType Type, const TValue& V) {
         return QVariant(QMetaType::fromType<QString>());
     }
     return QString::fromStdString(S);
+}
+
+std::vector<std::string> DistinctColumnNames(const std::vector<std::string>& Names) {
+    std::set<std::string> Taken;
+    for (const std::string& N : Names) {
+        Taken.insert(Upper(N));
+    }
+    std::set<std::string> Used;
+    std::vector<std::string> Result;
+    for (const std::string& N : Names) {
+        std::string Name = N;
+        if (Used.count(Upper(Name))) {
+            for (int I = 1;; ++I) {
+                char Suffix[16];
+                std::snprintf(Suffix, sizeof Suffix, "_%d", I);
+                Name = N + Suffix;
+                if (!Taken.count(Upper(Name)) && !Used.count(Upper(Name))) {
+                    break;
+                }
+            }
+        }
+        Used.insert(Upper(Name));
+        Result.push_back(Name);
+    }
+    return Result;
 }

@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct TColumnType {
     TFieldType DataType = ftString;
@@ -67,3 +68,6 @@ TValue StoreValueOfText(TFieldType Type, std::string_view Text);
 TValue StoreValueOfVariant(TFieldType Type, const QVariant& V);
 // The bound parameter that writes a store value of a field of type Type.
 QVariant SqlParameterOf(TFieldType Type, const TValue& V);
+// Result column names made distinct: a repeated name gets "_1", "_2", ... ("%s_%d"), skipping
+// any name that is already taken. Case-insensitive, as field names are.
+std::vector<std::string> DistinctColumnNames(const std::vector<std::string>& Names);

@@ -1,0 +1,130 @@
+// The declared-type mapping, the compatibility of persistent fields with columns, the SQL text
+// forms of dates and times, and the distinct naming of result columns.
+#include "field_type_map.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+struct TDeclaredCase {
+    const char* Declared;
+    TFieldType Type;
+    uint16_t Size;
+};
+
+class DeclaredTypeTest : public ::testing::TestWithParam<TDeclaredCase> {};
+
+TEST_P(DeclaredTypeTest, MapsToFieldType) {
+    const TDeclaredCase& C = GetParam();
+    const TColumnType T = FieldTypeOfDeclared(C.Declared);
+    EXPECT_EQ(FieldTypeName(T.DataType), std::string(FieldTypeName(C.Type))) << C.Declared;
+    if (C.Type == ftString) {
+        EXPECT_EQ(T.Size, C.Size) << C.Declared;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DeclaredTypeTest,
+    ::testing::Values(TDeclaredCase{"INTEGER", ftInteger, 0}, TDeclaredCase{"int", ftInteger, 0},
+                      TDeclaredCase{"BIGINT", ftInteger, 0}, TDeclaredCase{"SMALLINT", ftSmallint, 0},
+                      TDeclaredCase{"WORD", ftWord, 0}, TDeclaredCase{"AUTOINC", ftAutoInc, 0},
+                      TDeclaredCase{"INTEGER AUTOINCREMENT", ftAutoInc, 0},
+                      TDeclaredCase{"FLOAT", ftFloat, 0}, TDeclaredCase{"REAL", ftFloat, 0},
+                      TDeclaredCase{"DOUBLE PRECISION", ftFloat, 0},
+                      TDeclaredCase{"NUMERIC", ftFloat, 0}, TDeclaredCase{"MONEY", ftCurrency, 0},
+                      TDeclaredCase{"CURRENCY", ftCurrency, 0}, TDeclaredCase{"BCD", ftBCD, 0},
+                      TDeclaredCase{"DECIMAL(10,2)", ftBCD, 0}, TDeclaredCase{"DATE", ftDate, 0},
+                      TDeclaredCase{"TIME", ftTime, 0}, TDeclaredCase{"DATETIME", ftDateTime, 0},
+                      TDeclaredCase{"TIMESTAMP", ftDateTime, 0}, TDeclaredCase{"BOOLEAN", ftBoolean, 0},
+                      TDeclaredCase{"BOOL", ftBoolean, 0}, TDeclaredCase{"VARCHAR(15)", ftString, 15},
+                      TDeclaredCase{"varchar( 7 )", ftString, 7}, TDeclaredCase{"CHAR(6)", ftString, 6},
+                      TDeclaredCase{"TEXT", ftString, DefaultStringSize},
+                      TDeclaredCase{"NVARCHAR(40)", ftString, 40},
+                      TDeclaredCase{"", ftString, DefaultStringSize},
+                      TDeclaredCase{"WHATEVER", ftString, DefaultStringSize},
+                      TDeclaredCase{"BLOB", ftBlob, 0}, TDeclaredCase{"MEMO", ftMemo, 0},
+                      TDeclaredCase{"GRAPHIC", ftGraphic, 0}, TDeclaredCase{"BYTES", ftBytes, 0}));
+
+struct TCompatCase {
+    TFieldType Field;
+    TFieldType Column;
+    bool Compatible;
+};
+
+class CompatibilityTest : public ::testing::TestWithParam<TCompatCase> {};
+
+TEST_P(CompatibilityTest, DecidesWhetherFieldHoldsColumn) {
+    const TCompatCase& C = GetParam();
+    EXPECT_EQ(FieldTypeCompatible(C.Field, C.Column), C.Compatible)
+        << FieldTypeName(C.Field) << " on " << FieldTypeName(C.Column);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CompatibilityTest,
+    ::testing::Values(TCompatCase{ftFloat, ftFloat, true}, TCompatCase{ftFloat, ftInteger, true},
+                      TCompatCase{ftCurrency, ftFloat, true}, TCompatCase{ftInteger, ftFloat, false},
+                      TCompatCase{ftInteger, ftSmallint, true}, TCompatCase{ftInteger, ftAutoInc, true},
+                      TCompatCase{ftDateTime, ftDate, true}, TCompatCase{ftDate, ftDateTime, true},
+                      TCompatCase{ftString, ftDateTime, false}, TCompatCase{ftDateTime, ftString, false},
+                      TCompatCase{ftString, ftString, true}, TCompatCase{ftString, ftInteger, false},
+                      TCompatCase{ftTime, ftDateTime, false}, TCompatCase{ftBoolean, ftInteger, true},
+                      TCompatCase{ftInteger, ftBoolean, false}, TCompatCase{ftBlob, ftBytes, true},
+                      TCompatCase{ftMemo, ftString, true}, TCompatCase{ftFloat, ftString, false}));
+
+TEST(SqlTextForms, DatesAndTimesReadBothSeparatorsAndRejectNonsense) {
+    int64_t V = 0;
+    ASSERT_TRUE(ReadSqlDateTime("1970-01-02 00:00:01", V));
+    EXPECT_EQ(V, 86401);
+    ASSERT_TRUE(ReadSqlDateTime("1970-01-01T10:00:00.250", V));
+    EXPECT_EQ(V, 36000);
+    ASSERT_TRUE(ReadSqlDateTime("2000-03-01", V));
+    EXPECT_EQ(V, 11017 * 86400);
+    ASSERT_TRUE(ReadSqlDate("1969-12-31", V));
+    EXPECT_EQ(V, -1);
+    EXPECT_FALSE(ReadSqlDate("2023-02-29", V));
+    EXPECT_FALSE(ReadSqlDateTime("2023-13-01 00:00:00", V));
+    EXPECT_FALSE(ReadSqlDateTime("2023-01-01 25:00:00", V));
+    EXPECT_FALSE(ReadSqlDateTime("yesterday", V));
+    ASSERT_TRUE(ReadSqlTime("23:59:59", V));
+    EXPECT_EQ(V, 86399);
+    EXPECT_FALSE(ReadSqlTime("24:00", V));
+}
+
+TEST(SqlTextForms, StoreValuesRoundTripThroughParameters) {
+    // Text read into the store and written back as a parameter gives the same text.
+    struct TCase {
+        TFieldType Type;
+        const char* Text;
+    };
+    for (const TCase& C : {TCase{ftDateTime, "2021-06-30 13:45:10"}, TCase{ftDateTime, "1965-01-01 00:00:00"},
+                           TCase{ftDate, "2024-02-29"}, TCase{ftTime, "07:08:09"},
+                           TCase{ftString, "O'Brien \"Jr\""}}) {
+        const TValue V = StoreValueOfText(C.Type, C.Text);
+        ASSERT_FALSE(IsNullValue(V)) << C.Text;
+        EXPECT_EQ(SqlParameterOf(C.Type, V).toString().toStdString(), C.Text);
+    }
+}
+
+TEST(SqlTextForms, ValuesConvertToTheFieldsStorage) {
+    EXPECT_EQ(std::get<double>(StoreValueOfInteger(ftFloat, 1221)), 1221.0);
+    EXPECT_EQ(std::get<int64_t>(StoreValueOfFloat(ftInteger, 41.6)), 42);
+    EXPECT_EQ(std::get<int64_t>(StoreValueOfInteger(ftBoolean, 5)), 1);
+    EXPECT_EQ(std::get<int64_t>(StoreValueOfText(ftBoolean, "false")), 0);
+    EXPECT_EQ(std::get<int64_t>(StoreValueOfText(ftDate, "2021-01-04 00:00:00")),
+              std::get<int64_t>(StoreValueOfText(ftDate, "2021-01-04")));
+    EXPECT_TRUE(IsNullValue(StoreValueOfText(ftString, "")));
+    EXPECT_TRUE(IsNullValue(StoreValueOfText(ftDateTime, "not a date")));
+    EXPECT_TRUE(IsNullValue(StoreValueOfText(ftInteger, "12abc")));
+    EXPECT_TRUE(SqlParameterOf(ftInteger, TValue{}).isNull());
+    EXPECT_TRUE(SqlParameterOf(ftString, TValue{std::string()}).isNull());
+}
+
+TEST(DistinctColumnNames, RepeatedNamesGetRunningNumbers) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(DistinctColumnNames(V{"OrderNo", "EmpNo", "EmpNo", "LastName"}),
+              (V{"OrderNo", "EmpNo", "EmpNo_1", "LastName"}));
+    EXPECT_EQ(DistinctColumnNames(V{"A", "a", "A"}), (V{"A", "a_1", "A_2"}));
+    // A name the result already has is not handed out again.
+    EXPECT_EQ(DistinctColumnNames(V{"EmpNo", "EmpNo_1", "EmpNo"}), (V{"EmpNo", "EmpNo_1", "EmpNo_2"}));
+    EXPECT_EQ(DistinctColumnNames(V{"X", "Y"}), (V{"X", "Y"}));
+}
