@@ -45,6 +45,13 @@ public:
     // True from the start of destruction.
     bool Destroying() const { return FDestroying; }
 
+    // True while a form file is being read into the component. Properties whose effect needs
+    // the whole file (a dataset's Active) wait for Loaded, which the reader calls on every
+    // component it created, in creation order, once the file has been read.
+    bool Loading() const { return FLoading; }
+    void BeginLoading() { FLoading = true; }
+    virtual void Loaded() { FLoading = false; }
+
 protected:
     // Call first thing in a derived destructor that needs its state to run notifications.
     void BeginDestroy();
@@ -55,5 +62,6 @@ private:
     std::vector<TComponent*> FComponents;
     std::vector<TComponent*> FFreeNotifies;
     bool FDestroying = false;
+    bool FLoading = false;
 };
 
