@@ -26,8 +26,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TSelectCase{"([CustNo] = '1351')", {2}},
         TSelectCase{"([CustNo] <> '1351')", {0, 1, 3, 4, 6, 7}},
-        TSelectCase{"([CustNo] > '1351')", {3, 4, 6}},
-        TSelectCase{"([CustNo] < '1231')", {0, 7}},
+        TSelectCase{"([CustNo] > '1351')", {3, 4, 6}}, TSelectCase{"([CustNo] < '1231')", {0, 7}},
         TSelectCase{"([CustNo] >= '1000' And [CustNo] <= 2000)", {0, 1, 2, 3, 4, 6, 7}},
         TSelectCase{"([CustNo] >= '1222' And [CustNo] <= 1354)", {1, 2, 3}},
         TSelectCase{"( NOT([CustNo] >= '1222' And [CustNo] <= 1354))", {0, 4, 5, 6, 7}},
@@ -40,8 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
         TSelectCase{"([CustNo] > '1300') AND ([ShipVIA] = 'ups')", {3}},
         TSelectCase{"([CustNo] = '1221') OR ([ShipVIA] = 'DHL')", {0, 1}},
         TSelectCase{"([Qty] > 0) AND (([CustNo] = '1221') OR ([ShipVIA] = 'DHL'))", {0, 1}},
-        TSelectCase{"(([Qty] > 0)) AND (([ShipVIA] = 'US Mail') OR ([Paid] = 'True'))",
-                    {0, 6}},
+        TSelectCase{"(([Qty] > 0)) AND (([ShipVIA] = 'US Mail') OR ([Paid] = 'True'))", {0, 6}},
         TSelectCase{"([Company] = 'O''Brien Divers')", {5}},
         TSelectCase{"([Company] = '  A ')", {}}));
 
@@ -71,39 +69,27 @@ INSTANTIATE_TEST_SUITE_P(
         // Keywords in any letter case.
         TSelectCase{"[Qty] = 5 oR [Qty] = 12 aNd [Paid] = 'false'", {0, 1}},
         // Two-valued: the blank Qty of row 5 fails <> 5, so NOT holds there.
-        TSelectCase{"not [Qty] <> 5", {0, 5}},
-        TSelectCase{"[ShipDate] = null", {2, 7}},
+        TSelectCase{"not [Qty] <> 5", {0, 5}}, TSelectCase{"[ShipDate] = null", {2, 7}},
         TSelectCase{"[ShipDate] = Null Or [Qty] = 5", {0, 2, 7}},
         // Names: any letter case, blanks inside the brackets.
-        TSelectCase{"[shipvia] = 'DHL'", {1}},
-        TSelectCase{"[Ship Name] = 'Dock 7'", {2}},
+        TSelectCase{"[shipvia] = 'DHL'", {1}}, TSelectCase{"[Ship Name] = 'Dock 7'", {2}},
         // Blanks between tokens are optional; tabs and line breaks are blanks too.
-        TSelectCase{"[Qty]>=5AND[Qty]<=7", {0, 6}},
-        TSelectCase{"[Qty]\t=\r\n5", {0}},
+        TSelectCase{"[Qty]>=5AND[Qty]<=7", {0, 6}}, TSelectCase{"[Qty]\t=\r\n5", {0}},
         TSelectCase{"(([Qty]=5)or([Qty]=7))", {0, 6}},
         // Numbers: whole, negative, with decimals; quoted or not.
-        TSelectCase{"[Qty] = -3", {2}},
-        TSelectCase{"[Qty] > -1", {0, 1, 3, 4, 6, 7}},
-        TSelectCase{"[Qty] >= '5'", {0, 1, 4, 6}},
-        TSelectCase{"[Limit] = 4.5", {5}},
-        TSelectCase{"[Limit] = .5 OR [Limit] = 500.5", {1}},
-        TSelectCase{"[CustNo] = 1351.0", {2}},
+        TSelectCase{"[Qty] = -3", {2}}, TSelectCase{"[Qty] > -1", {0, 1, 3, 4, 6, 7}},
+        TSelectCase{"[Qty] >= '5'", {0, 1, 4, 6}}, TSelectCase{"[Limit] = 4.5", {5}},
+        TSelectCase{"[Limit] = .5 OR [Limit] = 500.5", {1}}, TSelectCase{"[CustNo] = 1351.0", {2}},
         // Quotes: doubled inside, and strings holding the language's own characters.
         TSelectCase{"[AltName] = 'O''Brien'", {5}},
         TSelectCase{"[Company] = 'a AND [b] = ''(c)'", {}},
         // Every operator, with the constant on either side.
-        TSelectCase{"[Qty] = 7", {6}},
-        TSelectCase{"[Qty] <> 7", {0, 1, 2, 3, 4, 7}},
-        TSelectCase{"[Qty] < 1", {2, 3}},
-        TSelectCase{"[Qty] > 12", {4}},
-        TSelectCase{"[Qty] <= 1", {2, 3, 7}},
-        TSelectCase{"[Qty] >= 12", {1, 4}},
-        TSelectCase{"7 = [Qty]", {6}},
-        TSelectCase{"7 <> [Qty]", {0, 1, 2, 3, 4, 7}},
-        TSelectCase{"'1300' < [CustNo]", {2, 3, 4, 6}},
-        TSelectCase{"1231 >= [CustNo]", {0, 1, 7}},
-        TSelectCase{"12 > [Qty]", {0, 2, 3, 6, 7}},
-        TSelectCase{"12 <= [Qty]", {1, 4}},
+        TSelectCase{"[Qty] = 7", {6}}, TSelectCase{"[Qty] <> 7", {0, 1, 2, 3, 4, 7}},
+        TSelectCase{"[Qty] < 1", {2, 3}}, TSelectCase{"[Qty] > 12", {4}},
+        TSelectCase{"[Qty] <= 1", {2, 3, 7}}, TSelectCase{"[Qty] >= 12", {1, 4}},
+        TSelectCase{"7 = [Qty]", {6}}, TSelectCase{"7 <> [Qty]", {0, 1, 2, 3, 4, 7}},
+        TSelectCase{"'1300' < [CustNo]", {2, 3, 4, 6}}, TSelectCase{"1231 >= [CustNo]", {0, 1, 7}},
+        TSelectCase{"12 > [Qty]", {0, 2, 3, 6, 7}}, TSelectCase{"12 <= [Qty]", {1, 4}},
         TSelectCase{"NULL = [ShipDate]", {2, 7}},
         TSelectCase{"NULL <> [ShipDate]", {0, 1, 3, 4, 5, 6}}));
 

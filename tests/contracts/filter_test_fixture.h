@@ -20,15 +20,15 @@ struct TFixtureField {
 // Fields in store-column order; lookup and calculated fields have no store column.
 inline const std::vector<TFixtureField>& FixtureFields() {
     static const std::vector<TFixtureField> Fields = {
-        {"CustNo", ftFloat, fkData},        {"Company", ftString, fkData},
-        {"ShipVIA", ftString, fkData},      {"ShipDate", ftDateTime, fkData},
-        {"Qty", ftInteger, fkData},         {"Paid", ftBoolean, fkData},
-        {"Notes", ftMemo, fkData},          {"SaleDay", ftDate, fkData},
-        {"AltName", ftString, fkData},      {"Limit", ftCurrency, fkData},
-        {"Code", ftBytes, fkData},          {"Ship Name", ftString, fkData},
-        {"OrderTime", ftTime, fkData},      {"Items", ftSmallint, fkData},
-        {"Picture", ftGraphic, fkData},     {"Data", ftBlob, fkData},
-        {"Employee", ftString, fkLookup},   {"Total", ftFloat, fkCalculated},
+        {"CustNo", ftFloat, fkData},      {"Company", ftString, fkData},
+        {"ShipVIA", ftString, fkData},    {"ShipDate", ftDateTime, fkData},
+        {"Qty", ftInteger, fkData},       {"Paid", ftBoolean, fkData},
+        {"Notes", ftMemo, fkData},        {"SaleDay", ftDate, fkData},
+        {"AltName", ftString, fkData},    {"Limit", ftCurrency, fkData},
+        {"Code", ftBytes, fkData},        {"Ship Name", ftString, fkData},
+        {"OrderTime", ftTime, fkData},    {"Items", ftSmallint, fkData},
+        {"Picture", ftGraphic, fkData},   {"Data", ftBlob, fkData},
+        {"Employee", ftString, fkLookup}, {"Total", ftFloat, fkCalculated},
     };
     return Fields;
 }
@@ -54,7 +54,7 @@ inline TFilterResolver FixtureResolver() {
 }
 
 class FilterFixture : public testing::Test {
-protected:
+  protected:
     // Each row lists the text of every stored field in column order; "" is null.
     void SetUp() override {
         std::vector<TStorageClass> Classes;
