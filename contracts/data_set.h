@@ -19,6 +19,9 @@ class TCompiledFilter;
 
 using TDataSetNotifyEvent = std::function<void(TDataSet*)>;
 
+// Throws EDatabaseError with Message, prefixed by "Name: " when Component has a name.
+[[noreturn]] void DatabaseError(const std::string& Message, const TComponent* Component = nullptr);
+
 // What a dataset tells its data sources and through them their links.
 enum TDataEvent : uint8_t {
     deFieldChange,    // a field of the current record changed (Info: the TField*)
@@ -61,7 +64,8 @@ public:
     bool Bof() const { return FBof; }
     int RecNo() const;
     void SetRecNo(int Value);
-    int RecordCount() const; // visible records
+    // Visible records; in dsInsert the pending new record counts too (it is shown at RecNo()).
+    int RecordCount() const;
     bool IsEmpty() const { return RecordCount() == 0; }
 
     // --- editing --------------------------------------------------------------------
@@ -113,7 +117,9 @@ public:
 
     // --- reading any visible record without moving the cursor (for grids) -----------------
     // RecNo is 1-based among visible records. The current record in dsEdit/dsInsert reads
-    // the edit buffer. Lookup fields give their looked-up result.
+    // the edit buffer (in dsInsert the new record is record RecNo() and the later ones move up
+    // by one, as a grid shows them). Lookup fields give their looked-up result, calculated
+    // fields run OnCalcFields for that record. Null when RecNo is out of range.
     TValue ValueAt(int RecNo, const TField* Field) const;
     std::string TextAt(int RecNo, const TField* Field) const;
 
@@ -135,6 +141,8 @@ public:
     SV_EVENT(TDataSetNotifyEvent, BeforeScroll)
     SV_EVENT(TDataSetNotifyEvent, AfterScroll)
     SV_EVENT(TDataSetNotifyEvent, OnNewRecord)
+    // Sets the calculated fields of the record being read (their SetValue works only here).
+    SV_EVENT(TDataSetNotifyEvent, OnCalcFields)
 
 public:
     // --- for fields, data sources and lookups ----------------------------------------------------
@@ -146,7 +154,8 @@ public:
     // null when none. Uses a hash of the key column, rebuilt when the dataset changed.
     TValue LookupValue(const std::string& KeyFieldName, const TValue& Key,
                        const std::string& ResultFieldName) const;
-    // Store row behind a visible record number (1-based).
+    // Store row behind a visible record number (1-based); SIZE_MAX for the pending new
+    // record of dsInsert and for numbers out of range.
     size_t StoreRowOf(int RecNo) const;
     const TRecordStore& Store() const { return FStore; }
 
@@ -158,8 +167,12 @@ public:
     void DataEvent(TDataEvent Event, intptr_t Info = 0);
 
 protected:
-    // Subclass hooks. InternalOpen fills FieldDefs (unless fields are persistent) and the store
-    // rows; the base creates default fields and binds persistent ones before it is called.
+    // Subclass hooks, in the order Open calls them: InternalInitFieldDefs fills FieldDefs from
+    // the source; the base then gives the store one column per definition (storage class of its
+    // type); InternalOpen fills the store rows (MutableStore(): Reserve, InsertRow, Set, or the
+    // columns' vectors directly, keeping Nulls the same length); then the base creates default
+    // fields (no fields given) or binds the persistent ones to the definitions by name.
+    // An InternalOpen that (re)defines FieldDefs itself must Reset the store to match.
     virtual void InternalOpen() {}
     virtual void InternalClose() {}
     // Called with the final values before a posted record enters the store; throws to refuse.
@@ -168,9 +181,14 @@ protected:
     // Called before InternalOpen so that a subclass can define its fields from its source.
     virtual void InternalInitFieldDefs() {}
     TRecordStore& MutableStore() { return FStore; }
+    // Call after changing the store outside Open/Post/Delete (a refresh): lookups into this
+    // dataset rebuild their hash, the filter re-selects, the cursor is kept in range and the
+    // controls refresh.
+    void NotifyStoreChanged();
 
 private:
     struct TPrivate;
+    friend struct TDataSetAccess;
     std::unique_ptr<TPrivate> P; // implementation details: buffers, visible rows, lookup caches
 
     TDataSetState FState = dsInactive;

@@ -66,6 +66,8 @@ protected:
 
 private:
     TDataSource* FDataSource = nullptr;
+    bool FUpdating = false;
+    friend class TDataSource;
 };
 
 // A link to one field by name, re-resolved whenever the dataset or its fields change.
@@ -96,7 +98,8 @@ protected:
     void UpdateData() override;
 
 private:
-    void UpdateField();
+    // Re-resolves Field by name; true when it changed.
+    bool UpdateField();
     std::string FFieldName;
     TField* FField = nullptr;
     bool FModified = false;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class TDataSet;
 
@@ -35,7 +36,10 @@ public:
     int Index() const;   // 0-based position, -1 when detached
 
     const std::string& KeyFields() const { return FKeyFields; }
-    void SetKeyFields(const std::string& Value) { FKeyFields = Value; }
+    void SetKeyFields(const std::string& Value) {
+        FKeyFields = Value;
+        FKeyCacheStamp = 0;
+    }
     TDataSet* LookupDataSet() const { return FLookupDataSet; }
     void SetLookupDataSet(TDataSet* Value);
     const std::string& LookupKeyFields() const { return FLookupKeyFields; }
@@ -60,8 +64,18 @@ public:
     // a lookup field).
     TValue Value() const;
     // Writes the current record's value; the dataset must be in dsEdit or dsInsert.
-    // Raises for read-only fields, lookup fields and inactive datasets.
+    // Raises for read-only fields, lookup fields and inactive datasets. The value is converted
+    // to the field's stored form first (ConvertValue).
     void SetValue(const TValue& V);
+    // V in this field's stored form (an integer for a float field becomes a double, text is
+    // read in the value form, "" is null); raises EConvertError naming the value and the field
+    // when it does not convert or is out of the type's range.
+    TValue ConvertValue(const TValue& V) const;
+    // Text of V in this field's value form ("" for null); V as Value() returns it.
+    std::string FormatText(const TValue& V) const;
+    // Whether a control may write this field now: not read-only, an open modifiable dataset,
+    // and a data field, or a lookup field whose key field(s) may be written.
+    bool CanModify() const;
     bool IsNull() const;
     void Clear() { SetValue(TValue{}); }
 
@@ -76,7 +90,9 @@ public:
     void SetAsFloat(double V);
     bool AsBoolean() const;
     void SetAsBoolean(bool V);
-    // Date and time values in the stored forms of db_types.h.
+    // Date and time values as seconds since 1970-01-01 00:00:00, whatever the field's type: a
+    // date field gives its day's midnight, a time field the seconds since midnight (a time on
+    // 1970-01-01). Writing converts back (a date field keeps the day, a time field the time).
     int64_t AsDateTime() const;
     void SetAsDateTime(int64_t V);
     // What a control shows; the same as AsString.
@@ -105,6 +121,11 @@ private:
     bool FReadOnly = false;
     intptr_t FTag = 0;
     int FStoreColumn = -1;
+    // Key fields of a lookup field, resolved once per layout of the dataset.
+    mutable std::vector<TField*> FKeyCache;
+    mutable uint64_t FKeyCacheStamp = 0;
+    friend class TDataSet;
+    friend struct TDataSetAccess;
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;

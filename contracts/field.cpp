@@ -1,0 +1,541 @@
+// Fields: typed access to the current record of a dataset, conversions between the stored
+// forms and the value forms of DESIGN.md, and the field classes of the platform.
+#include "field.h"
+
+#include "data_set.h"
+#include "value_format.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+bool IsTextType(TFieldType T) { return StorageClassOf(T) == TStorageClass::scText; }
+
+// The word an error message uses for a type ("integer", "date").
+const char* TypeWord(TFieldType T) {
+    switch (T) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+        return "integer";
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+        return "floating point";
+    case ftBoolean:
+        return "Boolean";
+    case ftDate:
+        return "date";
+    case ftTime:
+        return "time";
+    case ftDateTime:
+        return "date and time";
+    default:
+        return "text";
+    }
+}
+
+// Does V hold the alternative that T's storage class uses?
+bool HoldsClassOf(TFieldType T, const TValue& V) {
+    switch (StorageClassOf(T)) {
+    case TStorageClass::scInteger:
+        return std::holds_alternative<int64_t>(V);
+    case TStorageClass::scFloat:
+        return std::holds_alternative<double>(V);
+    case TStorageClass::scText:
+        return std::holds_alternative<std::string>(V);
+    }
+    return false;
+}
+
+// Text of any value, whatever alternative it holds.
+std::string GenericText(const TValue& V) {
+    if (auto* I = std::get_if<int64_t>(&V)) {
+        return FormatValue(ftInteger, *I);
+    }
+    if (auto* D = std::get_if<double>(&V)) {
+        return FormatValue(ftFloat, *D);
+    }
+    if (auto* S = std::get_if<std::string>(&V)) {
+        return *S;
+    }
+    return {};
+}
+
+int64_t FloorDiv(int64_t A, int64_t B) {
+    int64_t Q = A / B;
+    if ((A % B != 0) && ((A < 0) != (B < 0))) {
+        --Q;
+    }
+    return Q;
+}
+
+} // namespace
+
+TField::TField(TComponent* AOwner, TFieldType ADataType) : TComponent(AOwner), FDataType(ADataType) {
+    if (ADataType == ftString) {
+        FSize = 20; // the platform's default for a string field
+    }
+}
+
+TField::~TField() {
+    BeginDestroy();
+    if (FDataSet && !FDataSet->Destroying()) {
+        TDataSet* D = FDataSet;
+        if (D->Active()) {
+            try {
+                D->Close(); // as the platform: a field leaving its dataset closes it
+            } catch (...) {
+            }
+        }
+        D->RemoveField(this);
+    }
+    FDataSet = nullptr;
+}
+
+void TField::SetDataSet(TDataSet* ADataSet) {
+    if (ADataSet == FDataSet) {
+        return;
+    }
+    if ((FDataSet && FDataSet->Active()) || (ADataSet && ADataSet->Active())) {
+        DatabaseError("Cannot perform this operation on an open dataset",
+                      FDataSet && FDataSet->Active() ? FDataSet : ADataSet);
+    }
+    if (FDataSet) {
+        FDataSet->RemoveField(this);
+    }
+    if (ADataSet) {
+        ADataSet->AddField(this);
+    }
+}
+
+void TField::SetParentComponent(TComponent* Parent) {
+    if (auto* D = dynamic_cast<TDataSet*>(Parent)) {
+        SetDataSet(D);
+    }
+}
+
+void TField::SetLookup(bool Value) {
+    if (Value) {
+        FFieldKind = fkLookup;
+    } else if (FFieldKind == fkLookup) {
+        FFieldKind = fkData;
+    }
+}
+
+int TField::Index() const {
+    if (!FDataSet) {
+        return -1;
+    }
+    for (int I = 0; I < FDataSet->FieldCount(); ++I) {
+        if (FDataSet->Fields(I) == this) {
+            return I;
+        }
+    }
+    return -1;
+}
+
+int TField::FieldNo() const { return Index() + 1; }
+
+void TField::SetLookupDataSet(TDataSet* Value) {
+    if (Value == FLookupDataSet) {
+        return;
+    }
+    if (FLookupDataSet && FLookupDataSet != FDataSet) {
+        RemoveFreeNotification(FLookupDataSet);
+    }
+    FLookupDataSet = Value;
+    if (Value) {
+        FreeNotification(Value);
+    }
+}
+
+void TField::SetVisible(bool Value) {
+    if (Value == FVisible) {
+        return;
+    }
+    FVisible = Value;
+    if (FDataSet) {
+        FDataSet->DataEvent(deLayoutChange);
+    }
+}
+
+void TField::SetDisplayLabel(const std::string& Value) {
+    if (Value == FDisplayLabel) {
+        return;
+    }
+    FDisplayLabel = Value;
+    if (FDataSet) {
+        FDataSet->DataEvent(deLayoutChange);
+    }
+}
+
+void TField::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FLookupDataSet) {
+        FLookupDataSet = nullptr;
+    }
+}
+
+TValue TField::Value() const { return FDataSet ? FDataSet->FieldValue(this) : TValue{}; }
+
+void TField::SetValue(const TValue& V) {
+    if (!FDataSet) {
+        DatabaseError("Field '" + DisplayLabel() + "' has no dataset");
+    }
+    FDataSet->SetFieldValue(this, V);
+}
+
+bool TField::IsNull() const { return IsNullValue(Value()); }
+
+bool TField::CanModify() const {
+    if (FReadOnly || !FDataSet || !FDataSet->Active() || !FDataSet->CanModify()) {
+        return false;
+    }
+    if (FFieldKind == fkData) {
+        return true;
+    }
+    if (FFieldKind == fkLookup && !FKeyFields.empty()) {
+        size_t Start = 0;
+        while (Start <= FKeyFields.size()) {
+            size_t End = FKeyFields.find(';', Start);
+            std::string Name = FKeyFields.substr(Start, End == std::string::npos ? End : End - Start);
+            TField* K = FDataSet->FindField(Name);
+            if (!K || !K->CanModify()) {
+                return false;
+            }
+            if (End == std::string::npos) {
+                break;
+            }
+            Start = End + 1;
+        }
+        return true;
+    }
+    return false;
+}
+
+// --- conversions -------------------------------------------------------------------------------
+
+namespace {
+
+[[noreturn]] void ConvertError(const std::string& Text, TFieldType Type, const std::string& Label) {
+    throw EConvertError("'" + Text + "' is not a valid " + TypeWord(Type) + " value for field '" +
+                        Label + "'");
+}
+
+} // namespace
+
+TValue TField::ConvertValue(const TValue& V) const {
+    if (IsNullValue(V)) {
+        return {};
+    }
+    if (auto* S = std::get_if<std::string>(&V); S && S->empty()) {
+        return {};
+    }
+    switch (StorageClassOf(FDataType)) {
+    case TStorageClass::scText:
+        if (std::holds_alternative<std::string>(V)) {
+            return V;
+        }
+        return GenericText(V);
+    case TStorageClass::scFloat: {
+        double D = 0;
+        if (auto* F = std::get_if<double>(&V)) {
+            D = *F;
+        } else if (auto* I = std::get_if<int64_t>(&V)) {
+            D = static_cast<double>(*I);
+        } else {
+            const std::string& Text = std::get<std::string>(V);
+            TValue R;
+            try {
+                R = ParseValue(FDataType, Text);
+            } catch (const EConvertError&) {
+                ConvertError(Text, FDataType, DisplayLabel());
+            }
+            if (IsNullValue(R)) {
+                return R;
+            }
+            if (auto* F = std::get_if<double>(&R)) {
+                D = *F;
+            } else if (auto* I = std::get_if<int64_t>(&R)) {
+                D = static_cast<double>(*I);
+            } else {
+                ConvertError(Text, FDataType, DisplayLabel());
+            }
+        }
+        if (!std::isfinite(D)) {
+            ConvertError(GenericText(V), FDataType, DisplayLabel());
+        }
+        return D;
+    }
+    case TStorageClass::scInteger: {
+        int64_t I = 0;
+        if (auto* P = std::get_if<int64_t>(&V)) {
+            I = *P;
+        } else if (auto* D = std::get_if<double>(&V)) {
+            if (!std::isfinite(*D) || std::trunc(*D) != *D || std::fabs(*D) > 9.0e18) {
+                ConvertError(GenericText(V), FDataType, DisplayLabel());
+            }
+            I = static_cast<int64_t>(*D);
+        } else {
+            const std::string& Text = std::get<std::string>(V);
+            TValue R;
+            try {
+                R = ParseValue(FDataType, Text);
+            } catch (const EConvertError&) {
+                ConvertError(Text, FDataType, DisplayLabel());
+            }
+            if (IsNullValue(R)) {
+                return R;
+            }
+            if (auto* P = std::get_if<int64_t>(&R)) {
+                I = *P;
+            } else if (auto* D = std::get_if<double>(&R); D && std::trunc(*D) == *D) {
+                I = static_cast<int64_t>(*D);
+            } else {
+                ConvertError(Text, FDataType, DisplayLabel());
+            }
+        }
+        int64_t Lo = std::numeric_limits<int64_t>::min(), Hi = std::numeric_limits<int64_t>::max();
+        switch (FDataType) {
+        case ftSmallint:
+            Lo = -32768;
+            Hi = 32767;
+            break;
+        case ftWord:
+            Lo = 0;
+            Hi = 65535;
+            break;
+        case ftInteger:
+        case ftAutoInc:
+            Lo = std::numeric_limits<int32_t>::min();
+            Hi = std::numeric_limits<int32_t>::max();
+            break;
+        case ftTime:
+            Lo = 0;
+            Hi = 86399;
+            break;
+        case ftBoolean:
+            return int64_t(I != 0 ? 1 : 0);
+        default:
+            break;
+        }
+        if (I < Lo || I > Hi) {
+            std::string Text = FDataType == ftTime ? std::to_string(I) + " seconds" : std::to_string(I);
+            throw EConvertError("'" + Text + "' is not a valid value for field '" + DisplayLabel() +
+                                "'. The allowed range is " +
+                                (FDataType == ftTime ? std::string("00:00:00 to 23:59:59")
+                                                     : std::to_string(Lo) + " to " + std::to_string(Hi)));
+        }
+        return I;
+    }
+    }
+    return {};
+}
+
+std::string TField::FormatText(const TValue& V) const {
+    if (IsNullValue(V)) {
+        return {};
+    }
+    if (HoldsClassOf(FDataType, V)) {
+        return FormatValue(FDataType, V);
+    }
+    return GenericText(V);
+}
+
+std::string TField::AsString() const { return FormatText(Value()); }
+
+void TField::SetAsString(const std::string& Text) {
+    if (FFieldKind == fkLookup || IsTextType(FDataType)) {
+        SetValue(Text.empty() ? TValue{} : TValue{Text});
+        return;
+    }
+    SetValue(TValue{Text}); // ConvertValue reads the value form and names the field on failure
+}
+
+void TField::ValidateText(const std::string& Text) const {
+    if (IsTextType(FDataType)) {
+        return;
+    }
+    (void)ConvertValue(TValue{Text});
+}
+
+int64_t TField::AsInteger() const {
+    TValue V = Value();
+    if (IsNullValue(V)) {
+        return 0;
+    }
+    if (auto* I = std::get_if<int64_t>(&V)) {
+        return *I;
+    }
+    if (auto* D = std::get_if<double>(&V)) {
+        return static_cast<int64_t>(std::llround(*D));
+    }
+    const std::string& Text = std::get<std::string>(V);
+    TValue R;
+    try {
+        R = ParseValue(ftInteger, Text);
+    } catch (const EConvertError&) {
+        ConvertError(Text, ftInteger, DisplayLabel());
+    }
+    return IsNullValue(R) ? 0 : std::get<int64_t>(R);
+}
+
+void TField::SetAsInteger(int64_t V) { SetValue(TValue{V}); }
+
+double TField::AsFloat() const {
+    TValue V = Value();
+    if (IsNullValue(V)) {
+        return 0;
+    }
+    if (auto* I = std::get_if<int64_t>(&V)) {
+        return static_cast<double>(*I);
+    }
+    if (auto* D = std::get_if<double>(&V)) {
+        return *D;
+    }
+    const std::string& Text = std::get<std::string>(V);
+    TValue R;
+    try {
+        R = ParseValue(ftFloat, Text);
+    } catch (const EConvertError&) {
+        ConvertError(Text, ftFloat, DisplayLabel());
+    }
+    if (IsNullValue(R)) {
+        return 0;
+    }
+    if (auto* I = std::get_if<int64_t>(&R)) {
+        return static_cast<double>(*I);
+    }
+    return std::get<double>(R);
+}
+
+void TField::SetAsFloat(double V) {
+    if (StorageClassOf(FDataType) == TStorageClass::scInteger && std::isfinite(V) &&
+        FDataType != ftBoolean) {
+        SetValue(TValue{static_cast<int64_t>(std::llround(V))}); // as the platform: rounded
+        return;
+    }
+    SetValue(TValue{V});
+}
+
+bool TField::AsBoolean() const {
+    TValue V = Value();
+    if (IsNullValue(V)) {
+        return false;
+    }
+    if (auto* I = std::get_if<int64_t>(&V)) {
+        return *I != 0;
+    }
+    if (auto* D = std::get_if<double>(&V)) {
+        return *D != 0;
+    }
+    const std::string& Text = std::get<std::string>(V);
+    TValue R;
+    try {
+        R = ParseValue(ftBoolean, Text);
+    } catch (const EConvertError&) {
+        ConvertError(Text, ftBoolean, DisplayLabel());
+    }
+    return !IsNullValue(R) && std::get<int64_t>(R) != 0;
+}
+
+void TField::SetAsBoolean(bool V) {
+    if (IsTextType(FDataType)) {
+        SetValue(TValue{FormatValue(ftBoolean, TValue{int64_t(V ? 1 : 0)})});
+        return;
+    }
+    SetValue(TValue{int64_t(V ? 1 : 0)});
+}
+
+int64_t TField::AsDateTime() const {
+    TValue V = Value();
+    if (IsNullValue(V)) {
+        return 0;
+    }
+    if (auto* I = std::get_if<int64_t>(&V)) {
+        switch (FDataType) {
+        case ftDate:
+            return *I * 86400;
+        case ftTime:
+        case ftDateTime:
+            return *I;
+        default:
+            break;
+        }
+        ConvertError(GenericText(V), ftDateTime, DisplayLabel());
+    }
+    if (auto* S = std::get_if<std::string>(&V)) {
+        TValue R;
+        try {
+            R = ParseValue(ftDateTime, *S);
+        } catch (const EConvertError&) {
+            ConvertError(*S, ftDateTime, DisplayLabel());
+        }
+        return IsNullValue(R) ? 0 : std::get<int64_t>(R);
+    }
+    ConvertError(GenericText(V), ftDateTime, DisplayLabel());
+}
+
+void TField::SetAsDateTime(int64_t V) {
+    switch (FDataType) {
+    case ftDate:
+        SetValue(TValue{FloorDiv(V, 86400)});
+        return;
+    case ftTime:
+        SetValue(TValue{V - FloorDiv(V, 86400) * 86400});
+        return;
+    case ftDateTime:
+        SetValue(TValue{V});
+        return;
+    default:
+        break;
+    }
+    if (IsTextType(FDataType)) {
+        SetValue(TValue{FormatValue(ftDateTime, TValue{V})});
+        return;
+    }
+    ConvertError(std::to_string(V), FDataType, DisplayLabel());
+}
+
+TField* CreateFieldOfType(TComponent* AOwner, TFieldType Type) {
+    switch (Type) {
+    case ftString:
+        return new TStringField(AOwner);
+    case ftSmallint:
+        return new TSmallintField(AOwner);
+    case ftInteger:
+        return new TIntegerField(AOwner);
+    case ftWord:
+        return new TWordField(AOwner);
+    case ftAutoInc:
+        return new TAutoIncField(AOwner);
+    case ftBoolean:
+        return new TBooleanField(AOwner);
+    case ftFloat:
+        return new TFloatField(AOwner);
+    case ftCurrency:
+        return new TCurrencyField(AOwner);
+    case ftBCD:
+        return new TBCDField(AOwner);
+    case ftDate:
+        return new TDateField(AOwner);
+    case ftTime:
+        return new TTimeField(AOwner);
+    case ftDateTime:
+        return new TDateTimeField(AOwner);
+    case ftBytes:
+        return new TBytesField(AOwner);
+    case ftMemo:
+        return new TMemoField(AOwner);
+    case ftBlob:
+        return new TBlobField(AOwner);
+    case ftGraphic:
+        return new TGraphicField(AOwner);
+    case ftUnknown:
+        break;
+    }
+    return new TField(AOwner, Type);
+}
