@@ -48,13 +48,34 @@ void TDBDataSet::RaiseSqlite(sqlite3* Db, const std::string& Context) {
 }
 
 TFieldType TDBDataSet::StoreColumnType(size_t Column) const {
+    return FieldDefs().Items(static_cast<int>(Column)).DataType;
+}
+
+void TDBDataSet::AdoptPersistentFieldTypes(const std::string& Source) {
+    TFieldDefs Adopted;
+    for (int D = 0; D < FieldDefs().Count(); ++D) {
+        TFieldDef Def = FieldDefs().Items(D);
+        for (int I = 0; I < FieldCount(); ++I) {
+            const TField* F = Fields(I);
+            if (F->FieldKind() != fkData || FieldDefs().IndexOf(F->FieldName()) != D) {
+                continue;
+            }
+            if (!FieldTypeCompatible(F->DataType(), Def.DataType)) {
+                throw EDatabaseError("Type mismatch for field '" + F->FieldName() + "' of " + Source +
+                                     ": expecting " + FieldTypeName(F->DataType()) +
+                                     ", the column is " + FieldTypeName(Def.DataType));
+            }
+            Def.DataType = F->DataType();
+        }
+        Adopted.Add(Def.Name, Def.DataType, Def.Size, Def.Required);
+    }
     for (int I = 0; I < FieldCount(); ++I) {
         const TField* F = Fields(I);
-        if (F->FieldKind() == fkData && F->StoreColumn() == static_cast<int>(Column)) {
-            return F->DataType();
+        if (F->FieldKind() == fkData && FieldDefs().IndexOf(F->FieldName()) < 0) {
+            throw EDatabaseError("Field '" + F->FieldName() + "' not found in " + Source);
         }
     }
-    return FieldDefs().Items(static_cast<int>(Column)).DataType;
+    FieldDefs() = Adopted;
 }
 
 void TDBDataSet::PrepareStore() {

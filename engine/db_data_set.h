@@ -31,11 +31,15 @@ protected:
     // Makes sure the store has one column per field definition, of the definition's class.
     void PrepareStore();
     // Store column c takes result column ResultColumns[c] (-1: none, left null). Each value is
-    // converted to the type of the field bound to c, or of definition c when none is.
+    // converted to the type of definition c.
     void LoadRows(sqlite3_stmt* Stmt, bool FirstRowStepped, const std::vector<int>& ResultColumns);
     // The same for other drivers, through a forward-only Qt SQL query that was executed.
     void LoadRows(class QSqlQuery& Query, const std::vector<int>& ResultColumns);
-    // The field type that store column Column holds.
+    // Checks that every persistent data field has a column of its name and a compatible type
+    // (raising EDatabaseError naming the field and Source), then gives each such column's
+    // definition the field's type, so that the store holds the values as the field reads them.
+    void AdoptPersistentFieldTypes(const std::string& Source);
+    // The field type that store column Column holds (its definition's).
     TFieldType StoreColumnType(size_t Column) const;
     // Raises an EDatabaseError from the engine's message.
     [[noreturn]] static void RaiseSqlite(sqlite3* Db, const std::string& Context);

@@ -142,29 +142,21 @@ void TQuery::PrepareResult() {
     FPrepared = true;
 }
 
-void TQuery::InternalInitFieldDefs() { PrepareResult(); }
+void TQuery::InternalInitFieldDefs() {
+    PrepareResult();
+    if (HasPersistentFields()) {
+        try {
+            AdoptPersistentFieldTypes("the result of '" + Name() + "'");
+        } catch (...) {
+            FinishStatement();
+            throw;
+        }
+    }
+}
 
 void TQuery::InternalOpen() {
     if (!FPrepared) {
-        PrepareResult();
-    }
-    for (int I = 0; I < FieldCount(); ++I) {
-        const TField* F = Fields(I);
-        if (F->FieldKind() != fkData) {
-            continue;
-        }
-        const int Def = FieldDefs().IndexOf(F->FieldName());
-        if (Def < 0) {
-            FinishStatement();
-            throw EDatabaseError("Field '" + F->FieldName() + "' not found in the result of '" +
-                                 Name() + "'");
-        }
-        if (!FieldTypeCompatible(F->DataType(), FieldDefs().Items(Def).DataType)) {
-            FinishStatement();
-            throw EDatabaseError("Type mismatch for field '" + F->FieldName() + "': expecting " +
-                                 FieldTypeName(F->DataType()) + ", the column is " +
-                                 FieldTypeName(FieldDefs().Items(Def).DataType));
-        }
+        InternalInitFieldDefs();
     }
     PrepareStore();
     std::vector<int> ResultColumns(size_t(FieldDefs().Count()));

@@ -200,38 +200,16 @@ void TTable::ReadTableInfo() {
     }
 }
 
-void TTable::CheckPersistentFields() const {
-    for (int I = 0; I < FieldCount(); ++I) {
-        const TField* F = Fields(I);
-        if (F->FieldKind() != fkData) {
-            continue;
-        }
-        const int Def = FieldDefs().IndexOf(F->FieldName());
-        if (Def < 0) {
-            throw EDatabaseError("Field '" + F->FieldName() + "' not found in " + QualifiedName());
-        }
-        const TFieldDef& D = FieldDefs().Items(Def);
-        if (!FieldTypeCompatible(F->DataType(), D.DataType)) {
-            throw EDatabaseError("Type mismatch for field '" + F->FieldName() + "' of " +
-                                 QualifiedName() + ": expecting " + FieldTypeName(F->DataType()) +
-                                 ", the column is " + FieldTypeName(D.DataType));
-        }
-    }
-}
-
 void TTable::InternalInitFieldDefs() {
     ReadTableInfo();
     if (HasPersistentFields()) {
-        CheckPersistentFields();
+        AdoptPersistentFieldTypes(QualifiedName());
     }
 }
 
 void TTable::InternalOpen() {
     if (FColumns.empty()) {
-        ReadTableInfo();
-    }
-    if (HasPersistentFields()) {
-        CheckPersistentFields();
+        InternalInitFieldDefs();
     }
     PrepareStore();
     std::string Sql = "SELECT ";

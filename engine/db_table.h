@@ -34,8 +34,6 @@ protected:
 private:
     // Reads the columns, their declared types and the key; raises for a missing table.
     void ReadTableInfo();
-    // Raises for a persistent field that has no column or cannot hold the column's type.
-    void CheckPersistentFields() const;
     std::string QualifiedName() const; // "Table 'x' in database 'ALIAS'" for messages
 
     std::string FTableName;
