@@ -110,11 +110,7 @@ template <class Spec> class TLeaf final : public TFilterEval {
                 Mask[I] &= uint8_t(V(I));
             }
         } else {
-            for (size_t I = 0; I < Count; ++I) {
-                if (Mask[I]) {
-                    Mask[I] = V(I);
-                }
-            }
+            TestOpen(V, Count, Mask, 1);
         }
     }
     void Extend(const TRecordStore& Store, size_t Begin, size_t Count,
@@ -125,11 +121,7 @@ template <class Spec> class TLeaf final : public TFilterEval {
                 Mask[I] |= uint8_t(V(I));
             }
         } else {
-            for (size_t I = 0; I < Count; ++I) {
-                if (!Mask[I]) {
-                    Mask[I] = V(I);
-                }
-            }
+            TestOpen(V, Count, Mask, 0);
         }
     }
     int Cost() const override { return Spec::CostPerRow; }
@@ -137,6 +129,26 @@ template <class Spec> class TLeaf final : public TFilterEval {
 
   private:
     Spec FSpec;
+
+    // Tests the rows whose mask byte is Open and stores the outcome there. The rows are
+    // gathered first, so that the loop neither branches on the mask nor waits for memory: the
+    // values a few rows ahead are fetched while the current one is compared.
+    template <class TView>
+    static void TestOpen(const TView& V, size_t Count, uint8_t* Mask, uint8_t Open) {
+        uint16_t Rows[FilterBlockSize];
+        size_t N = 0;
+        for (size_t I = 0; I < Count; ++I) {
+            Rows[N] = uint16_t(I);
+            N += Mask[I] == Open;
+        }
+        constexpr size_t Ahead = 16;
+        for (size_t K = 0; K < N; ++K) {
+            if (K + Ahead < N) {
+                V.Prefetch(Rows[K + Ahead]);
+            }
+            Mask[Rows[K]] = V(Rows[K]);
+        }
+    }
 };
 
 template <class Spec> TFilterEvalPtr MakeLeaf(Spec S) {
@@ -189,42 +201,89 @@ template <TFilterCompareOp Op, class T> struct TNumberSpec {
     }
 };
 
+// Eight bytes with their ASCII capital letters made small, all at once: a byte's high bit
+// is set in Upper exactly when it is one of 'A'..'Z'.
+inline uint64_t FoldWord(uint64_t W) {
+    constexpr uint64_t Ones = 0x0101010101010101ull;
+    const uint64_t Low7 = W & (0x7F * Ones);
+    const uint64_t AtLeastA = Low7 + (0x80 - 'A') * Ones;
+    const uint64_t AboveZ = Low7 + (0x80 - 'Z' - 1) * Ones;
+    const uint64_t Upper = AtLeastA & ~AboveZ & ~W & (0x80 * Ones);
+    return W | (Upper >> 2);
+}
+
 template <TFilterCompareOp Op, TFilterTextMatch Match> struct TTextSpec {
     static constexpr bool Cheap = false;
     static constexpr int CostPerRow = 4;
+    static constexpr bool Caseless = Match == tmCaseless || Match == tmCaselessPrefix;
+    static constexpr bool Prefix = Match == tmPrefix || Match == tmCaselessPrefix;
+    static constexpr bool Ordering = Op != fcEqual && Op != fcNotEqual;
     int Column;
     std::string Constant; // folded for the caseless matches
+    // A constant of up to eight bytes is also held as a word, compared with one load from
+    // the value instead of a byte loop or a call to memcmp.
+    uint64_t Word = 0;
+    uint64_t Keep = 0; // the constant's bytes within Word
+    bool Short = false;
+
+    TTextSpec(int AColumn, std::string AConstant)
+        : Column(AColumn), Constant(std::move(AConstant)), Short(Constant.size() <= 8) {
+        if (Short) {
+            unsigned char Bytes[8] = {};
+            std::memcpy(Bytes, Constant.data(), Constant.size());
+            std::memcpy(&Word, Bytes, 8);
+            std::memset(Bytes, 0, 8);
+            std::memset(Bytes, 0xFF, Constant.size());
+            std::memcpy(&Keep, Bytes, 8);
+        }
+    }
+
     struct TView {
         const std::string* Texts;
         const uint8_t* Nulls;
         const char* C;
         size_t N;
+        uint64_t Word;
+        uint64_t Keep;
+        bool Short;
+        void Prefetch(size_t I) const { __builtin_prefetch(&Texts[I]); }
         bool operator()(size_t I) const {
             if (Nulls[I]) {
                 return false;
             }
             const std::string& S = Texts[I];
-            bool Same;
-            if constexpr (Match == tmExact) {
-                if constexpr (Op == fcEqual || Op == fcNotEqual) {
-                    Same = S.size() == N && std::memcmp(S.data(), C, N) == 0;
-                } else {
-                    return Holds<Op>(std::string_view(S).compare(std::string_view(C, N)), 0);
-                }
-            } else if constexpr (Match == tmCaseless) {
-                Same = S.size() == N && EqualFolded(S.data(), C, N);
-            } else if constexpr (Match == tmPrefix) {
-                Same = S.size() >= N && std::memcmp(S.data(), C, N) == 0;
+            if constexpr (Ordering) {
+                return Holds<Op>(std::string_view(S).compare(std::string_view(C, N)), 0);
             } else {
-                Same = S.size() >= N && EqualFolded(S.data(), C, N);
+                const bool Length = Prefix ? S.size() >= N : S.size() == N;
+                bool Same;
+                // A string's buffer holds capacity() + 1 bytes, so eight bytes can be read
+                // when the capacity is at least 7; bytes past the value are masked off.
+                if (Short && S.capacity() >= 7) {
+                    uint64_t W;
+                    std::memcpy(&W, S.data(), 8);
+                    if constexpr (Caseless) {
+                        W = FoldWord(W);
+                    }
+                    Same = Length & (((W ^ Word) & Keep) == 0);
+                } else if constexpr (Caseless) {
+                    Same = Length && EqualFolded(S.data(), C, N);
+                } else {
+                    Same = Length && std::memcmp(S.data(), C, N) == 0;
+                }
+                return Op == fcEqual ? Same : !Same;
             }
-            return Op == fcEqual ? Same : !Same;
         }
     };
     TView Bind(const TRecordStore& S, size_t Begin) const {
         const TColumn& Col = S.Column(size_t(Column));
-        return {Col.Texts.data() + Begin, Col.Nulls.data() + Begin, Constant.data(),
-                Constant.size()};
+        return {Col.Texts.data() + Begin,
+                Col.Nulls.data() + Begin,
+                Constant.data(),
+                Constant.size(),
+                Word,
+                Keep,
+                Short};
     }
     void Check(const TRecordStore& S) const { CheckColumn(S, Column, TStorageClass::scText); }
 };
@@ -239,6 +298,10 @@ template <TFilterCompareOp Op, bool Caseless> struct TTextFieldSpec {
         const std::string* R;
         const uint8_t* LN;
         const uint8_t* RN;
+        void Prefetch(size_t I) const {
+            __builtin_prefetch(&L[I]);
+            __builtin_prefetch(&R[I]);
+        }
         bool operator()(size_t I) const {
             if (LN[I] | RN[I]) {
                 return false;

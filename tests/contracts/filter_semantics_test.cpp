@@ -288,3 +288,52 @@ TEST_F(FilterRandom, BlockEvaluationAgreesWithRowByRowReading) {
 }
 
 } // namespace
+
+namespace {
+
+// Letter case folding over every byte value, in short values and in values too long to be
+// held inside the string object: only 'A'..'Z' and 'a'..'z' pair up.
+TEST(FilterCaseFolding, EveryByteFoldsOnlyAsciiLetters) {
+    TRecordStore Store;
+    Store.Reset({TStorageClass::scText});
+    auto Fold = [](int B) { return B >= 'A' && B <= 'Z' ? B - 'A' + 'a' : B; };
+    for (int B = 1; B < 256; ++B) {
+        Store.InsertRow(Store.RowCount());
+        Store.Set(Store.RowCount() - 1, 0, "x" + std::string(1, char(B)) + "y");
+        Store.InsertRow(Store.RowCount());
+        Store.Set(Store.RowCount() - 1, 0, "x" + std::string(1, char(B)) + "y0123456789abcdefgh");
+    }
+    TFilterResolver Resolve = [](const std::string&) -> std::optional<TFilterColumn> {
+        return TFilterColumn{"S", ftString, fkData, 0};
+    };
+    for (int C = 1; C < 256; ++C) {
+        const std::string Ch = C == '\'' ? "''" : std::string(1, char(C));
+        TRows Equal;
+        TRows Prefix;
+        for (int B = 1; B < 256; ++B) {
+            if (Fold(B) == Fold(C)) {
+                Equal.push_back(uint32_t(2 * (B - 1)));
+                Prefix.push_back(uint32_t(2 * (B - 1)));
+                Prefix.push_back(uint32_t(2 * (B - 1) + 1));
+            }
+        }
+        TRows Rows;
+        TCompiledFilter::Compile("[S] = 'X" + Ch + "Y'", {foCaseInsensitive}, Resolve)
+            ->SelectRows(Store, Rows);
+        EXPECT_EQ(Rows, Equal) << "byte " << C;
+        Rows.clear();
+        TCompiledFilter::Compile("[S] = 'X" + Ch + "*'", {foCaseInsensitive}, Resolve)
+            ->SelectRows(Store, Rows);
+        EXPECT_EQ(Rows, Prefix) << "byte " << C;
+        Rows.clear();
+        TCompiledFilter::Compile("[S] = 'X" + Ch + "Y0123456789ABCDEFGH'", {foCaseInsensitive},
+                                 Resolve)
+            ->SelectRows(Store, Rows);
+        ASSERT_EQ(Rows.size(), Equal.size()) << "byte " << C;
+        for (size_t I = 0; I < Rows.size(); ++I) {
+            EXPECT_EQ(Rows[I], Equal[I] + 1) << "byte " << C;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,207 @@
+// Filter speed: our compiled filter over a million order rows in a record store, beside SQLite
+// counting the same rows of the same data with the equivalent WHERE, in the same run.
+#include "filter.h"
+#include "record_store.h"
+#include "value_format.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t RowCount = 1000000;
+
+const char* const PaymentMethods[] = {"Credit", "Cash", "Check", "Visa", "AmEx", "MC", "COD"};
+const char* const ShipVias[] = {"UPS", "US Mail", "Fed Ex", "DHL", "Emery"};
+
+// The orders table: field name, type, store column.
+struct TBenchField {
+    const char* Name;
+    TFieldType Type;
+};
+const TBenchField Fields[] = {
+    {"OrderNo", ftFloat},        {"CustNo", ftFloat},   {"SaleDate", ftDateTime},
+    {"PaymentMethod", ftString}, {"ShipVIA", ftString}, {"ItemsTotal", ftCurrency},
+    {"AmountPaid", ftCurrency},  {"EmpNo", ftInteger},
+};
+constexpr size_t FieldCount = sizeof Fields / sizeof Fields[0];
+
+const char* const OurFilter = "([ItemsTotal] >= 1000 AND [ItemsTotal] <= 5000) AND "
+                              "([PaymentMethod] = 'visa') AND ([ShipVIA] = 'U*')";
+const TFilterOptions OurOptions{foCaseInsensitive};
+// LIKE is case-insensitive in SQLite, as our partial compare is under foCaseInsensitive.
+const char* const SqliteQuery =
+    "SELECT count(*) FROM orders WHERE ItemsTotal BETWEEN 1000 AND 5000 "
+    "AND PaymentMethod = 'visa' COLLATE NOCASE AND ShipVIA LIKE 'U%'";
+
+// A deterministic generator, so that every run filters the same rows.
+struct TRandom {
+    uint64_t State = 0x9E3779B97F4A7C15ull;
+    uint32_t Next() {
+        State = State * 6364136223846793005ull + 1442695040888963407ull;
+        return uint32_t(State >> 33);
+    }
+};
+
+struct TOrders {
+    TRecordStore Store;
+    sqlite3* Db = nullptr;
+};
+
+void Check(int Rc, sqlite3* Db, const char* What) {
+    if (Rc != SQLITE_OK && Rc != SQLITE_DONE && Rc != SQLITE_ROW) {
+        std::fprintf(stderr, "sqlite: %s: %s\n", What, sqlite3_errmsg(Db));
+        std::exit(1);
+    }
+}
+
+// The same rows into the record store and into an in-memory SQLite table.
+TOrders& Orders() {
+    static TOrders* O = [] {
+        auto* R = new TOrders;
+        std::vector<TStorageClass> Classes;
+        for (const TBenchField& F : Fields) {
+            Classes.push_back(StorageClassOf(F.Type));
+        }
+        R->Store.Reset(Classes);
+        R->Store.Reserve(RowCount);
+        Check(sqlite3_open(":memory:", &R->Db), R->Db, "open");
+        Check(sqlite3_exec(R->Db,
+                           "CREATE TABLE orders (OrderNo REAL, CustNo REAL, SaleDate INTEGER, "
+                           "PaymentMethod TEXT, ShipVIA TEXT, ItemsTotal REAL, AmountPaid REAL, "
+                           "EmpNo INTEGER)",
+                           nullptr, nullptr, nullptr),
+              R->Db, "create");
+        Check(sqlite3_exec(R->Db, "BEGIN", nullptr, nullptr, nullptr), R->Db, "begin");
+        sqlite3_stmt* Ins = nullptr;
+        Check(sqlite3_prepare_v2(R->Db, "INSERT INTO orders VALUES (?,?,?,?,?,?,?,?)", -1, &Ins,
+                                 nullptr),
+              R->Db, "prepare insert");
+        TRandom Rng;
+        const int64_t FirstDay = EncodeDateTime(1988, 1, 1);
+        for (size_t Row = 0; Row < RowCount; ++Row) {
+            TValue V[FieldCount];
+            V[0] = double(1000 + Row);
+            V[1] = double(1000 + Rng.Next() % 9000);
+            V[2] = FirstDay + int64_t(Rng.Next() % (5 * 365)) * 86400 + Rng.Next() % 86400;
+            V[3] = std::string(PaymentMethods[Rng.Next() % 7]);
+            // A few blank ship methods and totals, which neither side may count.
+            if (Rng.Next() % 100 != 0) {
+                V[4] = std::string(ShipVias[Rng.Next() % 5]);
+            }
+            if (Rng.Next() % 100 != 0) {
+                V[5] = double(Rng.Next() % 1000000) / 100;
+            }
+            V[6] = double(Rng.Next() % 1000000) / 100;
+            V[7] = int64_t(1 + Rng.Next() % 50);
+            R->Store.InsertRow(Row);
+            for (size_t C = 0; C < FieldCount; ++C) {
+                R->Store.Set(Row, C, V[C]);
+                const int P = int(C + 1);
+                if (IsNullValue(V[C])) {
+                    sqlite3_bind_null(Ins, P);
+                } else if (auto* D = std::get_if<double>(&V[C])) {
+                    sqlite3_bind_double(Ins, P, *D);
+                } else if (auto* I = std::get_if<int64_t>(&V[C])) {
+                    sqlite3_bind_int64(Ins, P, *I);
+                } else {
+                    const std::string& S = std::get<std::string>(V[C]);
+                    sqlite3_bind_text(Ins, P, S.data(), int(S.size()), SQLITE_TRANSIENT);
+                }
+            }
+            Check(sqlite3_step(Ins), R->Db, "insert");
+            sqlite3_reset(Ins);
+        }
+        sqlite3_finalize(Ins);
+        Check(sqlite3_exec(R->Db, "COMMIT", nullptr, nullptr, nullptr), R->Db, "commit");
+        return R;
+    }();
+    return *O;
+}
+
+std::optional<TFilterColumn> Resolve(const std::string& Name) {
+    for (size_t C = 0; C < FieldCount; ++C) {
+        if (Name == Fields[C].Name) {
+            return TFilterColumn{Fields[C].Name, Fields[C].Type, fkData, int(C)};
+        }
+    }
+    return std::nullopt;
+}
+
+size_t OursCount() {
+    auto F = TCompiledFilter::Compile(OurFilter, OurOptions, Resolve);
+    std::vector<uint32_t> Rows;
+    F->SelectRows(Orders().Store, Rows);
+    return Rows.size();
+}
+
+size_t SqliteCount() {
+    sqlite3* Db = Orders().Db;
+    sqlite3_stmt* Q = nullptr;
+    Check(sqlite3_prepare_v2(Db, SqliteQuery, -1, &Q, nullptr), Db, "prepare query");
+    Check(sqlite3_step(Q), Db, "query");
+    const size_t N = size_t(sqlite3_column_int64(Q, 0));
+    sqlite3_finalize(Q);
+    return N;
+}
+
+// Fastest iteration of each side, in milliseconds, for the summary line.
+double BestOurs = 1e30;
+double BestSqlite = 1e30;
+
+template <size_t (*Count)()> void Measure(benchmark::State& State, double& Best) {
+    size_t N = 0;
+    for (auto _ : State) {
+        const auto T0 = std::chrono::steady_clock::now();
+        N = Count();
+        const auto T1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(N);
+        Best = std::min(Best, std::chrono::duration<double, std::milli>(T1 - T0).count());
+    }
+    State.counters["matches"] = double(N);
+    State.SetItemsProcessed(int64_t(State.iterations()) * int64_t(RowCount));
+}
+
+void BM_FilterOurs(benchmark::State& State) {
+    Measure<OursCount>(State, BestOurs);
+}
+
+void BM_FilterSqlite(benchmark::State& State) {
+    Measure<SqliteCount>(State, BestSqlite);
+}
+
+BENCHMARK(BM_FilterOurs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterSqlite)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    // Both sides must count the same rows, or the comparison means nothing.
+    const size_t Ours = OursCount();
+    const size_t Theirs = SqliteCount();
+    std::printf("filter: %zu rows, ours counts %zu, sqlite counts %zu\n", RowCount, Ours, Theirs);
+    if (Ours != Theirs || Ours == 0) {
+        std::fprintf(stderr, "filter: the counts differ (or are zero); the filters are not "
+                             "equivalent\n");
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (BestOurs < 1e30 && BestSqlite < 1e30) {
+        std::printf("filter: ours %.2f ms, sqlite %.2f ms, ratio %.3f (best iteration each)\n",
+                    BestOurs, BestSqlite, BestOurs / BestSqlite);
+    }
+    return 0;
+}
