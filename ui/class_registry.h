@@ -4,6 +4,9 @@
 
 #include "component.h"
 
+#include "ui_types.h"
+
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -54,6 +57,8 @@ public:
     // Calls Assign with the component named Name, now or once the file has been read;
     // an unresolved name is an EFormFileError at the end of reading.
     virtual void Resolve(const std::string& Name, int Line, std::function<void(TComponent*)> Assign) = 0;
+    // The handler that the root defines under Name (see TMethodTable), or null.
+    virtual const std::any* FindMethod(const std::string& /*Name*/) const { return nullptr; }
 };
 
 using TPropWriter = std::function<void(TComponent* Instance, const TPropValue& Value, TReferenceResolver& Refs)>;
@@ -101,5 +106,44 @@ template <class T, class R> TPropWriter RefProp(void (T::*Setter)(R*)) {
             }
             (Target->*Setter)(Typed);
         });
+    };
+}
+
+// Handlers that a form file names in its On... properties: the root form or data module
+// defines them by name before it reads its file.
+class TMethodTable {
+public:
+    virtual ~TMethodTable() = default;
+    void DefineMethod(const std::string& Name, TNotifyEvent Handler) { FMethods[Name] = Handler; }
+    void DefineMethod(const std::string& Name, TKeyEvent Handler) { FMethods[Name] = Handler; }
+    // The handler named Name (a TNotifyEvent or TKeyEvent in the any), or null.
+    const std::any* FindMethod(const std::string& Name) const {
+        auto It = FMethods.find(Name);
+        return It == FMethods.end() ? nullptr : &It->second;
+    }
+
+private:
+    std::map<std::string, std::any> FMethods;
+};
+
+// An event property (OnClick = Button1Click): the handler the root defined under that name.
+template <class T, class E> TPropWriter EventProp(E T::*Member) {
+    return [Member](TComponent* C, const TPropValue& V, TReferenceResolver& Refs) {
+        T* Target = dynamic_cast<T*>(C);
+        if (V.Kind == TPropValue::pkIdent && V.Str == "nil") {
+            Target->*Member = E{};
+            return;
+        }
+        const std::any* Method = Refs.FindMethod(V.AsIdent());
+        if (!Method) {
+            throw EFormFileError("line " + std::to_string(V.Line) + ": no handler named '" + V.Str +
+                                 "' is defined by the form");
+        }
+        const E* Handler = std::any_cast<E>(Method);
+        if (!Handler) {
+            throw EFormFileError("line " + std::to_string(V.Line) + ": handler '" + V.Str +
+                                 "' has the wrong signature for this event");
+        }
+        Target->*Member = *Handler;
     };
 }

@@ -44,7 +44,7 @@ public:
     const std::string& Hint() const { return FHint; }
     void SetHint(const std::string& V);
     bool ShowHint() const { return FShowHint; }
-    void SetShowHint(bool V) { FShowHint = V; }
+    void SetShowHint(bool V);
 
     TColor Color() const { return FColor; }
     void SetColor(TColor V);
@@ -62,9 +62,16 @@ public:
     // Runs OnClick, with exceptions handed to the application.
     virtual void Click();
 
+    // The control whose widget is Widget or holds it (the nearest one up the widget chain).
+    static TControl* FromWidget(const QWidget* Widget);
+
 protected:
     // Subclasses call this once, in their constructor, with the widget they created.
     void SetWidget(QWidget* AWidget);
+    // Records a position and size that the widget already has (no widget call).
+    void StoreBounds(int ALeft, int ATop, int AWidth, int AHeight);
+    // Puts Caption on the widget; the base class knows QAbstractButton, QLabel and windows.
+    virtual void CaptionChanged();
 
 private:
     QWidget* FWidget = nullptr;
@@ -94,6 +101,10 @@ public:
     bool Focused() const;
     bool CanFocus() const;
     void SetFocus();
+    // The widget that holds the child controls' widgets (the control's own by default).
+    virtual QWidget* ClientWidget() const;
+    // Chains the Qt tab order of this control's children by TabOrder, recursively.
+    void UpdateTabOrder();
 
     // Key events as the platform delivers them to the focused control: the form sees them
     // first when its KeyPreview is on.
@@ -102,6 +113,10 @@ public:
     TNotifyEvent OnExit;
 
 private:
+    friend class TControl;
+    void ApplyFocusPolicy();
+    // The win controls among the children, in tab order.
+    std::vector<TWinControl*> TabList() const;
     std::vector<TControl*> FControls;
     int FTabOrder = -1;
     bool FTabStop = true;

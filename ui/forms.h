@@ -1,6 +1,7 @@
 // Forms, data modules, the application object and the screen, in the manner of the platform.
 #pragma once
 
+#include "class_registry.h"
 #include "controls.h"
 
 #include <functional>
@@ -9,10 +10,16 @@
 #include <vector>
 
 class QWidget;
+class QEventLoop;
+class QObject;
+class QApplication;
+class TFormWidget;
 
 enum TFormBorderStyle : uint8_t { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 
-class TCustomForm : public TWinControl {
+// Forms and data modules are the roots of form files; the handlers that a file names in its
+// On... properties are the methods that the root defines (TMethodTable) before loading.
+class TCustomForm : public TWinControl, public TMethodTable {
 public:
     explicit TCustomForm(TComponent* AOwner);
     // Runs OnDestroy first, before any owned component is destroyed.
@@ -53,12 +60,28 @@ public:
     int ModalResult() const { return FModalResult; }
     void SetModalResult(int V);
     bool Modal() const { return FModal; }
+    void FontChanged() override;
+
+    // The control named Name among the form's components, of class T, or null.
+    template <class T> T* FindChild(const std::string& Name) const {
+        return dynamic_cast<T*>(FindComponent(Name));
+    }
+
+protected:
+    void CaptionChanged() override;
 
 private:
+    friend class TFormWidget;
+    void ApplyBorderStyle();
+    void WidgetMoved();
+    void WidgetClosing(bool& Accept);
+    int FrameExtraWidth() const;
+    int FrameExtraHeight() const;
     TFormBorderStyle FBorderStyle = bsSizeable;
     bool FKeyPreview = false;
     int FModalResult = 0;
     bool FModal = false;
+    QEventLoop* FModalLoop = nullptr;
 };
 
 class TForm : public TCustomForm {
@@ -67,18 +90,22 @@ public:
 };
 
 // A non-visual container of components that forms refer to by its name.
-class TDataModule : public TComponent {
+class TDataModule : public TComponent, public TMethodTable {
 public:
     explicit TDataModule(TComponent* AOwner);
     ~TDataModule() override;
     void LoadFromFormFile(const std::string& Path);
     TNotifyEvent OnCreate;
     TNotifyEvent OnDestroy;
+    template <class T> T* FindChild(const std::string& Name) const {
+        return dynamic_cast<T*>(FindComponent(Name));
+    }
 };
 
 class TScreen {
 public:
-    // The focused control of the active form, or null.
+    // The focused control of the active form, or null. Without an active window (a headless
+    // session before activation) the focus widget of the topmost shown form counts.
     TWinControl* ActiveControl() const;
     TCustomForm* ActiveForm() const;
     TCursor Cursor() const { return FCursor; }
@@ -124,10 +151,14 @@ public:
     void HandleCurrentException(); // inside a catch(...) block
     std::function<void(const std::string& Message)> OnException; // replaces the message box
 
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
 private:
     void Created(TComponent* Instance);
     TCustomForm* FMainForm = nullptr;
     bool FTerminated = false;
+    QApplication* FOwnedApp = nullptr; // created by Initialize when there was none
 };
 
 // The program-wide objects, as the platform's.
@@ -137,3 +168,7 @@ extern TScreen* Screen;
 // Runs Action; an exception is handed to Application->HandleException instead of crossing the
 // Qt event loop. Every place where the forms library calls handlers goes through this.
 void SafeCall(const std::function<void()>& Action);
+
+// Registers the forms library's classes and the data layer's classes with the form-file
+// registry; runs once however often it is called (TApplication's constructor calls it).
+void RegisterUiClasses();

@@ -1,0 +1,10 @@
+// Shared between the forms library's own files: the application's event filter and the
+// bookkeeping of the focused control. Not for use outside ui/.
+#pragma once
+
+class TWinControl;
+
+// Installs the application-wide key and focus filter once a QApplication exists.
+void EnsureUiEventFilter();
+// The control that last received the focus (for OnEnter/OnExit); cleared when it goes.
+TWinControl*& LastFocusedControl();
