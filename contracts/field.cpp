@@ -37,6 +37,17 @@ const char* TypeWord(TFieldType T) {
     }
 }
 
+const char* RangeWord(TFieldType T) {
+    switch (T) {
+    case ftSmallint:
+        return "smallint";
+    case ftWord:
+        return "word";
+    default:
+        return "integer";
+    }
+}
+
 // Does V hold the alternative that T's storage class uses?
 bool HoldsClassOf(TFieldType T, const TValue& V) {
     switch (StorageClassOf(T)) {
@@ -251,8 +262,8 @@ TValue TField::ConvertValue(const TValue& V) const {
             TValue R;
             try {
                 R = ParseValue(FDataType, Text);
-            } catch (const EConvertError&) {
-                ConvertError(Text, FDataType, DisplayLabel());
+            } catch (const EConvertError& E) {
+                throw EConvertError(std::string(E.what()) + " for field '" + DisplayLabel() + "'");
             }
             if (IsNullValue(R)) {
                 return R;
@@ -284,8 +295,8 @@ TValue TField::ConvertValue(const TValue& V) const {
             TValue R;
             try {
                 R = ParseValue(FDataType, Text);
-            } catch (const EConvertError&) {
-                ConvertError(Text, FDataType, DisplayLabel());
+            } catch (const EConvertError& E) {
+                throw EConvertError(std::string(E.what()) + " for field '" + DisplayLabel() + "'");
             }
             if (IsNullValue(R)) {
                 return R;
@@ -323,11 +334,14 @@ TValue TField::ConvertValue(const TValue& V) const {
             break;
         }
         if (I < Lo || I > Hi) {
-            std::string Text = FDataType == ftTime ? std::to_string(I) + " seconds" : std::to_string(I);
-            throw EConvertError("'" + Text + "' is not a valid value for field '" + DisplayLabel() +
-                                "'. The allowed range is " +
-                                (FDataType == ftTime ? std::string("00:00:00 to 23:59:59")
-                                                     : std::to_string(Lo) + " to " + std::to_string(Hi)));
+            if (FDataType == ftTime) {
+                throw EConvertError("'" + std::to_string(I) +
+                                    "' is out of the time range 0..86399 seconds for field '" +
+                                    DisplayLabel() + "'");
+            }
+            throw EConvertError("'" + std::to_string(I) + "' is out of the " + RangeWord(FDataType) +
+                                " range " + std::to_string(Lo) + ".." + std::to_string(Hi) +
+                                " for field '" + DisplayLabel() + "'");
         }
         return I;
     }
