@@ -1,5 +1,6 @@
 // Filter speed: our compiled filter over a million order rows in a record store, beside SQLite
 // counting the same rows of the same data with the equivalent WHERE, in the same run.
+#include "data_set.h"
 #include "filter.h"
 #include "record_store.h"
 #include "value_format.h"
@@ -27,12 +28,12 @@ struct TBenchField {
     const char* Name;
     TFieldType Type;
 };
-const TBenchField Fields[] = {
+const TBenchField OrderFields[] = {
     {"OrderNo", ftFloat},        {"CustNo", ftFloat},   {"SaleDate", ftDateTime},
     {"PaymentMethod", ftString}, {"ShipVIA", ftString}, {"ItemsTotal", ftCurrency},
     {"AmountPaid", ftCurrency},  {"EmpNo", ftInteger},
 };
-constexpr size_t FieldCount = sizeof Fields / sizeof Fields[0];
+constexpr size_t FieldCount = sizeof OrderFields / sizeof OrderFields[0];
 
 const char* const OurFilter = "([ItemsTotal] >= 1000 AND [ItemsTotal] <= 5000) AND "
                               "([PaymentMethod] = 'visa') AND ([ShipVIA] = 'U*')";
@@ -68,7 +69,7 @@ TOrders& Orders() {
     static TOrders* O = [] {
         auto* R = new TOrders;
         std::vector<TStorageClass> Classes;
-        for (const TBenchField& F : Fields) {
+        for (const TBenchField& F : OrderFields) {
             Classes.push_back(StorageClassOf(F.Type));
         }
         R->Store.Reset(Classes);
@@ -129,8 +130,8 @@ TOrders& Orders() {
 
 std::optional<TFilterColumn> Resolve(const std::string& Name) {
     for (size_t C = 0; C < FieldCount; ++C) {
-        if (Name == Fields[C].Name) {
-            return TFilterColumn{Fields[C].Name, Fields[C].Type, fkData, int(C)};
+        if (Name == OrderFields[C].Name) {
+            return TFilterColumn{OrderFields[C].Name, OrderFields[C].Type, fkData, int(C)};
         }
     }
     return std::nullopt;
@@ -153,9 +154,43 @@ size_t SqliteCount() {
     return N;
 }
 
+// The orders as a dataset, its store filled straight from the generated rows.
+class TBenchOrders : public TDataSet {
+  protected:
+    void InternalInitFieldDefs() override {
+        FieldDefs().Clear();
+        for (const TBenchField& F : OrderFields) {
+            FieldDefs().Add(F.Name, F.Type);
+        }
+    }
+    void InternalOpen() override { MutableStore() = Orders().Store; }
+};
+
+TBenchOrders& OrdersDataSet() {
+    static TBenchOrders* D = [] {
+        auto* R = new TBenchOrders;
+        R->Open();
+        R->SetFilterOptions(OurOptions);
+        R->SetFiltered(true);
+        return R;
+    }();
+    return *D;
+}
+
+// Through the dataset: assigning Filter parses, binds, compiles and selects the visible rows.
+// The text alternates with a trailing blank so that each assignment is a change.
+size_t DataSetCount() {
+    static bool Odd = false;
+    Odd = !Odd;
+    TBenchOrders& D = OrdersDataSet();
+    D.SetFilter(Odd ? std::string(OurFilter) : std::string(OurFilter) + " ");
+    return size_t(D.RecordCount());
+}
+
 // Fastest iteration of each side, in milliseconds, for the summary line.
 double BestOurs = 1e30;
 double BestSqlite = 1e30;
+double BestDataSet = 1e30;
 
 template <size_t (*Count)()> void Measure(benchmark::State& State, double& Best) {
     size_t N = 0;
@@ -178,7 +213,12 @@ void BM_FilterSqlite(benchmark::State& State) {
     Measure<SqliteCount>(State, BestSqlite);
 }
 
+void BM_FilterDataSet(benchmark::State& State) {
+    Measure<DataSetCount>(State, BestDataSet);
+}
+
 BENCHMARK(BM_FilterOurs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterDataSet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterSqlite)->Unit(benchmark::kMillisecond);
 
 } // namespace
@@ -191,8 +231,10 @@ int main(int argc, char** argv) {
     // Both sides must count the same rows, or the comparison means nothing.
     const size_t Ours = OursCount();
     const size_t Theirs = SqliteCount();
-    std::printf("filter: %zu rows, ours counts %zu, sqlite counts %zu\n", RowCount, Ours, Theirs);
-    if (Ours != Theirs || Ours == 0) {
+    const size_t Visible = DataSetCount();
+    std::printf("filter: %zu rows, ours counts %zu, the dataset shows %zu, sqlite counts %zu\n",
+                RowCount, Ours, Visible, Theirs);
+    if (Ours != Theirs || Visible != Theirs || Ours == 0) {
         std::fprintf(stderr, "filter: the counts differ (or are zero); the filters are not "
                              "equivalent\n");
         return 1;
@@ -202,6 +244,10 @@ int main(int argc, char** argv) {
     if (BestOurs < 1e30 && BestSqlite < 1e30) {
         std::printf("filter: ours %.2f ms, sqlite %.2f ms, ratio %.3f (best iteration each)\n",
                     BestOurs, BestSqlite, BestOurs / BestSqlite);
+    }
+    if (BestDataSet < 1e30 && BestSqlite < 1e30) {
+        std::printf("filter through TDataSet.SetFilter: ours %.2f ms, sqlite %.2f ms, ratio %.3f\n",
+                    BestDataSet, BestSqlite, BestDataSet / BestSqlite);
     }
     return 0;
 }
