@@ -17,17 +17,9 @@
 
 TQuery::TQuery(TComponent* AOwner) : TDBDataSet(AOwner) {}
 
-TQuery::~TQuery() {
-    BeginDestroy();
-    if (Active()) {
-        try {
-            Close();
-        } catch (...) {
-            // a destructor must not throw
-        }
-    }
-    FinishStatement();
-}
+// The base closes without events while destroying; only a statement left between the
+// field definitions and the load is ours to finish.
+TQuery::~TQuery() { FinishStatement(); }
 
 void TQuery::SetSQL(const std::vector<std::string>& Lines) {
     if (Active()) {

@@ -102,16 +102,9 @@ std::string EngineMessage(const QSqlQuery& Q) {
 
 TTable::TTable(TComponent* AOwner) : TDBDataSet(AOwner) {}
 
-TTable::~TTable() {
-    BeginDestroy();
-    if (Active()) {
-        try {
-            Close();
-        } catch (...) {
-            // a destructor must not throw; the pending edit is lost as the platform loses it
-        }
-    }
-}
+// The base closes without events (as the platform does while destroying); nothing of ours
+// holds engine resources between calls.
+TTable::~TTable() = default;
 
 void TTable::SetTableName(const std::string& Value) {
     if (Value == FTableName) {
