@@ -27,13 +27,21 @@ public:
     // Writes the typed text into the field; a value that does not convert is refused with the
     // field's message (shown through the dialog seam) and the focus stays. Runs on focus loss.
     bool UpdateRecordFromText();
+    // A read-only edit refuses typing whatever the dataset allows.
+    bool ReadOnly() const;
+    void SetReadOnly(bool V);
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     struct TPrivate;
     std::unique_ptr<TPrivate> P;
 };
 
-enum TNavigateBtn : uint8_t { nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh };
+enum TNavigateBtn : uint8_t {
+    nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh
+};
 
 class TDBNavigator : public TWinControl {
 public:
@@ -44,6 +52,14 @@ public:
     // Acts as a click on that button (delete asks for confirmation through the dialog seam).
     void BtnClick(TNavigateBtn Button);
     bool ButtonEnabled(TNavigateBtn Button) const;
+    // The hint (tooltip and accessible name) of a button: "First record" ... "Refresh data".
+    std::string ButtonHint(TNavigateBtn Button) const;
+    // Whether Delete asks "Delete record?" first (on by default).
+    bool ConfirmDelete() const;
+    void SetConfirmDelete(bool V);
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     struct TPrivate;
@@ -71,6 +87,11 @@ public:
     std::vector<std::string> ListItems() const;
     // Chooses the entry at Index as a user would: sets the key field of the record.
     void SelectListItem(int Index);
+    // The entry showing the current key, -1 when none matches.
+    int ListIndex() const;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     struct TPrivate;
@@ -95,7 +116,14 @@ public:
     // Clicks the button at Index as a user would: sets the field.
     void ClickItem(int Index);
 
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
 private:
     struct TPrivate;
     std::unique_ptr<TPrivate> P;
 };
+
+// Registers TDBEdit, TDBNavigator, TDBLookupComboBox, TDBRadioGroup and TDBGrid with the
+// form-file class registry; runs once however often it is called.
+void RegisterDbControlClasses();

@@ -12,7 +12,6 @@
 
 class TField;
 
-
 class TGridColumn {
 public:
     const std::string& FieldName() const { return FFieldName; }
@@ -45,8 +44,12 @@ public:
     const TGridColumn& Columns(int Index) const;
     void AddColumn(const std::string& FieldName); // a stored column
     bool HasStoredColumns() const;
+    // Drops the stored columns: the grid goes back to one column per field.
+    void ClearColumns();
+    // Call after changing a stored column's settings (FieldName, Visible).
+    void ColumnsChanged();
 
-    // The column of the current cell (0-based).
+    // The column of the current cell (an index into Columns).
     int SelectedIndex() const;
     void SetSelectedIndex(int V);
     TField* SelectedField() const;
@@ -54,12 +57,27 @@ public:
     TFont& TitleFont();
     void TitleFontChanged();
 
+    // A read-only grid opens no cell editor and starts or deletes no record.
+    bool ReadOnly() const;
+    void SetReadOnly(bool V);
+
     // The cell editor while a cell is being typed into (null otherwise); it is a control of
     // its own and then Screen->ActiveControl().
     TWinControl* InplaceEditor() const;
 
-    // The text shown in a cell (Row 0-based among records).
+    // The text shown in a cell (Row 0-based among records, Col an index into Columns).
     std::string CellText(int Row, int Col) const;
+    // The rows shown (the visible records, a pending new record included).
+    int RowCount() const;
+    // The row of the current record, -1 when there is none.
+    int Row() const;
+
+    // The cell editor's widget lives in the grid's viewport.
+    QWidget* ClientWidget() const override;
+    void FontChanged() override;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     struct TPrivate;

@@ -1,0 +1,195 @@
+// TDBEdit: a one-line edit that shows its field, puts the dataset into edit state when the
+// user types and writes the text into the field when it loses the focus or the record is posted.
+#include "db_control_support.h"
+#include "db_controls.h"
+#include "field.h"
+#include "forms.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLineEdit>
+
+struct TDBEdit::TPrivate {
+    // The Qt edit; it reports keys and focus loss to its owner while the owner is alive.
+    class TLineEdit : public QLineEdit {
+    public:
+        explicit TLineEdit(TPrivate* AOwner) : Owner(AOwner) {}
+        TPrivate* Owner;
+
+    protected:
+        void keyPressEvent(QKeyEvent* E) override {
+            if (Owner && !Owner->KeyMayGoOn(E)) {
+                E->accept();
+                return;
+            }
+            QLineEdit::keyPressEvent(E);
+        }
+        void focusOutEvent(QFocusEvent* E) override {
+            QLineEdit::focusOutEvent(E);
+            if (!Owner || E->reason() == Qt::ActiveWindowFocusReason ||
+                E->reason() == Qt::PopupFocusReason) {
+                return;
+            }
+            Owner->Self->UpdateRecordFromText();
+        }
+    };
+
+    explicit TPrivate(TDBEdit* ASelf) : Self(ASelf), Edit(new TLineEdit(this)) {}
+
+    TDBEdit* Self;
+    TLineEdit* Edit;
+    TFieldDataLink Link;
+    bool ReadOnly = false;
+    bool InUpdate = false; // a refusal's message box must not start another check
+
+    bool CanModify() const {
+        TField* F = Link.Field();
+        return !ReadOnly && F && Link.Active() && Link.DataSet()->CanModify() && !F->ReadOnly() &&
+               F->FieldKind() == fkData;
+    }
+
+    // Shows the field's value and forgets what was typed.
+    void DataChange() {
+        TField* F = Link.Field();
+        Edit->setText(F ? DbQ(F->DisplayText()) : QString());
+        Edit->setMaxLength(F && F->DataType() == ftString && F->Size() > 0 ? F->Size() : 32767);
+        Edit->setReadOnly(!CanModify());
+        Link.Reset();
+    }
+
+    // Puts the dataset into edit state; false when the record cannot be changed now.
+    bool StartEdit() {
+        if (!CanModify()) {
+            return false;
+        }
+        if (Link.Editing()) {
+            return true;
+        }
+        bool Editing = false;
+        SafeCall([&] { Editing = Link.Edit(); });
+        return Editing;
+    }
+
+    // Keys that change the text need the record in edit state first; Escape takes back what
+    // was typed and then goes on to the form.
+    bool KeyMayGoOn(QKeyEvent* E) {
+        if (E->key() == Qt::Key_Escape) {
+            if (Link.IsModified()) {
+                DataChange();
+                Edit->selectAll();
+            }
+            return true;
+        }
+        const bool Changes = E->matches(QKeySequence::Paste) || E->matches(QKeySequence::Cut) ||
+                             E->matches(QKeySequence::Undo) || E->matches(QKeySequence::Redo) ||
+                             E->key() == Qt::Key_Backspace || E->key() == Qt::Key_Delete ||
+                             E->matches(QKeySequence::DeleteEndOfWord) ||
+                             E->matches(QKeySequence::DeleteStartOfWord) ||
+                             (!E->text().isEmpty() && E->text().at(0).isPrint() &&
+                              !(E->modifiers() & (Qt::ControlModifier | Qt::AltModifier)));
+        if (!Changes) {
+            return true;
+        }
+        return StartEdit();
+    }
+
+    // Writes the text into the field; throws what the field throws (the field keeps its value).
+    void WriteText() {
+        TField* F = Link.Field();
+        if (!F || !Link.IsModified()) {
+            return;
+        }
+        F->SetAsString(DbS(Edit->text()));
+        Link.Reset();
+    }
+};
+
+TDBEdit::TDBEdit(TComponent* AOwner) : TWinControl(AOwner), P(std::make_unique<TPrivate>(this)) {
+    SetWidget(P->Edit);
+    P->Link.OnDataChange = [this] { P->DataChange(); };
+    P->Link.OnActiveChange = [this] { P->DataChange(); };
+    P->Link.OnEditingChange = [this] { P->Edit->setReadOnly(!P->CanModify()); };
+    P->Link.OnUpdateData = [this] { P->WriteText(); };
+    QObject::connect(P->Edit, &QLineEdit::textEdited, P->Edit, [this](const QString&) {
+        // Text can also change by means that pass no key (a context-menu paste).
+        if (!P->Link.Editing() && !P->StartEdit()) {
+            P->DataChange();
+            return;
+        }
+        P->Link.Modified();
+    });
+    P->DataChange();
+}
+
+TDBEdit::~TDBEdit() {
+    P->Edit->Owner = nullptr; // the widget may outlive this part of the control
+    QObject::disconnect(P->Edit, &QLineEdit::textEdited, nullptr, nullptr);
+    P->Link.OnDataChange = nullptr;
+    P->Link.OnActiveChange = nullptr;
+    P->Link.OnEditingChange = nullptr;
+    P->Link.OnUpdateData = nullptr;
+    P->Link.SetDataSource(nullptr);
+}
+
+TDataSource* TDBEdit::DataSource() const { return P->Link.DataSource(); }
+
+void TDBEdit::SetDataSource(TDataSource* V) {
+    if (V) {
+        FreeNotification(V);
+    }
+    P->Link.SetDataSource(V);
+    P->DataChange();
+}
+
+const std::string& TDBEdit::DataField() const { return P->Link.FieldName(); }
+
+void TDBEdit::SetDataField(const std::string& V) {
+    P->Link.SetFieldName(V);
+    P->DataChange();
+}
+
+TField* TDBEdit::Field() const { return P->Link.Field(); }
+
+std::string TDBEdit::Text() const { return DbS(P->Edit->text()); }
+
+void TDBEdit::SetText(const std::string& V) {
+    // As if typed: the record goes into edit state and the text is written on leaving.
+    if (!P->StartEdit()) {
+        return;
+    }
+    P->Edit->setText(DbQ(V));
+    P->Link.Modified();
+}
+
+bool TDBEdit::UpdateRecordFromText() {
+    if (P->InUpdate) {
+        return false;
+    }
+    P->InUpdate = true;
+    bool Ok = true;
+    try {
+        P->WriteText();
+    } catch (const std::exception& E) {
+        Ok = false;
+        DbShowError(E);
+        P->Edit->selectAll();
+        P->Edit->setFocus(Qt::OtherFocusReason);
+    }
+    P->InUpdate = false;
+    return Ok;
+}
+
+bool TDBEdit::ReadOnly() const { return P->ReadOnly; }
+
+void TDBEdit::SetReadOnly(bool V) {
+    P->ReadOnly = V;
+    P->Edit->setReadOnly(!P->CanModify());
+}
+
+void TDBEdit::Notification(TComponent* AComponent, TOperation Operation) {
+    TWinControl::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == DataSource()) {
+        SetDataSource(nullptr);
+    }
+}

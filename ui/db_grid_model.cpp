@@ -1,0 +1,148 @@
+// The grid's table model: cells come from TDataSet::TextAt by record number; the row count is
+// cached so that the view hears of every change through the model's signals.
+#include "db_grid_model.h"
+
+#include "data_set.h"
+#include "field.h"
+
+namespace {
+
+bool IsNumeric(TFieldType T) {
+    switch (T) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftAutoInc:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+TDBGridModel::TDBGridModel(QObject* Parent) : QAbstractTableModel(Parent) {}
+
+int TDBGridModel::CountNow() const {
+    return FDataSet && FDataSet->Active() ? FDataSet->RecordCount() : 0;
+}
+
+void TDBGridModel::SetBinding(TDataSet* DataSet, const std::vector<TField*>& Fields,
+                              const std::vector<QString>& Titles) {
+    beginResetModel();
+    FDataSet = DataSet;
+    FFields = Fields;
+    FTitles = Titles;
+    FRightAligned.assign(Fields.size(), 0);
+    for (size_t I = 0; I < Fields.size(); ++I) {
+        FRightAligned[I] = Fields[I] && IsNumeric(Fields[I]->DataType());
+    }
+    FRows = CountNow();
+    endResetModel();
+}
+
+void TDBGridModel::RecordsChanged() {
+    const int N = CountNow();
+    if (N > FRows) {
+        beginInsertRows(QModelIndex(), FRows, N - 1);
+        FRows = N;
+        endInsertRows();
+    } else if (N < FRows) {
+        beginRemoveRows(QModelIndex(), N, FRows - 1);
+        FRows = N;
+        endRemoveRows();
+    }
+    // Only the visible cells are read again when the view repaints.
+    if (FRows > 0 && !FFields.empty()) {
+        emit dataChanged(index(0, 0), index(FRows - 1, int(FFields.size()) - 1));
+    }
+    if (FRows > 0) {
+        emit headerDataChanged(Qt::Vertical, 0, FRows - 1);
+    }
+}
+
+void TDBGridModel::RowChanged(int Row) {
+    if (Row >= 0 && Row < FRows && !FFields.empty()) {
+        emit dataChanged(index(Row, 0), index(Row, int(FFields.size()) - 1));
+    }
+}
+
+void TDBGridModel::IndicatorChanged(int OldRow, int NewRow) {
+    for (int Row : {OldRow, NewRow}) {
+        if (Row >= 0 && Row < FRows) {
+            emit headerDataChanged(Qt::Vertical, Row, Row);
+        }
+    }
+}
+
+void TDBGridModel::SetTitleFont(const QFont& Font) {
+    FTitleFont = Font;
+    if (!FFields.empty()) {
+        emit headerDataChanged(Qt::Horizontal, 0, int(FFields.size()) - 1);
+    }
+}
+
+TField* TDBGridModel::ColumnField(int Column) const {
+    return Column >= 0 && Column < int(FFields.size()) ? FFields[Column] : nullptr;
+}
+
+int TDBGridModel::rowCount(const QModelIndex& Parent) const { return Parent.isValid() ? 0 : FRows; }
+
+int TDBGridModel::columnCount(const QModelIndex& Parent) const {
+    return Parent.isValid() ? 0 : int(FFields.size());
+}
+
+QVariant TDBGridModel::data(const QModelIndex& Index, int Role) const {
+    if (Role == Qt::DisplayRole || Role == Qt::EditRole) {
+        const TField* F = ColumnField(Index.column());
+        if (!F || !FDataSet || Index.row() >= FRows) {
+            return QVariant();
+        }
+        return QString::fromStdString(FDataSet->TextAt(Index.row() + 1, F));
+    }
+    if (Role == Qt::TextAlignmentRole) {
+        const bool Right = Index.column() < int(FRightAligned.size()) && FRightAligned[Index.column()];
+        return QVariant::fromValue(Qt::AlignVCenter | (Right ? Qt::AlignRight : Qt::AlignLeft));
+    }
+    return QVariant();
+}
+
+QVariant TDBGridModel::headerData(int Section, Qt::Orientation Orientation, int Role) const {
+    if (Orientation == Qt::Horizontal) {
+        if (Role == Qt::DisplayRole && Section >= 0 && Section < int(FTitles.size())) {
+            return FTitles[Section];
+        }
+        if (Role == Qt::FontRole) {
+            return FTitleFont;
+        }
+        if (Role == Qt::TextAlignmentRole) {
+            return QVariant::fromValue(Qt::AlignVCenter | Qt::AlignLeft);
+        }
+        return QVariant();
+    }
+    // The indicator column: the current record's mark shows the dataset's state.
+    if (Role == Qt::DisplayRole) {
+        if (Section != FCurrentRow || !FDataSet) {
+            return QString();
+        }
+        switch (FDataSet->State()) {
+        case dsEdit:
+            return QStringLiteral("I");
+        case dsInsert:
+            return QStringLiteral("*");
+        default:
+            return QStringLiteral("\u25B8");
+        }
+    }
+    return QVariant();
+}
+
+Qt::ItemFlags TDBGridModel::flags(const QModelIndex& Index) const {
+    if (!Index.isValid()) {
+        return Qt::NoItemFlags;
+    }
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}

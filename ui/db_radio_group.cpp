@@ -1,0 +1,144 @@
+// TDBRadioGroup: a group of radio buttons whose marked button shows its field's value; a
+// click writes that button's value (or its caption when it has none) into the field.
+#include "db_control_support.h"
+#include "db_controls.h"
+#include "field.h"
+#include "forms.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+struct TDBRadioGroup::TPrivate {
+    QGroupBox* Box = new QGroupBox;
+    QVBoxLayout* Column = new QVBoxLayout(Box);
+    QButtonGroup* Group = new QButtonGroup(Box);
+    std::vector<QRadioButton*> Buttons;
+    std::vector<std::string> Items, Values;
+    TFieldDataLink Link;
+    int ItemIndex = -1;
+
+    // The value a button stands for.
+    std::string ButtonValue(int Index) const {
+        if (Index < int(Values.size()) && !Values[Index].empty()) {
+            return Values[Index];
+        }
+        return Index < int(Items.size()) ? Items[Index] : std::string();
+    }
+
+    void Mark(int Index) {
+        ItemIndex = Index;
+        // An exclusive group cannot show no button marked; lift that for the moment.
+        Group->setExclusive(false);
+        for (int I = 0; I < int(Buttons.size()); ++I) {
+            Buttons[I]->setChecked(I == Index);
+        }
+        Group->setExclusive(true);
+    }
+
+    void DataChange() {
+        TField* F = Link.Field();
+        int Found = -1;
+        if (F) {
+            const std::string Value = F->AsString();
+            for (int I = 0; I < int(Items.size()); ++I) {
+                if (ButtonValue(I) == Value) {
+                    Found = I;
+                    break;
+                }
+            }
+        }
+        Mark(Found);
+    }
+
+    void RebuildButtons() {
+        for (QRadioButton* B : Buttons) {
+            Group->removeButton(B);
+            delete B;
+        }
+        Buttons.clear();
+        for (int I = 0; I < int(Items.size()); ++I) {
+            auto* B = new QRadioButton(DbQ(Items[I]), Box);
+            Group->addButton(B, I);
+            Column->addWidget(B);
+            Buttons.push_back(B);
+        }
+        DataChange();
+    }
+};
+
+TDBRadioGroup::TDBRadioGroup(TComponent* AOwner)
+    : TWinControl(AOwner), P(std::make_unique<TPrivate>()) {
+    P->Column->setContentsMargins(8, 4, 8, 4);
+    P->Column->setSpacing(0);
+    SetWidget(P->Box);
+    QObject::connect(P->Group, &QButtonGroup::idClicked, P->Box, [this](int Id) { ClickItem(Id); });
+    P->Link.OnDataChange = [this] { P->DataChange(); };
+    P->Link.OnActiveChange = [this] { P->DataChange(); };
+}
+
+TDBRadioGroup::~TDBRadioGroup() {
+    QObject::disconnect(P->Group, &QButtonGroup::idClicked, nullptr, nullptr);
+    P->Link.OnDataChange = nullptr;
+    P->Link.OnActiveChange = nullptr;
+    P->Link.SetDataSource(nullptr);
+}
+
+TDataSource* TDBRadioGroup::DataSource() const { return P->Link.DataSource(); }
+
+void TDBRadioGroup::SetDataSource(TDataSource* V) {
+    if (V) {
+        FreeNotification(V);
+    }
+    P->Link.SetDataSource(V);
+    P->DataChange();
+}
+
+const std::string& TDBRadioGroup::DataField() const { return P->Link.FieldName(); }
+
+void TDBRadioGroup::SetDataField(const std::string& V) {
+    P->Link.SetFieldName(V);
+    P->DataChange();
+}
+
+TField* TDBRadioGroup::Field() const { return P->Link.Field(); }
+
+const std::vector<std::string>& TDBRadioGroup::Items() const { return P->Items; }
+
+void TDBRadioGroup::SetItems(const std::vector<std::string>& V) {
+    P->Items = V;
+    P->RebuildButtons();
+}
+
+const std::vector<std::string>& TDBRadioGroup::Values() const { return P->Values; }
+
+void TDBRadioGroup::SetValues(const std::vector<std::string>& V) {
+    P->Values = V;
+    P->DataChange();
+}
+
+int TDBRadioGroup::ItemIndex() const { return P->ItemIndex; }
+
+void TDBRadioGroup::ClickItem(int Index) {
+    if (Index < 0 || Index >= int(P->Items.size())) {
+        return;
+    }
+    SafeCall([&] {
+        TField* F = P->Link.Field();
+        const bool CanChange = F && P->Link.Active() && P->Link.DataSet()->CanModify() &&
+                               !F->ReadOnly();
+        if (CanChange && P->Link.Edit()) {
+            F->SetAsString(P->ButtonValue(Index));
+        }
+    });
+    // The marks always end up showing the field, whether the click was taken or not.
+    P->DataChange();
+}
+
+void TDBRadioGroup::Notification(TComponent* AComponent, TOperation Operation) {
+    TWinControl::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == DataSource()) {
+        SetDataSource(nullptr);
+    }
+}
