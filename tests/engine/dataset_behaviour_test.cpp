@@ -13,24 +13,26 @@
 
 namespace {
 
-// A temporary directory for the files of the whole program run.
-const std::string& BehaviourDir() {
-    static const std::string Dir = [] {
+// A temporary directory for the files of the whole program run, removed at exit.
+struct TBehaviourDir {
+    std::string Path;
+    TBehaviourDir() {
         std::string Templ = (std::filesystem::temp_directory_path() / "sievora_behaviour_XXXXXX").string();
         if (mkdtemp(Templ.data()) == nullptr) {
             throw std::runtime_error("cannot create a temporary directory");
         }
-        return Templ;
-    }();
-    return Dir;
-}
-
-struct TDirRemover {
-    ~TDirRemover() {
-        std::error_code Ec;
-        std::filesystem::remove_all(BehaviourDir(), Ec);
+        Path = Templ;
     }
-} DirRemover;
+    ~TBehaviourDir() {
+        std::error_code Ec;
+        std::filesystem::remove_all(Path, Ec);
+    }
+};
+
+const std::string& BehaviourDir() {
+    static const TBehaviourDir Dir;
+    return Dir.Path;
+}
 
 // A new file with the suite's rows behind the alias BEHAVIOUR; rows go in through SQLite
 // itself, so that the engine only has to read them.
