@@ -135,6 +135,7 @@ template <class Spec> class TLeaf final : public TFilterEval {
     // values a few rows ahead are fetched while the current one is compared.
     template <class TView>
     static void TestOpen(const TView& V, size_t Count, uint8_t* Mask, uint8_t Open) {
+        static_assert(FilterBlockSize <= 65536, "row offsets within a block are 16-bit");
         uint16_t Rows[FilterBlockSize];
         size_t N = 0;
         for (size_t I = 0; I < Count; ++I) {

@@ -45,10 +45,14 @@ enum TFilterTextMatch : uint8_t {
     tmCaselessPrefix // = <> on the leading characters, letter case folded
 };
 
+// Holds where the column's value is null (WantNull) or where it is not.
 TFilterEvalPtr MakeFilterNullTest(int Column, bool WantNull);
+// Non-null integer-class values compared with Constant (value Op Constant).
 TFilterEvalPtr MakeFilterIntCompare(int Column, TFilterCompareOp Op, int64_t Constant);
+// Non-null float-class values compared with Constant.
 TFilterEvalPtr MakeFilterFloatCompare(int Column, TFilterCompareOp Op, double Constant);
-// Op is fcEqual or fcNotEqual for every match but tmExact.
+// Non-null text values compared with Constant; Op is fcEqual or fcNotEqual for every match
+// but tmExact. For a prefix match Constant is the text before the *.
 TFilterEvalPtr MakeFilterTextCompare(int Column, TFilterCompareOp Op, TFilterTextMatch Match,
                                      std::string Constant);
 // Two text columns; Caseless only with = and <>.
@@ -58,6 +62,7 @@ TFilterEvalPtr MakeFilterTextFieldCompare(int Left, int Right, TFilterCompareOp 
 TFilterEvalPtr MakeFilterNumberFieldCompare(int Left, TStorageClass LeftClass, int64_t LeftScale,
                                             int Right, TStorageClass RightClass, int64_t RightScale,
                                             TFilterCompareOp Op);
+// Combinations of two or more children (And, Or) and the negation of one; two-valued.
 TFilterEvalPtr MakeFilterAnd(std::vector<TFilterEvalPtr> Children);
 TFilterEvalPtr MakeFilterOr(std::vector<TFilterEvalPtr> Children);
 TFilterEvalPtr MakeFilterNot(TFilterEvalPtr Child);

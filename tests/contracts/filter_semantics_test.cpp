@@ -224,9 +224,15 @@ class FilterRandom : public testing::Test {
         case 3:
             return {"[A] = NULL", [&](size_t R) { return A.IsNull(R); }};
         case 4:
-            return {"[S] = 'b'", [&](size_t R) { return !S.IsNull(R) && S.Texts[R] == "b"; }};
+            return {"[S] = 'b'", [&](size_t R) {
+                        return !S.IsNull(R) &&
+                               (S.Texts[R] == "b" || (FCaseless && S.Texts[R] == "B"));
+                    }};
         case 5:
-            return {"[S] <> 'b*'", [&](size_t R) { return !S.IsNull(R) && S.Texts[R][0] != 'b'; }};
+            return {"[S] <> 'b*'", [&](size_t R) {
+                        return !S.IsNull(R) && S.Texts[R][0] != 'b' &&
+                               !(FCaseless && S.Texts[R][0] == 'B');
+                    }};
         case 6:
             return {"[F] >= " + std::to_string(K * 2),
                     [&, K](size_t R) { return !F.IsNull(R) && F.Floats[R] >= K * 2; }};
@@ -264,13 +270,17 @@ class FilterRandom : public testing::Test {
     }
 
     TRecordStore Store;
+    bool FCaseless = false; // whether the expression is compiled with foCaseInsensitive
 };
 
 TEST_F(FilterRandom, BlockEvaluationAgreesWithRowByRowReading) {
     std::mt19937 Rng(7);
     for (int Case = 0; Case < 400; ++Case) {
+        FCaseless = Case % 2 == 1;
         auto [Text, Test] = Expression(Rng, 1 + Case % 5);
-        auto F = TCompiledFilter::Compile(Text, {}, Resolver());
+        const TFilterOptions Options =
+            FCaseless ? TFilterOptions{foCaseInsensitive} : TFilterOptions{};
+        auto F = TCompiledFilter::Compile(Text, Options, Resolver());
         ASSERT_NE(F, nullptr) << Text;
         TRows Got;
         F->SelectRows(Store, Got);
@@ -280,7 +290,7 @@ TEST_F(FilterRandom, BlockEvaluationAgreesWithRowByRowReading) {
                 Want.push_back(uint32_t(R));
             }
         }
-        ASSERT_EQ(Got, Want) << Text;
+        ASSERT_EQ(Got, Want) << Text << (FCaseless ? " (case-insensitive)" : "");
         for (size_t R = 0; R < Rows; R += 97) {
             ASSERT_EQ(F->Matches(Store, R), Test(R)) << Text << " row " << R;
         }
