@@ -1,0 +1,260 @@
+// The operator menu on a shown form: Ctrl+Alt with any key opens it beside the focused control
+// and the key then goes on unchanged; a choice reaches the field of a focused edit or grid
+// column and nothing else; the owner's key handler is taken over and given back.
+#include "criteria_form.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+namespace {
+
+struct TKeySeen {
+    uint16_t Key;
+    TShiftState Shift;
+};
+
+class KeyboardMenu : public TCriteriaForm {
+protected:
+    void SetUp() override {
+        TCriteriaForm::SetUp();
+        Form->OnKeyDown = [this](TObject* Sender, uint16_t& Key, TShiftState Shift) {
+            EXPECT_EQ(Sender, Form);
+            FormKeys.push_back({Key, Shift});
+        };
+        for (TDBEdit* E : {CustEdit, ShipEdit}) {
+            E->OnKeyDown = [this](TObject*, uint16_t& Key, TShiftState Shift) { EditKeys.push_back({Key, Shift}); };
+        }
+    }
+    // Ctrl+Alt+K on the focused control, with the menu answered by choosing item Index.
+    void ChooseFromMenu(TWinControl* Focused, int Index) {
+        Focus(Focused);
+        Dialogs.PopupChoice = [this, Index](TPopupMenu*) { return Svr->FRelOpItems[Index]; };
+        QWidget* Target = QApplication::focusWidget();
+        ASSERT_NE(Target, nullptr);
+        QTest::keyClick(Target, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+        Dialogs.PopupChoice = nullptr;
+    }
+    std::vector<TKeySeen> FormKeys;
+    std::vector<TKeySeen> EditKeys;
+};
+
+TEST_F(KeyboardMenu, CtrlAltWithAnyKeyOpensTheMenuBesideTheFocusedControl) {
+    ASSERT_TRUE(Svr->GetCriteria());
+    ASSERT_EQ(Form->Left(), 120);
+    ASSERT_EQ(Form->Top(), 60);
+    struct TCase {
+        const char* Title;
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        uint16_t Vk;
+        bool Opens;
+    };
+    const Qt::KeyboardModifiers CtrlAlt = Qt::ControlModifier | Qt::AltModifier;
+    const TCase Cases[] = {
+        {"Ctrl+Alt+K", Qt::Key_K, CtrlAlt, 'K', true},
+        {"Ctrl+Alt+1", Qt::Key_1, CtrlAlt, '1', true},
+        {"Ctrl+Alt+Shift+F1", Qt::Key_F1, CtrlAlt | Qt::ShiftModifier, VK_F1, true},
+        {"Ctrl+Alt+Down", Qt::Key_Down, CtrlAlt, VK_DOWN, true},
+        {"Ctrl+K", Qt::Key_K, Qt::ControlModifier, 'K', false},
+        {"Alt+K", Qt::Key_K, Qt::AltModifier, 'K', false},
+        {"Shift+K", Qt::Key_K, Qt::ShiftModifier, 'K', false},
+        {"K", Qt::Key_K, Qt::NoModifier, 'K', false},
+    };
+    for (TDBEdit* Edit : {CustEdit, ShipEdit}) {
+        Focus(Edit);
+        for (const TCase& C : Cases) {
+            SCOPED_TRACE(::testing::Message() << C.Title << " on " << Edit->DataField());
+            Dialogs.Popups.clear();
+            FormKeys.clear();
+            EditKeys.clear();
+            QTest::keyClick(Edit->Widget(), C.Key, C.Modifiers);
+            if (C.Opens) {
+                ASSERT_EQ(Dialogs.Popups.size(), 1u);
+                EXPECT_EQ(Dialogs.Popups[0].Menu, Svr->FRelOpMenu);
+                // The control's place in the form plus the form's place on the screen.
+                EXPECT_EQ(Dialogs.Popups[0].X, Edit->Left() + 64 + 120);
+                EXPECT_EQ(Dialogs.Popups[0].Y, Edit->Top() + 60);
+            } else {
+                EXPECT_TRUE(Dialogs.Popups.empty());
+            }
+            // Then the form's own handler and the control get the key as it was.
+            ASSERT_EQ(FormKeys.size(), 1u);
+            EXPECT_EQ(FormKeys[0].Key, C.Vk);
+            EXPECT_EQ(FormKeys[0].Shift.Contains(ssCtrl), bool(C.Modifiers & Qt::ControlModifier));
+            EXPECT_EQ(FormKeys[0].Shift.Contains(ssAlt), bool(C.Modifiers & Qt::AltModifier));
+            ASSERT_EQ(EditKeys.size(), 1u);
+            EXPECT_EQ(EditKeys[0].Key, C.Vk);
+        }
+    }
+}
+
+TEST_F(KeyboardMenu, KeysReachTheControlUnchangedWhileTheMenuIsInstalled) {
+    ASSERT_TRUE(Svr->GetCriteria());
+    Focus(CustEdit);
+    QTest::keyClick(CustEdit->Widget(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClicks(CustEdit->Widget(), "1351");
+    EXPECT_EQ(CustEdit->Text(), "1351");
+}
+
+TEST_F(KeyboardMenu, MenuOpensBesideTheGrid) {
+    ASSERT_TRUE(Svr->GetCriteria());
+    Focus(Grid);
+    QTest::keyClick(Grid->Widget(), Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_EQ(Dialogs.Popups.size(), 1u);
+    EXPECT_EQ(Dialogs.Popups[0].X, 16 + 580 + 120);
+    EXPECT_EQ(Dialogs.Popups[0].Y, 240 + 60);
+}
+
+TEST_F(KeyboardMenu, OperatorReachesTheFieldOfTheFocusedEdit) {
+    ASSERT_TRUE(Svr->GetCriteria());
+    ChooseFromMenu(CustEdit, 5); // Greater Than
+    EXPECT_EQ(Svr->Criterion("CustNo")->OpText, " > ");
+    EXPECT_EQ(Svr->Criterion("CustNo")->OpKind, okCompare);
+    ChooseFromMenu(ShipEdit, 19); // Is Not NULL
+    EXPECT_EQ(Svr->Criterion("ShipVIA")->OpText, "!N");
+    EXPECT_EQ(Svr->Criterion("ShipVIA")->OpKind, okNull);
+    EXPECT_EQ(Svr->Criterion("CustNo")->OpText, " > "); // another field's choice stays
+    ChooseFromMenu(CustEdit, 4); // a second choice replaces the first
+    EXPECT_EQ(Svr->Criterion("CustNo")->OpText, " <> ");
+}
+
+TEST_F(KeyboardMenu, BetweenAndInTakeTheInputBoxAnswerOrTheBareCode) {
+    ASSERT_TRUE(Svr->GetCriteria());
+    Dialogs.InputAnswers.push_back({true, "100"});
+    ChooseFromMenu(CustEdit, 8);
+    EXPECT_EQ(Svr->Criterion("CustNo")->OpText, " B100");
+    EXPECT_EQ(Svr->Criterion("CustNo")->OpKind, okBetween);
+    ChooseFromMenu(CustEdit, 8); // no answer scripted: Cancel
+    EXPECT_EQ(Svr->Criterion("CustNo")->OpText, " B");
+    EXPECT_EQ(Svr->Criterion("CustNo")->OpKind, okBetween);
+    Dialogs.InputAnswers.push_back({true, "'UPS','DHL'"});
+    ChooseFromMenu(ShipEdit, 11);
+    EXPECT_EQ(Svr->Criterion("ShipVIA")->OpText, "!I'UPS','DHL'");
+    EXPECT_EQ(Svr->Criterion("ShipVIA")->OpKind, okInList);
+    ChooseFromMenu(ShipEdit, 10);
+    EXPECT_EQ(Svr->Criterion("ShipVIA")->OpText, " I");
+    ASSERT_EQ(Dialogs.Inputs.size(), 4u);
+    EXPECT_EQ(Dialogs.Inputs[0].Caption, "Between");
+    EXPECT_EQ(Dialogs.Inputs[2].Caption, "Not In : Enter List Seperated by Comma");
+}
+
+TEST_F(KeyboardMenu, OperatorReachesTheFieldOfTheSelectedGridColumn) {
+    ASSERT_TRUE(Svr->GetCriteria());
+    int ShipColumn = -1;
+    for (int I = 0; I < Grid->ColumnCount(); ++I) {
+        if (Grid->Columns(I).FieldName() == "ShipVIA") {
+            ShipColumn = I;
+        }
+    }
+    ASSERT_GE(ShipColumn, 0);
+    Focus(Grid);
+    Grid->SetSelectedIndex(ShipColumn);
+    Dialogs.InputAnswers.push_back({true, "'Z'"});
+    ChooseFromMenu(Grid, 8);
+    EXPECT_EQ(Svr->Criterion("ShipVIA")->OpText, " B'Z'");
+    Grid->SetSelectedIndex(0);
+    ChooseFromMenu(Grid, 6);
+    EXPECT_EQ(Svr->Criterion(Grid->Columns(0).FieldName())->OpText, " < ");
+}
+
+TEST_F(KeyboardMenu, NothingReachesAFieldFromOtherControls) {
+    ASSERT_TRUE(Svr->GetCriteria());
+    auto AllEqual = [this] {
+        for (int I = 0; I < Svr->FCriteriaTable->FieldCount(); ++I) {
+            const auto* R = reinterpret_cast<const TSvkData*>(Svr->FCriteriaTable->Fields(I)->Tag());
+            if (R->OpText != " = ") {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (TWinControl* Control : {static_cast<TWinControl*>(Combo), static_cast<TWinControl*>(Radio)}) {
+        SCOPED_TRACE(Control == Combo ? "lookup combo box" : "radio group");
+        Dialogs.Inputs.clear();
+        Dialogs.InputAnswers.push_back({true, "1,2"});
+        ChooseFromMenu(Control, 10); // In: the input box opens, then nothing changes
+        EXPECT_EQ(Dialogs.Inputs.size(), 1u);
+        ChooseFromMenu(Control, 5);
+        EXPECT_TRUE(AllEqual());
+    }
+    // A cell being typed into: the cell editor has the focus.
+    Focus(Grid);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    TWinControl* Editor = Grid->InplaceEditor();
+    ASSERT_NE(Editor, nullptr);
+    Focus(Editor);
+    Dialogs.Popups.clear();
+    ChooseFromMenu(Editor, 5);
+    ASSERT_EQ(Dialogs.Popups.size(), 1u);
+    EXPECT_EQ(Dialogs.Popups[0].X, Editor->Left() + Editor->Width() + 120);
+    EXPECT_EQ(Dialogs.Popups[0].Y, Editor->Top() + 60);
+    EXPECT_TRUE(AllEqual());
+}
+
+TEST_F(KeyboardMenu, MatchModeChoiceActsWhateverHasTheFocus) {
+    ASSERT_TRUE(Svr->GetCriteria());
+    ChooseFromMenu(Radio, 1);
+    EXPECT_EQ(Svr->MatchMode(), mmMatchAny);
+    ChooseFromMenu(Combo, 0);
+    EXPECT_EQ(Svr->MatchMode(), mmMatchAll);
+}
+
+TEST_F(KeyboardMenu, OwnerKeyHandlerIsTakenOverAndGivenBack) {
+    Focus(CustEdit);
+    ASSERT_TRUE(Svr->GetCriteria());
+    EXPECT_TRUE(Form->KeyPreview());
+    ASSERT_TRUE(static_cast<bool>(Svr->FSavedKeyDown));
+    // The form's handler is now the component's; the saved one still gets every key.
+    QTest::keyClick(CustEdit->Widget(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(Dialogs.Popups.size(), 1u);
+    EXPECT_EQ(FormKeys.size(), 1u);
+    Svr->ClearFilter();
+    Dialogs.Popups.clear();
+    FormKeys.clear();
+    QTest::keyClick(CustEdit->Widget(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(Dialogs.Popups.empty()); // the form's own handler is back
+    EXPECT_EQ(FormKeys.size(), 1u);
+    EXPECT_TRUE(Form->KeyPreview()); // stays on
+}
+
+TEST_F(KeyboardMenu, MenuStaysThroughTheFilteredState) {
+    ASSERT_TRUE(Svr->GetCriteria());
+    Svr->FCriteriaTable->FieldByName("CustNo")->SetAsString("1351");
+    ASSERT_TRUE(Svr->SetFilter());
+    Focus(CustEdit);
+    QTest::keyClick(CustEdit->Widget(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(Dialogs.Popups.size(), 1u);
+}
+
+TEST_F(KeyboardMenu, ClearFilterWhenInactiveLeavesTheFormsHandlerAlone) {
+    int Calls = 0;
+    Form->OnKeyDown = [&Calls](TObject*, uint16_t&, TShiftState) { ++Calls; };
+    Svr->ClearFilter(); // never entered criteria mode
+    ASSERT_TRUE(static_cast<bool>(Form->OnKeyDown));
+    ASSERT_TRUE(Svr->GetCriteria());
+    Svr->ClearFilter();
+    // A handler the form sets after criteria mode survives a later "Clear".
+    int Later = 0;
+    Form->OnKeyDown = [&Later](TObject*, uint16_t&, TShiftState) { ++Later; };
+    Svr->ClearFilter();
+    Form->SetKeyPreview(true);
+    Focus(CustEdit);
+    QTest::keyClick(CustEdit->Widget(), Qt::Key_A);
+    EXPECT_EQ(Later, 1);
+    EXPECT_EQ(Calls, 0);
+}
+
+TEST_F(KeyboardMenu, DestroyedInCriteriaModeTheComponentGivesTheHandlerBack) {
+    ASSERT_TRUE(Svr->GetCriteria());
+    delete Svr;
+    Svr = nullptr;
+    EXPECT_EQ(Book.Source->DataSet(), Book.Orders);
+    Focus(CustEdit);
+    FormKeys.clear();
+    QTest::keyClick(CustEdit->Widget(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_EQ(FormKeys.size(), 1u); // the form's own handler, no dangling one
+    EXPECT_TRUE(Dialogs.Popups.empty());
+}
+
+} // namespace
