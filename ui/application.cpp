@@ -102,6 +102,9 @@ bool TUiEventFilter::KeyPress(QWidget* Receiver, QKeyEvent* Event) {
             return true;
         }
     }
+    if (Key != 0 && HandleDialogKey(Form, Control, Key)) {
+        return true;
+    }
     return Key == 0;
 }
 

@@ -147,3 +147,19 @@ template <class T, class E> TPropWriter EventProp(E T::*Member) {
         Target->*Member = *Handler;
     };
 }
+
+// Writers shared by the registrations of the forms library and of other libraries.
+// A colour: clXxx names (plain and system colours) or a number (0x00BBGGRR).
+TColor ColorFromValue(const TPropValue& Value);
+template <class T> TPropWriter ColorProp(void (T::*Setter)(TColor)) {
+    return [Setter](TComponent* C, const TPropValue& V, TReferenceResolver&) {
+        (dynamic_cast<T*>(C)->*Setter)(ColorFromValue(V));
+    };
+}
+// Adds Prefix.Name, .Height, .Size, .Style, .Color and .Charset writers to Info: each changes
+// the font that Font gives and then calls Changed.
+void AddFontProps(TClassInfo& Info, const std::string& Prefix, std::function<TFont&(TComponent*)> Font,
+                  std::function<void(TComponent*)> Changed);
+// A property that the platform stores but that has no effect here (PixelsPerInch, TextHeight,
+// OldCreateOrder...): the value is checked for its kind and dropped.
+TPropWriter IgnoredProp(TPropValue::TKind Kind);

@@ -31,6 +31,8 @@ public:
     TMenuItem* ParentItem() const { return FParentItem; }
     // Position among the parent's items.
     int MenuIndex() const;
+    // Form files: an item nested in a popup menu or in another item joins its items.
+    void SetParentComponent(TComponent* Parent) override;
 
 private:
     std::string FCaption;

@@ -73,4 +73,6 @@ struct TFont {
 using TCursor = int16_t;
 constexpr TCursor crDefault = 0, crArrow = -2, crHourGlass = -11;
 
-enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2 };
+enum TModalResult : int {
+    mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7
+};
