@@ -52,8 +52,16 @@ struct TDBEdit::TPrivate {
     // Shows the field's value and forgets what was typed.
     void DataChange() {
         TField* F = Link.Field();
-        Edit->setText(F ? DbQ(F->DisplayText()) : QString());
-        Edit->setMaxLength(F && F->DataType() == ftString && F->Size() > 0 ? F->Size() : 32767);
+        const QString Shown = F ? DbQ(F->DisplayText()) : QString();
+        // Setting the same text again would lose the selection (the first key typed over a
+        // selection puts the record into edit state, which shows the field again).
+        if (Edit->text() != Shown) {
+            Edit->setText(Shown);
+        }
+        const int MaxLength = F && F->DataType() == ftString && F->Size() > 0 ? F->Size() : 32767;
+        if (Edit->maxLength() != MaxLength) {
+            Edit->setMaxLength(MaxLength);
+        }
         Edit->setReadOnly(!CanModify());
         Link.Reset();
     }
