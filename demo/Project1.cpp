@@ -1,11 +1,4 @@
-// Start-up of the demonstration program (a placeholder window until the forms exist).
-#include <QApplication>
-#include <QLabel>
+// Project1: the demonstration program's entry. It reads no option or setting of its own.
+#include "demo_startup.h"
 
-int main(int argc, char** argv) {
-    QApplication App(argc, argv);
-    QLabel Label("Sievora Demos");
-    Label.resize(221, 551);
-    Label.show();
-    return App.exec();
-}
+int main() { return RunDemo(); }

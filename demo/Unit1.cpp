@@ -8,6 +8,10 @@
 
 TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
     RegisterDemoClasses();
+    DefineMethod("GetButtClick", TNotifyEvent([this](TObject* Sender) { GetButtClick(Sender); }));
+    DefineMethod("SetButtClick", TNotifyEvent([this](TObject* Sender) { SetButtClick(Sender); }));
+    DefineMethod("ClearButtClick", TNotifyEvent([this](TObject* Sender) { ClearButtClick(Sender); }));
+    DefineMethod("FormDestroy", TNotifyEvent([this](TObject* Sender) { FormDestroy(Sender); }));
     LoadFromFormFile(DemoFormFile("Unit1.dfm"));
     Label1 = DemoComponent<TLabel>(this, "Label1");
     Label2 = DemoComponent<TLabel>(this, "Label2");
@@ -35,10 +39,6 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
     DBRadioGroup1 = DemoComponent<TDBRadioGroup>(this, "DBRadioGroup1");
     DBLookupComboBox2 = DemoComponent<TDBLookupComboBox>(this, "DBLookupComboBox2");
     Svr = DemoComponent<TSievora>(this, "Svr");
-    GetButt->OnClick = [this](TObject* Sender) { GetButtClick(Sender); };
-    SetButt->OnClick = [this](TObject* Sender) { SetButtClick(Sender); };
-    ClearButt->OnClick = [this](TObject* Sender) { ClearButtClick(Sender); };
-    OnDestroy = [this](TObject* Sender) { FormDestroy(Sender); };
     ApplyDemoIcon(this);
 }
 

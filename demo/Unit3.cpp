@@ -9,6 +9,10 @@
 
 TForm3::TForm3(TComponent* AOwner) : TForm(AOwner) {
     RegisterDemoClasses();
+    DefineMethod("GetButtClick", TNotifyEvent([this](TObject* Sender) { GetButtClick(Sender); }));
+    DefineMethod("SetButtClick", TNotifyEvent([this](TObject* Sender) { SetButtClick(Sender); }));
+    DefineMethod("ClearButtClick", TNotifyEvent([this](TObject* Sender) { ClearButtClick(Sender); }));
+    DefineMethod("FormDestroy", TNotifyEvent([this](TObject* Sender) { FormDestroy(Sender); }));
     LoadFromFormFile(DemoFormFile("Unit3.dfm"));
     Label1 = DemoComponent<TLabel>(this, "Label1");
     Label2 = DemoComponent<TLabel>(this, "Label2");
@@ -20,10 +24,6 @@ TForm3::TForm3(TComponent* AOwner) : TForm(AOwner) {
     ListBox1 = DemoComponent<TListBox>(this, "ListBox1");
     Memo1 = DemoComponent<TMemo>(this, "Memo1");
     svr = DemoComponent<TSievora>(this, "svr");
-    GetButt->OnClick = [this](TObject* Sender) { GetButtClick(Sender); };
-    SetButt->OnClick = [this](TObject* Sender) { SetButtClick(Sender); };
-    ClearButt->OnClick = [this](TObject* Sender) { ClearButtClick(Sender); };
-    OnDestroy = [this](TObject* Sender) { FormDestroy(Sender); };
     ApplyDemoIcon(this);
 }
 
@@ -33,7 +33,7 @@ void TForm3::GetButtClick(TObject*) { svr->GetCriteria(); }
 
 void TForm3::SetButtClick(TObject*) {
     svr->SetFilter();
-    ListBox1->Items().Assign(*svr->CriteriaList());
+    ListBox1->SetItems(svr->CriteriaList()->Items());
 }
 
 void TForm3::ClearButtClick(TObject*) { svr->ClearFilter(); }

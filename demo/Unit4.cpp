@@ -9,6 +9,10 @@
 
 TForm4::TForm4(TComponent* AOwner) : TForm(AOwner) {
     RegisterDemoClasses();
+    DefineMethod("Button1Click", TNotifyEvent([this](TObject* Sender) { Button1Click(Sender); }));
+    DefineMethod("Button2Click", TNotifyEvent([this](TObject* Sender) { Button2Click(Sender); }));
+    DefineMethod("Button3Click", TNotifyEvent([this](TObject* Sender) { Button3Click(Sender); }));
+    DefineMethod("FormDestroy", TNotifyEvent([this](TObject* Sender) { FormDestroy(Sender); }));
     LoadFromFormFile(DemoFormFile("Unit4.dfm"));
     DBNavigator1 = DemoComponent<TDBNavigator>(this, "DBNavigator1");
     DBGrid1 = DemoComponent<TDBGrid>(this, "DBGrid1");
@@ -16,10 +20,6 @@ TForm4::TForm4(TComponent* AOwner) : TForm(AOwner) {
     Button2 = DemoComponent<TButton>(this, "Button2");
     Button3 = DemoComponent<TButton>(this, "Button3");
     q = DemoComponent<TSievora>(this, "q");
-    Button1->OnClick = [this](TObject* Sender) { Button1Click(Sender); };
-    Button2->OnClick = [this](TObject* Sender) { Button2Click(Sender); };
-    Button3->OnClick = [this](TObject* Sender) { Button3Click(Sender); };
-    OnDestroy = [this](TObject* Sender) { FormDestroy(Sender); };
     ApplyDemoIcon(this);
 }
 

@@ -23,14 +23,14 @@ template <class TDemo> void ShowDemo(TForm5* Launcher) {
 
 TForm5::TForm5(TComponent* AOwner) : TForm(AOwner) {
     RegisterDemoClasses();
+    DefineMethod("Button1Click", TNotifyEvent([this](TObject* Sender) { Button1Click(Sender); }));
+    DefineMethod("Button2Click", TNotifyEvent([this](TObject* Sender) { Button2Click(Sender); }));
+    DefineMethod("Button3Click", TNotifyEvent([this](TObject* Sender) { Button3Click(Sender); }));
     LoadFromFormFile(DemoFormFile("Unit5.dfm"));
     Button1 = DemoComponent<TButton>(this, "Button1");
     Button2 = DemoComponent<TButton>(this, "Button2");
     Button3 = DemoComponent<TButton>(this, "Button3");
     BitBtn1 = DemoComponent<TBitBtn>(this, "BitBtn1");
-    Button1->OnClick = [this](TObject* Sender) { Button1Click(Sender); };
-    Button2->OnClick = [this](TObject* Sender) { Button2Click(Sender); };
-    Button3->OnClick = [this](TObject* Sender) { Button3Click(Sender); };
     ApplyDemoIcon(this);
 }
 

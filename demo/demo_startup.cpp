@@ -8,6 +8,7 @@
 #include "forms.h"
 
 #include <exception>
+#include <memory>
 #include <string>
 
 namespace {
@@ -19,6 +20,11 @@ void ReportStartFailure(const std::string& Why) {
 } // namespace
 
 int RunDemo() {
+    // The program's application object, unless one exists already (a test's).
+    std::unique_ptr<TApplication> OwnApplication;
+    if (!Application) {
+        OwnApplication = std::make_unique<TApplication>();
+    }
     Application->Initialize();
     ApplyDemoApplicationIcon();
     try {
@@ -33,5 +39,11 @@ int RunDemo() {
         return 1;
     }
     Application->Run();
+    if (OwnApplication) {
+        // The application frees what it owns, the launcher and the data module with it.
+        OwnApplication.reset();
+        Form5 = nullptr;
+        dmDemo = nullptr;
+    }
     return 0;
 }

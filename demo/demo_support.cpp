@@ -1,10 +1,10 @@
 // Helpers shared by the demonstration's units: form-file places, the icon, class registration.
 #include "demo_support.h"
 
-#include "criteria_registration.h"
+#include "db_controls.h"
 #include "engine_registration.h"
 #include "forms.h"
-#include "ui_registration.h"
+#include "sievora_registration.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -63,6 +63,7 @@ void RunOnDestroyNow(TCustomForm* Form) {
 void RegisterDemoClasses() {
     static const bool Done = [] {
         RegisterUiClasses();
+        RegisterDbControlClasses();
         RegisterEngineClasses();
         RegisterCriteriaClasses();
         return true;

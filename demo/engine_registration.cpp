@@ -1,6 +1,6 @@
 // Registers the engine's datasets with the form-file class registry: TTable (DatabaseName,
-// TableName, ReadOnly, Active, nested persistent fields) and TQuery (DatabaseName,
-// SQL.Strings, Active). Persistent fields nest inside their dataset's block.
+// TableName, ReadOnly, Active) and TQuery (DatabaseName, SQL.Strings, Active). Persistent
+// fields nest inside their dataset's block; the forms library registers the field classes.
 #include "engine_registration.h"
 
 #include "class_registry.h"
@@ -11,10 +11,31 @@
 
 namespace {
 
-// Active waits for Loaded when the dataset is being read from a form file, so that its
-// persistent fields and lookup datasets, which come later in the file, are in place.
-TPropWriter ActiveProp() {
+// A dataset read from a form file opens in Loaded, once the whole file has been read: its
+// persistent fields and its lookup datasets, which come later in the file, are then in place.
+template <class TBase> class TStreamedDataSet : public TBase {
+public:
+    using TBase::TBase;
+    void SetStreamedActive(bool Value) { FStreamedActive = Value; }
+    void Loaded() override {
+        TBase::Loaded();
+        if (FStreamedActive) {
+            FStreamedActive = false;
+            this->SetActive(true);
+        }
+    }
+
+private:
+    bool FStreamedActive = false;
+};
+
+template <class TBase> TPropWriter ActiveProp() {
     return [](TComponent* C, const TPropValue& V, TReferenceResolver&) {
+        auto* Streamed = dynamic_cast<TStreamedDataSet<TBase>*>(C);
+        if (Streamed && C->Loading()) {
+            Streamed->SetStreamedActive(V.AsBool());
+            return;
+        }
         dynamic_cast<TDataSet*>(C)->SetActive(V.AsBool());
     };
 }
@@ -31,21 +52,28 @@ void RegisterEngineClasses() {
     static const bool Done = [] {
         TClassInfo Table;
         Table.ClassName = "TTable";
-        Table.Create = [](TComponent* Owner) -> TComponent* { return new TTable(Owner); };
+        Table.ParentClassName = "TDataSet";
+        Table.Create = [](TComponent* Owner) -> TComponent* {
+            return new TStreamedDataSet<TTable>(Owner);
+        };
         Table.Properties["DatabaseName"] = DatabaseNameProp();
         Table.Properties["TableName"] = StringProp<TTable>(&TTable::SetTableName);
         Table.Properties["ReadOnly"] = BoolProp<TTable>(&TTable::SetReadOnly);
-        Table.Properties["Active"] = ActiveProp();
+        Table.Properties["Active"] = ActiveProp<TTable>();
         RegisterClass(Table);
 
         TClassInfo Query;
         Query.ClassName = "TQuery";
-        Query.Create = [](TComponent* Owner) -> TComponent* { return new TQuery(Owner); };
+        Query.ParentClassName = "TDataSet";
+        Query.Create = [](TComponent* Owner) -> TComponent* {
+            return new TStreamedDataSet<TQuery>(Owner);
+        };
         Query.Properties["DatabaseName"] = DatabaseNameProp();
-        Query.Properties["SQL.Strings"] = [](TComponent* C, const TPropValue& V, TReferenceResolver&) {
+        Query.Properties["SQL.Strings"] = [](TComponent* C, const TPropValue& V,
+                                             TReferenceResolver&) {
             dynamic_cast<TQuery*>(C)->SetSQL(V.AsStrings());
         };
-        Query.Properties["Active"] = ActiveProp();
+        Query.Properties["Active"] = ActiveProp<TQuery>();
         RegisterClass(Query);
         return true;
     }();
