@@ -75,9 +75,9 @@ int TypeGroup(TFieldType T) {
 const char* TypeTitle(TFieldType T) { return FieldTypeName(T) + 2; } // "ftFloat" -> "Float"
 
 // Key for a composite lookup: the texts of the values joined by a separator no value holds.
-std::string CompositeKey(const std::vector<TValue>& Keys, const std::vector<TFieldType>& Types) {
+std::string CompositeKey(const TValue* Keys, size_t Count, const std::vector<TFieldType>& Types) {
     std::string R;
-    for (size_t I = 0; I < Keys.size(); ++I) {
+    for (size_t I = 0; I < Count; ++I) {
         if (I) {
             R += '\x1f';
         }
@@ -972,7 +972,7 @@ struct TDataSetAccess {
         }
         return F->FKeyCache;
     }
-    static size_t LookupRow(const TDataSet* L, const std::string& KeyNames, std::vector<TValue>& Keys,
+    static size_t LookupRow(const TDataSet* L, const std::string& KeyNames, TValue* Keys, size_t Count,
                             TLookupIndex** IndexOut);
     static TValue CalcValue(const TDataSet* D, const TRecordStore& Store, const TRowRef& Ref,
                             const TField* F);
@@ -980,8 +980,8 @@ struct TDataSetAccess {
 
 // Finds (building when stale) the hash of KeyNames in L and the first store row whose keys
 // equal Keys; NoRow when none.
-size_t TDataSetAccess::LookupRow(const TDataSet* L, const std::string& KeyNames,
-                                 std::vector<TValue>& Keys, TLookupIndex** IndexOut) {
+size_t TDataSetAccess::LookupRow(const TDataSet* L, const std::string& KeyNames, TValue* Keys,
+                                 size_t Count, TLookupIndex** IndexOut) {
     TDataSet::TPrivate& Pv = *L->P;
     TLookupIndex* Ix = nullptr;
     for (auto& I : Pv.LookupIndexes) {
@@ -1050,18 +1050,18 @@ size_t TDataSetAccess::LookupRow(const TDataSet* L, const std::string& KeyNames,
                         AnyNull = AnyNull || IsNullValue(Vals[K]);
                     }
                     if (!AnyNull) {
-                        Ix->Texts.emplace(CompositeKey(Vals, Ix->Types), uint32_t(R));
+                        Ix->Texts.emplace(CompositeKey(Vals.data(), Vals.size(), Ix->Types), uint32_t(R));
                     }
                 }
             }
         }
     }
-    if (!Ix->Valid || Keys.size() != Ix->Cols.size()) {
+    if (!Ix->Valid || Count != Ix->Cols.size()) {
         return NoRow;
     }
     if (Ix->Composite) {
         // Bring each key to its column's form so that texts compare alike.
-        for (size_t K = 0; K < Keys.size(); ++K) {
+        for (size_t K = 0; K < Count; ++K) {
             TStorageClass C = StorageClassOf(Ix->Types[K]);
             if (C == TStorageClass::scInteger) {
                 if (auto* D = std::get_if<double>(&Keys[K])) {
@@ -1073,7 +1073,7 @@ size_t TDataSetAccess::LookupRow(const TDataSet* L, const std::string& KeyNames,
                 }
             }
         }
-        auto It = Ix->Texts.find(CompositeKey(Keys, Ix->Types));
+        auto It = Ix->Texts.find(CompositeKey(Keys, Count, Ix->Types));
         return It == Ix->Texts.end() ? NoRow : It->second;
     }
     const TValue& Key = Keys[0];
@@ -1208,19 +1208,26 @@ static TValue RowValueOf(const TDataSet* D, const TRecordStore& Store, const TRo
         if (KeyFields.empty()) {
             return {};
         }
-        std::vector<TValue> Keys;
-        Keys.reserve(KeyFields.size());
-        for (TField* K : KeyFields) {
+        // One key (the usual case) needs no allocation.
+        TValue Single;
+        std::vector<TValue> Many;
+        TValue* Keys = &Single;
+        if (KeyFields.size() > 1) {
+            Many.resize(KeyFields.size());
+            Keys = Many.data();
+        }
+        for (size_t I = 0; I < KeyFields.size(); ++I) {
+            TField* K = KeyFields[I];
             if (!K || K == Field) {
                 return {};
             }
-            Keys.push_back(RowValueOf(D, Store, Ref, K));
-            if (IsNullValue(Keys.back())) {
+            Keys[I] = RowValueOf(D, Store, Ref, K);
+            if (IsNullValue(Keys[I])) {
                 return {};
             }
         }
         TLookupIndex* Ix = nullptr;
-        size_t Row = TDataSetAccess::LookupRow(L, Field->LookupKeyFields(), Keys, &Ix);
+        size_t Row = TDataSetAccess::LookupRow(L, Field->LookupKeyFields(), Keys, KeyFields.size(), &Ix);
         if (Row == NoRow) {
             return {};
         }
@@ -1254,9 +1261,9 @@ TValue TDataSet::LookupValue(const std::string& KeyFieldName, const TValue& Key,
     if (!Active() || IsNullValue(Key)) {
         return {};
     }
-    std::vector<TValue> Keys{Key};
+    TValue Keys[1] = {Key};
     TLookupIndex* Ix = nullptr;
-    size_t Row = TDataSetAccess::LookupRow(this, KeyFieldName, Keys, &Ix);
+    size_t Row = TDataSetAccess::LookupRow(this, KeyFieldName, Keys, 1, &Ix);
     if (Row == NoRow) {
         return {};
     }
