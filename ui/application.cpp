@@ -163,7 +163,7 @@ void SafeCall(const std::function<void()>& Action) {
 
 TApplication::TApplication() : TComponent(nullptr) {
     Application = this;
-    RegisterUiClasses();
+    RegisterUiClassesOnce();
     EnsureUiEventFilter();
 }
 

@@ -262,7 +262,7 @@ void TLabel::Loaded() {
 }
 
 void TLabel::AdjustSize() {
-    if (!FAutoSize || !Widget() || Loading() || (Owner() && Owner()->Loading())) {
+    if (!FAutoSize || !Widget() || Loading()) {
         return;
     }
     QFontMetrics M(Widget()->font());

@@ -13,3 +13,5 @@ void EnsureUiEventFilter();
 TWinControl*& LastFocusedControl();
 // Enter and Escape click the form's Default or Cancel button; true when one was clicked.
 bool HandleDialogKey(TCustomForm* Form, TWinControl* Focused, uint16_t Key);
+// The registration behind RegisterUiClasses, called by the application object.
+void RegisterUiClassesOnce();

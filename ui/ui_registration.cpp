@@ -2,9 +2,11 @@
 // table, fields) with the form-file registry. The engine's TTable/TQuery are registered by the
 // program that links the engine, the criteria tool's TSievora by RegisterCriteriaClasses.
 #include "class_registry.h"
+#include "db_controls.h"
 #include "forms.h"
 #include "menus.h"
 #include "std_controls.h"
+#include "ui_internal.h"
 
 #include "data_source.h"
 #include "field.h"
@@ -447,6 +449,10 @@ TPropWriter IgnoredProp(TPropValue::TKind Kind) {
 }
 
 void RegisterUiClasses() {
+    RegisterUiClassesOnce();
+}
+
+void RegisterUiClassesOnce() {
     static bool Done = false;
     if (Done) {
         return;
@@ -454,4 +460,5 @@ void RegisterUiClasses() {
     Done = true;
     RegisterControls();
     RegisterDataClasses();
+    RegisterDbControlClasses();
 }
