@@ -841,6 +841,7 @@ void TDataSet::DestroyFields() {
     FPersistentFields = false;
     P->DefaultFields = false;
     ++P->LayoutStamp;
+    ++P->StoreVersion;
     if (!Fields.empty()) {
         DataEvent(deLayoutChange);
     }

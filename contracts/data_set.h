@@ -48,8 +48,12 @@ public:
     ~TDataSet() override;
 
     // --- lifecycle ---------------------------------------------------------------
+    // Compiles a filter text that was set while closed (a rejected one raises and the dataset
+    // stays closed) and opens the lookup datasets of lookup fields.
     void Open();
-    void Close(); // cancels a pending edit first
+    // Drops a pending edit (without Cancel's events) and the records' view; default fields
+    // (made from FieldDefs at Open) are destroyed, persistent ones stay.
+    void Close();
     bool Active() const { return FState != dsInactive; }
     void SetActive(bool Value);
     TDataSetState State() const { return FState; }
@@ -69,14 +73,18 @@ public:
     bool IsEmpty() const { return RecordCount() == 0; }
 
     // --- editing --------------------------------------------------------------------
+    // Events: BeforeInsert, BeforeScroll, (dsInsert) OnNewRecord, AfterInsert, AfterScroll.
     void Insert(); // new empty record before the current one
     void Append(); // new empty record after the last one
+    // BeforeEdit, (dsEdit) AfterEdit; on an empty dataset it starts an Insert instead.
     void Edit();
     // Writes the buffer: controls first write their pending text (deUpdateRecord), then
     // Required fields are checked ("Field 'CustNo' must have a value"), then InternalPost.
-    // A refused post keeps the state and the typed values.
+    // A refused post keeps the state and the typed values. BeforePost runs before the check.
+    // While filtered, a posted record that does not match leaves the visible records.
     void Post();
-    void Cancel();
+    void Cancel(); // BeforeCancel, AfterCancel; nothing in dsBrowse
+    // BeforeDelete, BeforeScroll, AfterDelete, AfterScroll; in dsInsert it cancels instead.
     void Delete();
     // Posts a pending edit or insert (used before moving or closing).
     void CheckBrowseMode();
@@ -163,7 +171,9 @@ public:
     void RemoveField(TField* Field); // called by TField::SetDataSet(nullptr) and ~TField
     void AddDataSource(TDataSource* Source);
     void RemoveDataSource(TDataSource* Source);
-    // Sends Event to every data source (queued while controls are disabled).
+    // Sends Event to every data source. While controls are disabled only deUpdateRecord goes
+    // out (typed text is never lost); the final EnableControls sends deActiveChange,
+    // deLayoutChange or deUpdateState if one happened meanwhile, then one deDataSetChange.
     void DataEvent(TDataEvent Event, intptr_t Info = 0);
 
 protected:
