@@ -32,7 +32,7 @@ TEST_F(EndToEnd, TypedCriteriaFilterTheOrdersAndClearGivesThemBack) {
     TypeInto(ShipEdit, "UPS");
     // Not Equal To on ShipVIA, chosen while its edit has the focus.
     Dialogs.PopupChoice = [this](TPopupMenu*) { return Svr->FRelOpItems[4]; };
-    QTest::keyClick(ShipEdit->Widget(), Qt::Key_O, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(ShipEdit->Widget(), Qt::Key_F9, Qt::ControlModifier | Qt::AltModifier);
     Dialogs.PopupChoice = nullptr;
     Leave();
     EXPECT_EQ(Svr->FCriteriaTable->FieldByName("CustNo")->AsString(), "1351");

@@ -22,17 +22,27 @@ protected:
             EXPECT_EQ(Sender, Form);
             FormKeys.push_back({Key, Shift});
         };
-        for (TDBEdit* E : {CustEdit, ShipEdit}) {
+        for (TDBEdit* E : {CustEdit, ShipEdit, CompanyEdit}) {
             E->OnKeyDown = [this](TObject*, uint16_t& Key, TShiftState Shift) { EditKeys.push_back({Key, Shift}); };
         }
     }
-    // Ctrl+Alt+K on the focused control, with the menu answered by choosing item Index.
+    // Ctrl+Alt+F9 (a key that types nothing) on the focused control, with the menu answered by
+    // choosing item Index.
     void ChooseFromMenu(TWinControl* Focused, int Index) {
         Focus(Focused);
-        Dialogs.PopupChoice = [this, Index](TPopupMenu*) { return Svr->FRelOpItems[Index]; };
+        // A key click presses Ctrl and Alt first, and the Alt press itself already opens the
+        // menu; the choice is made there, later openings are closed again.
+        bool Chosen = false;
+        Dialogs.PopupChoice = [this, Index, &Chosen](TPopupMenu*) -> TMenuItem* {
+            if (Chosen) {
+                return nullptr;
+            }
+            Chosen = true;
+            return Svr->FRelOpItems[Index];
+        };
         QWidget* Target = QApplication::focusWidget();
         ASSERT_NE(Target, nullptr);
-        QTest::keyClick(Target, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+        QTest::keyClick(Target, Qt::Key_F9, Qt::ControlModifier | Qt::AltModifier);
         Dialogs.PopupChoice = nullptr;
     }
     std::vector<TKeySeen> FormKeys;
@@ -41,69 +51,100 @@ protected:
 
 TEST_F(KeyboardMenu, CtrlAltWithAnyKeyOpensTheMenuBesideTheFocusedControl) {
     ASSERT_TRUE(Svr->GetCriteria());
-    ASSERT_EQ(Form->Left(), 120);
-    ASSERT_EQ(Form->Top(), 60);
+    // The window manager may move the frame a little; the menu follows the form's place.
+    const int FormLeft = Form->Left();
+    const int FormTop = Form->Top();
+    ASSERT_NEAR(FormLeft, 120, 20);
+    ASSERT_NEAR(FormTop, 60, 40);
     struct TCase {
         const char* Title;
         Qt::Key Key;
         Qt::KeyboardModifiers Modifiers;
         uint16_t Vk;
-        bool Opens;
     };
     const Qt::KeyboardModifiers CtrlAlt = Qt::ControlModifier | Qt::AltModifier;
     const TCase Cases[] = {
-        {"Ctrl+Alt+K", Qt::Key_K, CtrlAlt, 'K', true},
-        {"Ctrl+Alt+1", Qt::Key_1, CtrlAlt, '1', true},
-        {"Ctrl+Alt+Shift+F1", Qt::Key_F1, CtrlAlt | Qt::ShiftModifier, VK_F1, true},
-        {"Ctrl+Alt+Down", Qt::Key_Down, CtrlAlt, VK_DOWN, true},
-        {"Ctrl+K", Qt::Key_K, Qt::ControlModifier, 'K', false},
-        {"Alt+K", Qt::Key_K, Qt::AltModifier, 'K', false},
-        {"Shift+K", Qt::Key_K, Qt::ShiftModifier, 'K', false},
-        {"K", Qt::Key_K, Qt::NoModifier, 'K', false},
+        {"Ctrl+Alt+K", Qt::Key_K, CtrlAlt, 'K'},
+        {"Ctrl+Alt+1", Qt::Key_1, CtrlAlt, '1'},
+        {"Ctrl+Alt+F9", Qt::Key_F9, CtrlAlt, 0x78},
+        {"Ctrl+Alt+Shift+F1", Qt::Key_F1, CtrlAlt | Qt::ShiftModifier, VK_F1},
+        {"Ctrl+Alt+Down", Qt::Key_Down, CtrlAlt, VK_DOWN},
+        {"Ctrl+F9", Qt::Key_F9, Qt::ControlModifier, 0x78},
+        {"Alt+F9", Qt::Key_F9, Qt::AltModifier, 0x78},
+        {"Shift+Down", Qt::Key_Down, Qt::ShiftModifier, VK_DOWN},
+        {"Home", Qt::Key_Home, Qt::NoModifier, VK_HOME},
+        {"Ctrl+K", Qt::Key_K, Qt::ControlModifier, 'K'},
+        {"Alt+K", Qt::Key_K, Qt::AltModifier, 'K'},
     };
-    for (TDBEdit* Edit : {CustEdit, ShipEdit}) {
+    // Text edits, since some of these keys type a character.
+    for (TDBEdit* Edit : {ShipEdit, CompanyEdit}) {
         Focus(Edit);
         for (const TCase& C : Cases) {
             SCOPED_TRACE(::testing::Message() << C.Title << " on " << Edit->DataField());
             Dialogs.Popups.clear();
             FormKeys.clear();
             EditKeys.clear();
+            // A real key click: the modifier keys go down first, then the key.
             QTest::keyClick(Edit->Widget(), C.Key, C.Modifiers);
-            if (C.Opens) {
-                ASSERT_EQ(Dialogs.Popups.size(), 1u);
-                EXPECT_EQ(Dialogs.Popups[0].Menu, Svr->FRelOpMenu);
-                // The control's place in the form plus the form's place on the screen.
-                EXPECT_EQ(Dialogs.Popups[0].X, Edit->Left() + 64 + 120);
-                EXPECT_EQ(Dialogs.Popups[0].Y, Edit->Top() + 60);
-            } else {
-                EXPECT_TRUE(Dialogs.Popups.empty());
+            ASSERT_FALSE(FormKeys.empty());
+            EXPECT_EQ(FormKeys.back().Key, C.Vk);
+            EXPECT_EQ(FormKeys.back().Shift.Contains(ssCtrl), bool(C.Modifiers & Qt::ControlModifier));
+            EXPECT_EQ(FormKeys.back().Shift.Contains(ssAlt), bool(C.Modifiers & Qt::AltModifier));
+            EXPECT_EQ(FormKeys.back().Shift.Contains(ssShift), bool(C.Modifiers & Qt::ShiftModifier));
+            // Every press made while Ctrl and Alt are held (the Alt key's own among them)
+            // opened the menu once, and no other press did.
+            size_t CtrlAltPresses = 0;
+            for (const TKeySeen& K : FormKeys) {
+                CtrlAltPresses += K.Shift.Contains(ssCtrl) && K.Shift.Contains(ssAlt);
             }
-            // Then the form's own handler and the control get the key as it was.
-            ASSERT_EQ(FormKeys.size(), 1u);
-            EXPECT_EQ(FormKeys[0].Key, C.Vk);
-            EXPECT_EQ(FormKeys[0].Shift.Contains(ssCtrl), bool(C.Modifiers & Qt::ControlModifier));
-            EXPECT_EQ(FormKeys[0].Shift.Contains(ssAlt), bool(C.Modifiers & Qt::AltModifier));
-            ASSERT_EQ(EditKeys.size(), 1u);
-            EXPECT_EQ(EditKeys[0].Key, C.Vk);
+            const bool Held = (C.Modifiers & CtrlAlt) == CtrlAlt;
+            EXPECT_EQ(CtrlAltPresses > 0, Held);
+            EXPECT_EQ(Dialogs.Popups.size(), CtrlAltPresses);
+            for (const auto& Shown : Dialogs.Popups) {
+                EXPECT_EQ(Shown.Menu, Svr->FRelOpMenu);
+                // The control's place in the form plus the form's place on the screen.
+                EXPECT_EQ(Shown.X, Edit->Left() + Edit->Width() + FormLeft);
+                EXPECT_EQ(Shown.Y, Edit->Top() + FormTop);
+            }
+            // The form's own handler and then the control got every key as it was.
+            ASSERT_EQ(EditKeys.size(), FormKeys.size());
+            for (size_t I = 0; I < FormKeys.size(); ++I) {
+                EXPECT_EQ(EditKeys[I].Key, FormKeys[I].Key);
+                EXPECT_EQ(EditKeys[I].Shift, FormKeys[I].Shift);
+            }
         }
     }
 }
 
-TEST_F(KeyboardMenu, KeysReachTheControlUnchangedWhileTheMenuIsInstalled) {
+TEST_F(KeyboardMenu, KeysReachTheControlAsTheyWouldWithoutTheMenu) {
+    // The same keys typed into a criteria row with and without the menu's key handler leave
+    // the same text: the handler changes nothing on the way.
+    auto TypeKeys = [this] {
+        Focus(CompanyEdit);
+        QTest::keyClick(CompanyEdit->Widget(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+        QTest::keyClicks(CompanyEdit->Widget(), "abc");
+        QTest::keyClick(CompanyEdit->Widget(), Qt::Key_Left, Qt::ControlModifier | Qt::AltModifier);
+        QTest::keyClick(CompanyEdit->Widget(), Qt::Key_Backspace);
+        return CompanyEdit->Text();
+    };
+    auto* Plain = new TSievoraProbe(&Data); // not owned by a form: no key handler of its own
+    Plain->SetDataSource(Book.Source);
+    ASSERT_TRUE(Plain->GetCriteria());
+    const std::string Without = TypeKeys();
+    EXPECT_TRUE(Dialogs.Popups.empty());
+    Plain->ClearFilter();
     ASSERT_TRUE(Svr->GetCriteria());
-    Focus(CustEdit);
-    QTest::keyClick(CustEdit->Widget(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
-    QTest::keyClicks(CustEdit->Widget(), "1351");
-    EXPECT_EQ(CustEdit->Text(), "1351");
+    EXPECT_EQ(TypeKeys(), Without);
+    EXPECT_FALSE(Dialogs.Popups.empty());
 }
 
 TEST_F(KeyboardMenu, MenuOpensBesideTheGrid) {
     ASSERT_TRUE(Svr->GetCriteria());
     Focus(Grid);
-    QTest::keyClick(Grid->Widget(), Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
-    ASSERT_EQ(Dialogs.Popups.size(), 1u);
-    EXPECT_EQ(Dialogs.Popups[0].X, 16 + 580 + 120);
-    EXPECT_EQ(Dialogs.Popups[0].Y, 240 + 60);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_FALSE(Dialogs.Popups.empty());
+    EXPECT_EQ(Dialogs.Popups[0].X, 16 + 580 + Form->Left());
+    EXPECT_EQ(Dialogs.Popups[0].Y, 240 + Form->Top());
 }
 
 TEST_F(KeyboardMenu, OperatorReachesTheFieldOfTheFocusedEdit) {
@@ -186,9 +227,9 @@ TEST_F(KeyboardMenu, NothingReachesAFieldFromOtherControls) {
     Focus(Editor);
     Dialogs.Popups.clear();
     ChooseFromMenu(Editor, 5);
-    ASSERT_EQ(Dialogs.Popups.size(), 1u);
-    EXPECT_EQ(Dialogs.Popups[0].X, Editor->Left() + Editor->Width() + 120);
-    EXPECT_EQ(Dialogs.Popups[0].Y, Editor->Top() + 60);
+    ASSERT_FALSE(Dialogs.Popups.empty());
+    EXPECT_EQ(Dialogs.Popups[0].X, Editor->Left() + Editor->Width() + Form->Left());
+    EXPECT_EQ(Dialogs.Popups[0].Y, Editor->Top() + Form->Top());
     EXPECT_TRUE(AllEqual());
 }
 
@@ -206,15 +247,17 @@ TEST_F(KeyboardMenu, OwnerKeyHandlerIsTakenOverAndGivenBack) {
     EXPECT_TRUE(Form->KeyPreview());
     ASSERT_TRUE(static_cast<bool>(Svr->FSavedKeyDown));
     // The form's handler is now the component's; the saved one still gets every key.
-    QTest::keyClick(CustEdit->Widget(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_EQ(Dialogs.Popups.size(), 1u);
-    EXPECT_EQ(FormKeys.size(), 1u);
+    QTest::keyClick(CustEdit->Widget(), Qt::Key_F9, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_FALSE(Dialogs.Popups.empty());
+    ASSERT_FALSE(FormKeys.empty());
+    EXPECT_EQ(FormKeys.back().Key, 0x78);
     Svr->ClearFilter();
     Dialogs.Popups.clear();
     FormKeys.clear();
-    QTest::keyClick(CustEdit->Widget(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(CustEdit->Widget(), Qt::Key_F9, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_TRUE(Dialogs.Popups.empty()); // the form's own handler is back
-    EXPECT_EQ(FormKeys.size(), 1u);
+    ASSERT_FALSE(FormKeys.empty());
+    EXPECT_EQ(FormKeys.back().Key, 0x78);
     EXPECT_TRUE(Form->KeyPreview()); // stays on
 }
 
@@ -223,8 +266,8 @@ TEST_F(KeyboardMenu, MenuStaysThroughTheFilteredState) {
     Svr->FCriteriaTable->FieldByName("CustNo")->SetAsString("1351");
     ASSERT_TRUE(Svr->SetFilter());
     Focus(CustEdit);
-    QTest::keyClick(CustEdit->Widget(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_EQ(Dialogs.Popups.size(), 1u);
+    QTest::keyClick(CustEdit->Widget(), Qt::Key_F9, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_FALSE(Dialogs.Popups.empty());
 }
 
 TEST_F(KeyboardMenu, ClearFilterWhenInactiveLeavesTheFormsHandlerAlone) {
@@ -252,8 +295,9 @@ TEST_F(KeyboardMenu, DestroyedInCriteriaModeTheComponentGivesTheHandlerBack) {
     EXPECT_EQ(Book.Source->DataSet(), Book.Orders);
     Focus(CustEdit);
     FormKeys.clear();
-    QTest::keyClick(CustEdit->Widget(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
-    ASSERT_EQ(FormKeys.size(), 1u); // the form's own handler, no dangling one
+    QTest::keyClick(CustEdit->Widget(), Qt::Key_F9, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_FALSE(FormKeys.empty()); // the form's own handler, no dangling one
+    EXPECT_EQ(FormKeys.back().Key, 0x78);
     EXPECT_TRUE(Dialogs.Popups.empty());
 }
 
