@@ -83,11 +83,24 @@ TEST_F(EndToEnd, TheGridEditsTheOneCriteriaRow) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
     EXPECT_EQ(Svr->FCriteriaTable->RecordCount(), 1);
     EXPECT_NE(Svr->FCriteriaTable->State(), dsInsert);
-    // Ctrl+Delete deletes the row (confirmed); a fresh one takes its place.
+    // Ctrl+Delete deletes the row (confirmed); a fresh, empty one takes its place and the
+    // operators chosen before stay.
+    Svr->FCriteriaTable->Edit();
+    Svr->FCriteriaTable->FieldByName("CustNo")->SetAsString("1351");
+    Svr->FCriteriaTable->Post();
     Svr->SetOperator("CustNo", " > ", okCompare);
+    Dialogs.Messages.clear();
     QTest::keyClick(Grid->Widget(), Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(Dialogs.Messages.size(), 1u);
+    EXPECT_EQ(Dialogs.Messages[0].DlgType, mtConfirmation);
     EXPECT_EQ(Svr->FCriteriaTable->RecordCount(), 1);
+    EXPECT_TRUE(Svr->FCriteriaTable->FieldByName("CustNo")->IsNull());
     EXPECT_EQ(Svr->Criterion("CustNo")->OpText, " > ");
+    // The row still takes criteria.
+    Svr->FCriteriaTable->Edit();
+    Svr->FCriteriaTable->FieldByName("CustNo")->SetAsString("1351");
+    ASSERT_TRUE(Svr->SetFilter());
+    EXPECT_EQ(Book.OrderNos(), (TStrings{"1002", "1004", "1006"}));
 }
 
 } // namespace
