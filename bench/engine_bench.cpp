@@ -115,8 +115,8 @@ struct TBenchDb {
         sqlite3_close(Db);
         DefineSQLiteAlias("BENCH", Path);
     }
+    // Runs at exit, after Qt SQL's own statics are gone: the alias is left alone.
     ~TBenchDb() {
-        RemoveAlias("BENCH");
         std::error_code Ec;
         std::filesystem::remove_all(Dir, Ec);
     }

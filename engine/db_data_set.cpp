@@ -145,6 +145,18 @@ void TDBDataSet::LoadRows(sqlite3_stmt* Stmt, bool FirstRowStepped,
                 Col.Nulls[Row] = 0;
                 continue;
             }
+            if (L.TextForm && L.Type != ftBoolean && Kind == SQLITE_TEXT) {
+                // Dates and times stored as text, the usual form: read straight into the column.
+                const std::string_view Text(reinterpret_cast<const char*>(sqlite3_column_text(Stmt, L.Result)),
+                                            size_t(sqlite3_column_bytes(Stmt, L.Result)));
+                int64_t V = 0;
+                if (L.Type == ftDateTime ? ReadSqlDateTime(Text, V)
+                                         : L.Type == ftDate ? ReadSqlDate(Text, V) : ReadSqlTime(Text, V)) {
+                    Col.Ints[Row] = V;
+                    Col.Nulls[Row] = 0;
+                    continue;
+                }
+            }
             if (L.Class == TStorageClass::scText && (Kind == SQLITE_TEXT || Kind == SQLITE_BLOB)) {
                 const char* Data = Kind == SQLITE_TEXT
                                        ? reinterpret_cast<const char*>(sqlite3_column_text(Stmt, L.Result))

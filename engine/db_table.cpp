@@ -219,6 +219,12 @@ void TTable::InternalOpen() {
     }
     QSqlDatabase Db = Connection();
     if (sqlite3* H = SqliteHandle(Db)) {
+        // Knowing the row count first lets the store's columns be sized once; SQLite counts
+        // through the smallest index, far faster than the load itself.
+        if (TStmt Count = Prepare(H, "SELECT count(*) FROM " + QuoteIdent(FTableName));
+            Count && sqlite3_step(Count.get()) == SQLITE_ROW) {
+            MutableStore().Reserve(size_t(sqlite3_column_int64(Count.get(), 0)));
+        }
         TStmt S = Prepare(H, Sql);
         if (!S) {
             RaiseSqlite(H, "Cannot read " + QualifiedName());
