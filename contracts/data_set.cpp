@@ -1462,11 +1462,15 @@ void TDataSet::NotifyStoreChanged() {
         P->Compiled->SelectRows(FStore, P->Visible);
     }
     int N = static_cast<int>(P->StoredCount(FStore));
+    bool WasEmpty = P->Cur < 0;
     if (FState != dsInsert) {
         P->Cur = std::min(std::max(P->Cur, N ? 0 : -1), N - 1);
     }
     if (N == 0) {
         FBof = FEof = true;
+    } else if (WasEmpty) {
+        FBof = true;
+        FEof = false;
     }
     DataEvent(deDataSetChange);
 }

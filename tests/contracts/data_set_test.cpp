@@ -512,6 +512,14 @@ TEST(DataSetLifetimeTest, ADataSetThatGoesLetsItsSourcesAndLookupsGo) {
 class TBulkTable : public TkbmMemTable {
 public:
     size_t Rows = 0;
+    // Changes the store behind the dataset's back, as a refresh from the source does.
+    void RenumberFrom(int64_t Start) {
+        TColumn& N = MutableStore().Column(0);
+        for (size_t I = 0; I < N.Ints.size(); ++I) {
+            N.Ints[I] = Start + int64_t(I);
+        }
+        NotifyStoreChanged();
+    }
 
 protected:
     void InternalOpen() override {
@@ -550,4 +558,45 @@ TEST(LargeDataSetTest, RowsLoadedByTheSourceAreReadByNumberAndFiltered) {
     EXPECT_EQ(N->AsInteger(), 199999);
     T.SetFiltered(false);
     EXPECT_EQ(T.RecordCount(), 200000);
+}
+
+TEST(LargeDataSetTest, AFilterSetBeforeOpenSelectsTheLoadedRows) {
+    TBulkTable T;
+    T.Rows = 10;
+    T.FieldDefs().Add("N", ftInteger);
+    T.FieldDefs().Add("Parity", ftString, 8);
+    T.SetFilter("[N] >= 5");
+    T.SetFiltered(true);
+    T.Open();
+    EXPECT_EQ(T.RecordCount(), 5);
+    EXPECT_EQ(T.FieldByName("N")->AsString(), "5");
+}
+
+TEST(LargeDataSetTest, AStoreChangedBehindTheCursorReselectsAndRefreshesLookups) {
+    TBulkTable T;
+    T.Rows = 10;
+    T.FieldDefs().Add("N", ftInteger);
+    T.FieldDefs().Add("Parity", ftString, 8);
+    T.Open();
+    TkbmMemTable Orders;
+    Orders.FieldDefs().Add("N", ftInteger);
+    Orders.FieldDefs().Add("Parity", ftString, 8);
+    Orders.CreateTable();
+    TField* L = Orders.FieldByName("Parity");
+    L->SetFieldKind(fkLookup);
+    L->SetLookupDataSet(&T);
+    L->SetKeyFields("N");
+    L->SetLookupKeyFields("N");
+    L->SetLookupResultField("Parity");
+    Orders.Open();
+    AppendRow(&Orders, {{"N", "13"}});
+    EXPECT_EQ(L->AsString(), "");
+    T.SetFilter("[N] >= 15");
+    T.SetFiltered(true);
+    EXPECT_EQ(T.RecordCount(), 0);
+    T.RenumberFrom(10); // 10..19: row 3 (N 13) is odd
+    EXPECT_EQ(T.RecordCount(), 5);
+    EXPECT_FALSE(T.Eof());
+    EXPECT_EQ(T.FieldByName("N")->AsString(), "15");
+    EXPECT_EQ(L->AsString(), "odd");
 }
