@@ -72,7 +72,9 @@ int TypeGroup(TFieldType T) {
     }
 }
 
-const char* TypeTitle(TFieldType T) { return FieldTypeName(T) + 2; } // "ftFloat" -> "Float"
+const char* TypeTitle(TFieldType T) {
+    return FieldTypeName(T) + 2;
+} // "ftFloat" -> "Float"
 
 // Key for a composite lookup: the texts of the values joined by a separator no value holds.
 std::string CompositeKey(const TValue* Keys, size_t Count, const std::vector<TFieldType>& Types) {
@@ -85,7 +87,8 @@ std::string CompositeKey(const TValue* Keys, size_t Count, const std::vector<TFi
         if (auto* S = std::get_if<std::string>(&V)) {
             R += *S;
         } else if (auto* N = std::get_if<int64_t>(&V)) {
-            R += FormatValue(StorageClassOf(Types[I]) == TStorageClass::scInteger ? Types[I] : ftInteger, *N);
+            R += FormatValue(
+                StorageClassOf(Types[I]) == TStorageClass::scInteger ? Types[I] : ftInteger, *N);
         } else if (auto* D = std::get_if<double>(&V)) {
             R += FormatValue(ftFloat, *D);
         }
@@ -133,9 +136,9 @@ struct TDataSet::TPrivate {
 
     std::vector<TValue> Buffer; // dsEdit/dsInsert: one value per store column
     bool Modified = false;
-    int InsertPos = -1;  // dsInsert: display index of the new record
+    int InsertPos = -1; // dsInsert: display index of the new record
     bool Appending = false;
-    int PrevCur = -1;    // dsInsert: where Cancel goes back to
+    int PrevCur = -1; // dsInsert: where Cancel goes back to
 
     TDataSetState DisableState = dsInactive;
     bool DisabledActive = false;
@@ -145,9 +148,9 @@ struct TDataSet::TPrivate {
     bool DefaultFields = false;
     bool CreatingDefaults = false;
 
-    uint64_t StoreVersion = 1;  // lookups into this dataset rebuild when it moves
-    uint64_t LayoutStamp = 1;   // key-field caches of lookup fields
-    uint64_t Mods = 1;          // calculated-field cache
+    uint64_t StoreVersion = 1; // lookups into this dataset rebuild when it moves
+    uint64_t LayoutStamp = 1;  // key-field caches of lookup fields
+    uint64_t Mods = 1;         // calculated-field cache
     std::vector<std::unique_ptr<TLookupIndex>> LookupIndexes;
 
     // Calculated fields: values of the record last calculated.
@@ -159,7 +162,9 @@ struct TDataSet::TPrivate {
     bool InCalc = false;
     const TRowRef* ReadCtx = nullptr; // while OnCalcFields runs for a record
 
-    size_t StoredCount(const TRecordStore& S) const { return UseVisible ? Visible.size() : S.RowCount(); }
+    size_t StoredCount(const TRecordStore& S) const {
+        return UseVisible ? Visible.size() : S.RowCount();
+    }
     size_t VisToStore(size_t V) const { return UseVisible ? Visible[V] : V; }
 };
 
@@ -284,12 +289,14 @@ void TDataSet::Open() {
         ++P->LayoutStamp;
         if (!FFilter.empty()) {
             P->Compiled = TCompiledFilter::Compile(
-                FFilter, FFilterOptions, [this](const std::string& Name) -> std::optional<TFilterColumn> {
+                FFilter, FFilterOptions,
+                [this](const std::string& Name) -> std::optional<TFilterColumn> {
                     TField* F = FindField(Name);
                     if (!F) {
                         return std::nullopt;
                     }
-                    return TFilterColumn{F->FieldName(), F->DataType(), F->FieldKind(), F->StoreColumn()};
+                    return TFilterColumn{F->FieldName(), F->DataType(), F->FieldKind(),
+                                         F->StoreColumn()};
                 });
         }
     } catch (...) {
@@ -385,7 +392,9 @@ int TDataSet::RecordCount() const {
     return static_cast<int>(P->StoredCount(FStore)) + (FState == dsInsert ? 1 : 0);
 }
 
-int TDataSet::RecNo() const { return Active() && P->Cur >= 0 ? P->Cur + 1 : 0; }
+int TDataSet::RecNo() const {
+    return Active() && P->Cur >= 0 ? P->Cur + 1 : 0;
+}
 
 namespace {
 void CheckActiveSet(const TDataSet* D) {
@@ -433,9 +442,13 @@ void TDataSet::Last() {
     }
 }
 
-void TDataSet::Next() { MoveBy(1); }
+void TDataSet::Next() {
+    MoveBy(1);
+}
 
-void TDataSet::Prior() { MoveBy(-1); }
+void TDataSet::Prior() {
+    MoveBy(-1);
+}
 
 int TDataSet::MoveBy(int Distance) {
     CheckActiveSet(this);
@@ -494,7 +507,8 @@ void TDataSet::SetRecNo(int Value) {
     }
 }
 
-// --- editing ---------------------------------------------------------------------------------------
+// --- editing
+// ---------------------------------------------------------------------------------------
 
 namespace {
 void SetStateEvent(TDataSet* D, TDataSetState Old) {
@@ -655,8 +669,9 @@ void TDataSet::Post() {
         FBeforePost(this);
     }
     for (TField* F : FFields) {
-        if (F->Required() && !F->ReadOnly() && F->FieldKind() == fkData && F->DataType() != ftAutoInc &&
-            F->StoreColumn() >= 0 && IsNullValue(P->Buffer[F->StoreColumn()])) {
+        if (F->Required() && !F->ReadOnly() && F->FieldKind() == fkData &&
+            F->DataType() != ftAutoInc && F->StoreColumn() >= 0 &&
+            IsNullValue(P->Buffer[F->StoreColumn()])) {
             throw EDatabaseError("Field '" + F->DisplayLabel() + "' must have a value");
         }
     }
@@ -673,8 +688,9 @@ void TDataSet::Post() {
         }
     } else {
         size_t N = P->StoredCount(FStore);
-        size_t At = (P->Appending || size_t(P->InsertPos) >= N) ? FStore.RowCount()
-                                                                 : P->VisToStore(size_t(P->InsertPos));
+        size_t At = (P->Appending || size_t(P->InsertPos) >= N)
+                        ? FStore.RowCount()
+                        : P->VisToStore(size_t(P->InsertPos));
         InternalPost(P->Buffer, true, At);
         At = FStore.InsertRow(At);
         for (size_t C = 0; C < FStore.ColumnCount(); ++C) {
@@ -792,7 +808,8 @@ void TDataSet::Delete() {
     }
 }
 
-// --- fields ----------------------------------------------------------------------------------------
+// --- fields
+// ----------------------------------------------------------------------------------------
 
 TField* TDataSet::FindField(const std::string& Name) const {
     for (TField* F : FFields) {
@@ -879,7 +896,8 @@ void TDataSet::RemoveField(TField* Field) {
     }
 }
 
-// --- values ------------------------------------------------------------------------------------------
+// --- values
+// ------------------------------------------------------------------------------------------
 
 namespace {
 // A looked-up value in the form of the lookup field's type.
@@ -973,8 +991,8 @@ struct TDataSetAccess {
         }
         return F->FKeyCache;
     }
-    static size_t LookupRow(const TDataSet* L, const std::string& KeyNames, TValue* Keys, size_t Count,
-                            TLookupIndex** IndexOut);
+    static size_t LookupRow(const TDataSet* L, const std::string& KeyNames, TValue* Keys,
+                            size_t Count, TLookupIndex** IndexOut);
     static TValue CalcValue(const TDataSet* D, const TRecordStore& Store, const TRowRef& Ref,
                             const TField* F);
 };
@@ -1051,7 +1069,8 @@ size_t TDataSetAccess::LookupRow(const TDataSet* L, const std::string& KeyNames,
                         AnyNull = AnyNull || IsNullValue(Vals[K]);
                     }
                     if (!AnyNull) {
-                        Ix->Texts.emplace(CompositeKey(Vals.data(), Vals.size(), Ix->Types), uint32_t(R));
+                        Ix->Texts.emplace(CompositeKey(Vals.data(), Vals.size(), Ix->Types),
+                                          uint32_t(R));
                     }
                 }
             }
@@ -1228,7 +1247,8 @@ static TValue RowValueOf(const TDataSet* D, const TRecordStore& Store, const TRo
             }
         }
         TLookupIndex* Ix = nullptr;
-        size_t Row = TDataSetAccess::LookupRow(L, Field->LookupKeyFields(), Keys, KeyFields.size(), &Ix);
+        size_t Row =
+            TDataSetAccess::LookupRow(L, Field->LookupKeyFields(), Keys, KeyFields.size(), &Ix);
         if (Row == NoRow) {
             return {};
         }
@@ -1337,7 +1357,8 @@ std::string TDataSet::TextAt(int RecNo, const TField* Field) const {
     return Field->FormatText(ValueAt(RecNo, Field));
 }
 
-// --- filter ----------------------------------------------------------------------------------------
+// --- filter
+// ----------------------------------------------------------------------------------------
 
 namespace {
 std::shared_ptr<const TCompiledFilter> CompileFor(const TDataSet* D, const std::string& Text,
@@ -1345,13 +1366,14 @@ std::shared_ptr<const TCompiledFilter> CompileFor(const TDataSet* D, const std::
     if (Text.empty()) {
         return nullptr;
     }
-    return TCompiledFilter::Compile(Text, Options, [D](const std::string& Name) -> std::optional<TFilterColumn> {
-        TField* F = D->FindField(Name);
-        if (!F) {
-            return std::nullopt;
-        }
-        return TFilterColumn{F->FieldName(), F->DataType(), F->FieldKind(), F->StoreColumn()};
-    });
+    return TCompiledFilter::Compile(
+        Text, Options, [D](const std::string& Name) -> std::optional<TFilterColumn> {
+            TField* F = D->FindField(Name);
+            if (!F) {
+                return std::nullopt;
+            }
+            return TFilterColumn{F->FieldName(), F->DataType(), F->FieldKind(), F->StoreColumn()};
+        });
 }
 } // namespace
 
@@ -1475,7 +1497,8 @@ void TDataSet::NotifyStoreChanged() {
     DataEvent(deDataSetChange);
 }
 
-// --- controls ----------------------------------------------------------------------------------------
+// --- controls
+// ----------------------------------------------------------------------------------------
 
 void TDataSet::DisableControls() {
     if (FDisableCount++ == 0) {
@@ -1493,7 +1516,8 @@ void TDataSet::EnableControls() {
         return;
     }
     // One refresh for everything that happened meanwhile.
-    bool ActiveFlip = (P->DisableState == dsInactive) != (FState == dsInactive) || P->DisabledActive;
+    bool ActiveFlip =
+        (P->DisableState == dsInactive) != (FState == dsInactive) || P->DisabledActive;
     if (ActiveFlip) {
         DataEvent(deActiveChange);
     } else {

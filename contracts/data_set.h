@@ -24,26 +24,30 @@ using TDataSetNotifyEvent = std::function<void(TDataSet*)>;
 
 // What a dataset tells its data sources and through them their links.
 enum TDataEvent : uint8_t {
-    deFieldChange,    // a field of the current record changed (Info: the TField*)
-    deRecordChange,   // the current record's values changed as a whole
-    deDataSetChange,  // the visible records changed (open, filter, post, delete, refresh)
-    deDataSetScroll,  // the cursor moved
-    deLayoutChange,   // the fields changed
-    deUpdateRecord,   // links must write pending control text into their fields now
-    deUpdateState,    // State changed
-    deActiveChange    // opened or closed
+    deFieldChange,   // a field of the current record changed (Info: the TField*)
+    deRecordChange,  // the current record's values changed as a whole
+    deDataSetChange, // the visible records changed (open, filter, post, delete, refresh)
+    deDataSetScroll, // the cursor moved
+    deLayoutChange,  // the fields changed
+    deUpdateRecord,  // links must write pending control text into their fields now
+    deUpdateState,   // State changed
+    deActiveChange   // opened or closed
 };
 
 #define SV_EVENT(Type, Name)                                                                       \
-public:                                                                                            \
-    const Type& Name() const { return F##Name; }                                                   \
-    void Set##Name(Type Value) { F##Name = std::move(Value); }                                     \
+  public:                                                                                          \
+    const Type& Name() const {                                                                     \
+        return F##Name;                                                                            \
+    }                                                                                              \
+    void Set##Name(Type Value) {                                                                   \
+        F##Name = std::move(Value);                                                                \
+    }                                                                                              \
                                                                                                    \
-private:                                                                                           \
+  private:                                                                                         \
     Type F##Name;
 
 class TDataSet : public TComponent {
-public:
+  public:
     explicit TDataSet(TComponent* AOwner = nullptr);
     ~TDataSet() override;
 
@@ -152,7 +156,7 @@ public:
     // Sets the calculated fields of the record being read (their SetValue works only here).
     SV_EVENT(TDataSetNotifyEvent, OnCalcFields)
 
-public:
+  public:
     // --- for fields, data sources and lookups ----------------------------------------------------
     // Value of a field in the current record (edit buffer when editing).
     TValue FieldValue(const TField* Field) const;
@@ -176,7 +180,7 @@ public:
     // deLayoutChange or deUpdateState if one happened meanwhile, then one deDataSetChange.
     void DataEvent(TDataEvent Event, intptr_t Info = 0);
 
-protected:
+  protected:
     // Subclass hooks, in the order Open calls them: InternalInitFieldDefs fills FieldDefs from
     // the source; the base then gives the store one column per definition (storage class of its
     // type); InternalOpen fills the store rows (MutableStore(): Reserve, InsertRow, Set, or the
@@ -186,7 +190,8 @@ protected:
     virtual void InternalOpen() {}
     virtual void InternalClose() {}
     // Called with the final values before a posted record enters the store; throws to refuse.
-    virtual void InternalPost(const std::vector<TValue>& /*Values*/, bool /*Inserting*/, size_t /*StoreRow*/) {}
+    virtual void InternalPost(const std::vector<TValue>& /*Values*/, bool /*Inserting*/,
+                              size_t /*StoreRow*/) {}
     virtual void InternalDelete(size_t /*StoreRow*/) {}
     // Called before InternalOpen so that a subclass can define its fields from its source.
     virtual void InternalInitFieldDefs() {}
@@ -196,7 +201,7 @@ protected:
     // controls refresh.
     void NotifyStoreChanged();
 
-private:
+  private:
     struct TPrivate;
     friend struct TDataSetAccess;
     std::unique_ptr<TPrivate> P; // implementation details: buffers, visible rows, lookup caches

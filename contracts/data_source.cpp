@@ -48,14 +48,17 @@ void TDataSource::SetDataSet(TDataSet* ADataSet) {
             continue;
         }
         L->DataEvent(deActiveChange, 0);
-        if (FDataSet && FDataSet->Active() && std::find(FLinks.begin(), FLinks.end(), L) != FLinks.end()) {
+        if (FDataSet && FDataSet->Active() &&
+            std::find(FLinks.begin(), FLinks.end(), L) != FLinks.end()) {
             L->DataEvent(deLayoutChange, 0);
             L->DataEvent(deDataSetChange, 0);
         }
     }
 }
 
-TDataSetState TDataSource::State() const { return FDataSet ? FDataSet->State() : dsInactive; }
+TDataSetState TDataSource::State() const {
+    return FDataSet ? FDataSet->State() : dsInactive;
+}
 
 void TDataSource::AddLink(TDataLink* Link) {
     if (!Link) {
@@ -93,7 +96,8 @@ void TDataSource::Notification(TComponent* AComponent, TOperation Operation) {
     }
 }
 
-// --- TDataLink -------------------------------------------------------------------------------------
+// --- TDataLink
+// -------------------------------------------------------------------------------------
 
 TDataLink::~TDataLink() {
     if (FDataSource) {
@@ -164,7 +168,8 @@ void TDataLink::DataEvent(TDataEvent Event, intptr_t Info) {
     }
 }
 
-// --- TFieldDataLink --------------------------------------------------------------------------------
+// --- TFieldDataLink
+// --------------------------------------------------------------------------------
 
 void TFieldDataLink::SetFieldName(const std::string& Value) {
     if (Value == FFieldName) {
@@ -235,7 +240,9 @@ void TFieldDataLink::DataSetChanged() {
     RecordChanged(nullptr);
 }
 
-void TFieldDataLink::DataSetScrolled(int) { RecordChanged(nullptr); }
+void TFieldDataLink::DataSetScrolled(int) {
+    RecordChanged(nullptr);
+}
 
 void TFieldDataLink::RecordChanged(TField* Field) {
     if (Field == nullptr || Field == FField) {

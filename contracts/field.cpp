@@ -10,7 +10,9 @@
 
 namespace {
 
-bool IsTextType(TFieldType T) { return StorageClassOf(T) == TStorageClass::scText; }
+bool IsTextType(TFieldType T) {
+    return StorageClassOf(T) == TStorageClass::scText;
+}
 
 // The word an error message uses for a type ("integer", "date").
 const char* TypeWord(TFieldType T) {
@@ -85,7 +87,8 @@ int64_t FloorDiv(int64_t A, int64_t B) {
 
 } // namespace
 
-TField::TField(TComponent* AOwner, TFieldType ADataType) : TComponent(AOwner), FDataType(ADataType) {
+TField::TField(TComponent* AOwner, TFieldType ADataType)
+    : TComponent(AOwner), FDataType(ADataType) {
     if (ADataType == ftString) {
         FSize = 20; // the platform's default for a string field
     }
@@ -148,7 +151,9 @@ int TField::Index() const {
     return -1;
 }
 
-int TField::FieldNo() const { return Index() + 1; }
+int TField::FieldNo() const {
+    return Index() + 1;
+}
 
 void TField::SetLookupDataSet(TDataSet* Value) {
     if (Value == FLookupDataSet) {
@@ -190,7 +195,9 @@ void TField::Notification(TComponent* AComponent, TOperation Operation) {
     }
 }
 
-TValue TField::Value() const { return FDataSet ? FDataSet->FieldValue(this) : TValue{}; }
+TValue TField::Value() const {
+    return FDataSet ? FDataSet->FieldValue(this) : TValue{};
+}
 
 void TField::SetValue(const TValue& V) {
     if (!FDataSet) {
@@ -199,7 +206,9 @@ void TField::SetValue(const TValue& V) {
     FDataSet->SetFieldValue(this, V);
 }
 
-bool TField::IsNull() const { return IsNullValue(Value()); }
+bool TField::IsNull() const {
+    return IsNullValue(Value());
+}
 
 bool TField::CanModify() const {
     if (FReadOnly || !FDataSet || !FDataSet->Active() || !FDataSet->CanModify()) {
@@ -212,7 +221,8 @@ bool TField::CanModify() const {
         size_t Start = 0;
         while (Start <= FKeyFields.size()) {
             size_t End = FKeyFields.find(';', Start);
-            std::string Name = FKeyFields.substr(Start, End == std::string::npos ? End : End - Start);
+            std::string Name =
+                FKeyFields.substr(Start, End == std::string::npos ? End : End - Start);
             TField* K = FDataSet->FindField(Name);
             if (!K || !K->CanModify()) {
                 return false;
@@ -339,9 +349,9 @@ TValue TField::ConvertValue(const TValue& V) const {
                                     "' is out of the time range 0..86399 seconds for field '" +
                                     DisplayLabel() + "'");
             }
-            throw EConvertError("'" + std::to_string(I) + "' is out of the " + RangeWord(FDataType) +
-                                " range " + std::to_string(Lo) + ".." + std::to_string(Hi) +
-                                " for field '" + DisplayLabel() + "'");
+            throw EConvertError("'" + std::to_string(I) + "' is out of the " +
+                                RangeWord(FDataType) + " range " + std::to_string(Lo) + ".." +
+                                std::to_string(Hi) + " for field '" + DisplayLabel() + "'");
         }
         return I;
     }
@@ -359,7 +369,9 @@ std::string TField::FormatText(const TValue& V) const {
     return GenericText(V);
 }
 
-std::string TField::AsString() const { return FormatText(Value()); }
+std::string TField::AsString() const {
+    return FormatText(Value());
+}
 
 void TField::SetAsString(const std::string& Text) {
     if (FFieldKind == fkLookup || IsTextType(FDataType)) {
@@ -397,7 +409,9 @@ int64_t TField::AsInteger() const {
     return IsNullValue(R) ? 0 : std::get<int64_t>(R);
 }
 
-void TField::SetAsInteger(int64_t V) { SetValue(TValue{V}); }
+void TField::SetAsInteger(int64_t V) {
+    SetValue(TValue{V});
+}
 
 double TField::AsFloat() const {
     TValue V = Value();

@@ -13,7 +13,7 @@
 class TDataSet;
 
 class TField : public TComponent {
-public:
+  public:
     TField(TComponent* AOwner, TFieldType ADataType);
     ~TField() override;
 
@@ -50,7 +50,9 @@ public:
     bool Visible() const { return FVisible; }
     void SetVisible(bool Value);
     // The display label, or the field name when none was set.
-    const std::string& DisplayLabel() const { return FDisplayLabel.empty() ? FFieldName : FDisplayLabel; }
+    const std::string& DisplayLabel() const {
+        return FDisplayLabel.empty() ? FFieldName : FDisplayLabel;
+    }
     void SetDisplayLabel(const std::string& Value);
     bool Required() const { return FRequired; }
     void SetRequired(bool Value) { FRequired = Value; }
@@ -105,7 +107,7 @@ public:
     int StoreColumn() const { return FStoreColumn; }
     void SetStoreColumn(int Column) { FStoreColumn = Column; }
 
-private:
+  private:
     TDataSet* FDataSet = nullptr;
     std::string FFieldName;
     TFieldType FDataType;
@@ -127,14 +129,14 @@ private:
     friend class TDataSet;
     friend struct TDataSetAccess;
 
-protected:
+  protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 };
 
 // The typed classes of the platform; each fixes its DataType.
 #define SV_FIELD_CLASS(Name, Type)                                                                 \
     class Name : public TField {                                                                   \
-    public:                                                                                        \
+      public:                                                                                      \
         explicit Name(TComponent* AOwner = nullptr) : TField(AOwner, Type) {}                      \
     };
 SV_FIELD_CLASS(TStringField, ftString)

@@ -19,8 +19,7 @@ static void AppendRow(TDataSet* D, const std::vector<std::pair<const char*, cons
     D->Post();
 }
 
-template <class E, class Fn>
-static std::string MessageOf(Fn&& Call) {
+template <class E, class Fn> static std::string MessageOf(Fn&& Call) {
     try {
         Call();
     } catch (const E& Ex) {
@@ -32,7 +31,7 @@ static std::string MessageOf(Fn&& Call) {
 // --- persistent fields ----------------------------------------------------------------------
 
 class PersistentFieldsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Module = std::make_unique<TComponent>();
         Table = new TkbmMemTable(Module.get());
@@ -43,8 +42,7 @@ protected:
         Table->FieldDefs().Add("EmpNo", ftInteger);
         Table->FieldDefs().Add("ItemsTotal", ftCurrency);
     }
-    template <class T>
-    T* Persistent(const char* Name) {
+    template <class T> T* Persistent(const char* Name) {
         auto* F = new T(Module.get()); // a form file's field: owned by the module
         F->SetFieldName(Name);
         F->SetParentComponent(Table);
@@ -81,7 +79,8 @@ TEST_F(PersistentFieldsTest, BoundByNameAndColumnsWithoutAFieldAreKept) {
 TEST_F(PersistentFieldsTest, AFieldWithoutADefinitionIsRefusedAtOpen) {
     Persistent<TFloatField>("OrderNo");
     Persistent<TStringField>("Bogus");
-    EXPECT_EQ(MessageOf<EDatabaseError>([&] { Table->Open(); }), "OrderTable: Field 'Bogus' not found");
+    EXPECT_EQ(MessageOf<EDatabaseError>([&] { Table->Open(); }),
+              "OrderTable: Field 'Bogus' not found");
     EXPECT_FALSE(Table->Active());
     EXPECT_EQ(Table->FieldCount(), 2);
 }
@@ -146,10 +145,11 @@ TEST(DefaultFieldsTest, MadeAtOpenFromTheDefinitionsAndGoneAtClose) {
     EXPECT_EQ(T.FieldCount(), 0);
 }
 
-// --- lookups --------------------------------------------------------------------------------------
+// --- lookups
+// --------------------------------------------------------------------------------------
 
 class LookupTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Emp.FieldDefs().Add("EmpNo", ftInteger);
         Emp.FieldDefs().Add("FirstName", ftString, 15);
@@ -192,13 +192,16 @@ protected:
 
 TEST_F(LookupTest, ResolvesTheKeyOfEachRecord) {
     EXPECT_EQ(Employee->AsString(), "Kim");
-    EXPECT_EQ(Names(), (std::vector<std::string>{"Kim", "Ann", "", ""})); // first match, none, null key
+    EXPECT_EQ(Names(),
+              (std::vector<std::string>{"Kim", "Ann", "", ""})); // first match, none, null key
     Orders.Next();
     EXPECT_EQ(Employee->AsString(), "Ann");
-    EXPECT_EQ(Emp.LookupValue("EmpNo", TValue{int64_t(9)}, "FirstName"), TValue{std::string("Leo")});
+    EXPECT_EQ(Emp.LookupValue("EmpNo", TValue{int64_t(9)}, "FirstName"),
+              TValue{std::string("Leo")});
     EXPECT_TRUE(IsNullValue(Emp.LookupValue("EmpNo", TValue{int64_t(1)}, "FirstName")));
     EXPECT_EQ(Emp.LookupValue("EmpNo", TValue{9.0}, "Dept"), TValue{std::string("A")});
-    EXPECT_EQ(Emp.LookupValue("EmpNo", TValue{std::string("9")}, "FirstName"), TValue{std::string("Leo")});
+    EXPECT_EQ(Emp.LookupValue("EmpNo", TValue{std::string("9")}, "FirstName"),
+              TValue{std::string("Leo")});
 }
 
 TEST_F(LookupTest, FollowsTheEditBufferOfTheKeyField) {
@@ -311,7 +314,8 @@ TEST(CompositeLookupTest, SeveralKeyFieldsMatchTogether) {
     EXPECT_DOUBLE_EQ(std::get<double>(Lines.ValueAt(1, Price)), 0.15);
 }
 
-// --- calculated fields ------------------------------------------------------------------------------
+// --- calculated fields
+// ------------------------------------------------------------------------------
 
 TEST(CalculatedFieldTest, OnCalcFieldsRunsForTheRecordBeingRead) {
     TkbmMemTable T;
@@ -325,7 +329,8 @@ TEST(CalculatedFieldTest, OnCalcFieldsRunsForTheRecordBeingRead) {
     T.SetOnCalcFields([&](TDataSet* D) {
         ++Runs;
         if (!D->FieldByName("Qty")->IsNull()) {
-            D->FieldByName("Total")->SetAsFloat(D->FieldByName("Qty")->AsFloat() * D->FieldByName("Price")->AsFloat());
+            D->FieldByName("Total")->SetAsFloat(D->FieldByName("Qty")->AsFloat() *
+                                                D->FieldByName("Price")->AsFloat());
         }
         EXPECT_THROW(D->FieldByName("Qty")->SetAsInteger(1), EDatabaseError); // data stays as read
     });
@@ -352,18 +357,21 @@ TEST(CalculatedFieldTest, OnCalcFieldsRunsForTheRecordBeingRead) {
     EXPECT_THROW(T.SetFilter("[Total] > 1"), EFilterError);
 }
 
-// --- controls and data sources --------------------------------------------------------------------
+// --- controls and data sources
+// --------------------------------------------------------------------
 
 class CountingLink : public TDataLink {
-public:
+  public:
     std::vector<std::string> Heard;
     std::function<void()> OnUpdate;
 
-protected:
+  protected:
     void ActiveChanged() override { Heard.push_back("Active"); }
     void DataSetChanged() override { Heard.push_back("Changed"); }
     void DataSetScrolled(int D) override { Heard.push_back("Scrolled " + std::to_string(D)); }
-    void RecordChanged(TField* F) override { Heard.push_back(F ? "Field " + F->FieldName() : "Record"); }
+    void RecordChanged(TField* F) override {
+        Heard.push_back(F ? "Field " + F->FieldName() : "Record");
+    }
     void LayoutChanged() override { Heard.push_back("Layout"); }
     void EditingChanged() override { Heard.push_back("Editing"); }
     void UpdateData() override {
@@ -375,7 +383,7 @@ protected:
 };
 
 class ControlsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         T.SetName("T");
         T.FieldDefs().Add("N", ftInteger);
@@ -401,8 +409,9 @@ TEST_F(ControlsTest, LinksHearScrollsFieldsStatesAndChanges) {
     T.Edit();
     T.FieldByName("S")->SetAsString("x");
     T.Post();
-    EXPECT_EQ(Link.Heard, (std::vector<std::string>{"Scrolled 1", "Scrolled 1", "Editing", "Record", "Field S",
-                                                    "UpdateData", "Editing", "Changed"}));
+    EXPECT_EQ(Link.Heard,
+              (std::vector<std::string>{"Scrolled 1", "Scrolled 1", "Editing", "Record", "Field S",
+                                        "UpdateData", "Editing", "Changed"}));
     Link.Heard.clear();
     T.FieldByName("S")->SetVisible(false);
     T.Close();
@@ -510,7 +519,7 @@ TEST(DataSetLifetimeTest, ADataSetThatGoesLetsItsSourcesAndLookupsGo) {
 
 // A table whose Open loads its rows straight into the store, as an engine loads a result.
 class TBulkTable : public TkbmMemTable {
-public:
+  public:
     size_t Rows = 0;
     // Changes the store behind the dataset's back, as a refresh from the source does.
     void RenumberFrom(int64_t Start) {
@@ -521,7 +530,7 @@ public:
         NotifyStoreChanged();
     }
 
-protected:
+  protected:
     void InternalOpen() override {
         TRecordStore& S = MutableStore();
         S.Reserve(Rows);

@@ -12,7 +12,7 @@
 
 // A one-field table in dsInsert, for typed cases.
 class FieldFixture {
-public:
+  public:
     FieldFixture(TFieldType Type, uint16_t Size = 0) {
         T.FieldDefs().Add("Value", Type, Size);
         T.CreateTable();
@@ -84,23 +84,30 @@ TEST_P(FieldTextCase, ReadsAndShowsTheValueForm) {
 INSTANTIATE_TEST_SUITE_P(
     Types, FieldTextCase,
     ::testing::Values(
-        TTextCase{ftString, "  padded ", "  padded ", ""}, TTextCase{ftString, "O'Brien", "O'Brien", ""},
-        TTextCase{ftSmallint, "-32768", "-32768", ""}, TTextCase{ftSmallint, "32768", nullptr, "smallint range"},
-        TTextCase{ftSmallint, "12a", nullptr, "valid smallint"}, TTextCase{ftInteger, " 42 ", "42", ""},
-        TTextCase{ftInteger, "+7", "7", ""}, TTextCase{ftInteger, "2147483648", nullptr, "integer range"},
+        TTextCase{ftString, "  padded ", "  padded ", ""},
+        TTextCase{ftString, "O'Brien", "O'Brien", ""},
+        TTextCase{ftSmallint, "-32768", "-32768", ""},
+        TTextCase{ftSmallint, "32768", nullptr, "smallint range"},
+        TTextCase{ftSmallint, "12a", nullptr, "valid smallint"},
+        TTextCase{ftInteger, " 42 ", "42", ""}, TTextCase{ftInteger, "+7", "7", ""},
+        TTextCase{ftInteger, "2147483648", nullptr, "integer range"},
         TTextCase{ftInteger, "4.5", nullptr, "integer"}, TTextCase{ftWord, "65535", "65535", ""},
         TTextCase{ftWord, "-1", nullptr, "word range"}, TTextCase{ftAutoInc, "12", "12", ""},
         TTextCase{ftBoolean, "true", "True", ""}, TTextCase{ftBoolean, "FALSE", "False", ""},
         TTextCase{ftBoolean, "yes", nullptr, "Boolean"}, TTextCase{ftFloat, "4.50", "4.5", ""},
         TTextCase{ftFloat, "1351", "1351", ""}, TTextCase{ftFloat, "0.1", "0.1", ""},
         TTextCase{ftFloat, "-0", "0", ""}, TTextCase{ftFloat, "1,5", nullptr, "floating point"},
-        TTextCase{ftFloat, "inf", nullptr, "floating point"}, TTextCase{ftCurrency, "12.34", "12.34", ""},
-        TTextCase{ftBCD, "-3.25", "-3.25", ""}, TTextCase{ftDate, "2024-02-29", "2024-02-29", ""},
-        TTextCase{ftDate, "2023-02-29", nullptr, "date"}, TTextCase{ftDate, "29.02.2024", nullptr, "date"},
-        TTextCase{ftTime, "23:59:59", "23:59:59", ""}, TTextCase{ftTime, "24:00:00", nullptr, "time"},
+        TTextCase{ftFloat, "inf", nullptr, "floating point"},
+        TTextCase{ftCurrency, "12.34", "12.34", ""}, TTextCase{ftBCD, "-3.25", "-3.25", ""},
+        TTextCase{ftDate, "2024-02-29", "2024-02-29", ""},
+        TTextCase{ftDate, "2023-02-29", nullptr, "date"},
+        TTextCase{ftDate, "29.02.2024", nullptr, "date"},
+        TTextCase{ftTime, "23:59:59", "23:59:59", ""},
+        TTextCase{ftTime, "24:00:00", nullptr, "time"},
         TTextCase{ftDateTime, "1988-07-01 00:00:00", "1988-07-01", ""},
         TTextCase{ftDateTime, "1988-07-01 08:05:09", "1988-07-01 08:05:09", ""},
-        TTextCase{ftDateTime, "1988-07-01 25:00:00", nullptr, "date"}, TTextCase{ftMemo, "line\nline", "line\nline", ""}));
+        TTextCase{ftDateTime, "1988-07-01 25:00:00", nullptr, "date"},
+        TTextCase{ftMemo, "line\nline", "line\nline", ""}));
 
 TEST(FieldTest, BlankTextIsNull) {
     for (TFieldType T : {ftString, ftInteger, ftFloat, ftDate, ftBoolean, ftMemo}) {
@@ -242,8 +249,9 @@ TEST(FieldTest, DisplayLabelDefaultsToTheNameAndNamesTheFieldInMessages) {
 
 TEST(FieldTest, FieldClassesFixTheirTypes) {
     TComponent Owner;
-    for (TFieldType T : {ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency, ftBCD, ftDate,
-                         ftTime, ftDateTime, ftBytes, ftAutoInc, ftMemo, ftBlob, ftGraphic}) {
+    for (TFieldType T :
+         {ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency, ftBCD, ftDate,
+          ftTime, ftDateTime, ftBytes, ftAutoInc, ftMemo, ftBlob, ftGraphic}) {
         TField* F = CreateFieldOfType(&Owner, T);
         EXPECT_EQ(F->DataType(), T);
         EXPECT_EQ(F->Owner(), &Owner);

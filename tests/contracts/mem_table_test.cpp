@@ -13,11 +13,11 @@
 
 // Hears when a watched component goes.
 class TWatch : public TComponent {
-public:
+  public:
     std::vector<TComponent*> Gone;
     void Watch(TComponent* C) { FreeNotification(C); }
 
-protected:
+  protected:
     void Notification(TComponent* C, TOperation Op) override {
         TComponent::Notification(C, Op);
         if (Op == opRemove) {
@@ -33,13 +33,13 @@ struct TDefCase {
 };
 
 static const std::vector<TDefCase> kDefs = {
-    {"OrderNo", ftFloat, 0},   {"CustNo", ftFloat, 0},      {"SaleDate", ftDateTime, 0},
-    {"EmpNo", ftInteger, 0},   {"PO", ftString, 15},        {"ItemsTotal", ftCurrency, 0},
-    {"Paid", ftBoolean, 0},    {"Notes", ftMemo, 0},        {"Shipped", ftDate, 0},
+    {"OrderNo", ftFloat, 0},   {"CustNo", ftFloat, 0}, {"SaleDate", ftDateTime, 0},
+    {"EmpNo", ftInteger, 0},   {"PO", ftString, 15},   {"ItemsTotal", ftCurrency, 0},
+    {"Paid", ftBoolean, 0},    {"Notes", ftMemo, 0},   {"Shipped", ftDate, 0},
     {"Employee", ftString, 25}};
 
 class MemTableTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Owner = std::make_unique<TComponent>();
         Table = new TkbmMemTable(Owner.get());
@@ -107,8 +107,9 @@ TEST_F(MemTableTest, CreateTableDiscardsTheExistingFields) {
 
 TEST_F(MemTableTest, CreatingOrDestroyingFieldsOfAnOpenTableIsRefused) {
     BuildCriteriaRow();
-    for (auto Call : {+[](TkbmMemTable* T) { T->CreateTable(); }, +[](TkbmMemTable* T) { T->DestroyFields(); },
-                      +[](TkbmMemTable* T) { T->CreateFieldsFromDefs(); }}) {
+    for (auto Call :
+         {+[](TkbmMemTable* T) { T->CreateTable(); }, +[](TkbmMemTable* T) { T->DestroyFields(); },
+          +[](TkbmMemTable* T) { T->CreateFieldsFromDefs(); }}) {
         try {
             Call(Table);
             ADD_FAILURE() << "no exception";

@@ -39,7 +39,9 @@ struct TDataSetKind {
     bool KeepsRowsOverClose = false;
 };
 
-inline void PrintTo(const TDataSetKind& Kind, std::ostream* Os) { *Os << Kind.Name; }
+inline void PrintTo(const TDataSetKind& Kind, std::ostream* Os) {
+    *Os << Kind.Name;
+}
 
 inline std::string DataSetKindName(const ::testing::TestParamInfo<TDataSetKind>& Info) {
     return Info.param.Name;
@@ -52,8 +54,8 @@ struct TOrdersLikeColumn {
 
 inline const std::vector<TOrdersLikeColumn>& OrdersLikeColumns() {
     static const std::vector<TOrdersLikeColumn> Columns = {
-        {"OrderNo", ftInteger}, {"CustNo", ftInteger},     {"SaleDate", ftDateTime},
-        {"EmpNo", ftInteger},   {"PO", ftString},          {"ItemsTotal", ftCurrency},
+        {"OrderNo", ftInteger}, {"CustNo", ftInteger}, {"SaleDate", ftDateTime},
+        {"EmpNo", ftInteger},   {"PO", ftString},      {"ItemsTotal", ftCurrency},
     };
     return Columns;
 }
@@ -86,7 +88,9 @@ inline void FillOrdersLike(TDataSet& D) {
 struct TEventRecorder {
     std::vector<std::string> Events;
     void Hook(TDataSet& D) {
-        auto Rec = [this](const char* Name) { return [this, Name](TDataSet*) { Events.push_back(Name); }; };
+        auto Rec = [this](const char* Name) {
+            return [this, Name](TDataSet*) { Events.push_back(Name); };
+        };
         D.SetBeforeInsert(Rec("BeforeInsert"));
         D.SetAfterInsert(Rec("AfterInsert"));
         D.SetBeforeEdit(Rec("BeforeEdit"));
@@ -109,12 +113,12 @@ struct TEventRecorder {
 
 // A link that counts what it hears.
 class TCountingLink : public TDataLink {
-public:
+  public:
     int Active = 0, Changed = 0, Scrolled = 0, Record = 0, Layout = 0, Editing = 0, Update = 0;
     int Total() const { return Active + Changed + Scrolled + Record + Layout + Editing + Update; }
     std::function<void()> OnUpdate; // runs in UpdateData
 
-protected:
+  protected:
     void ActiveChanged() override { ++Active; }
     void DataSetChanged() override { ++Changed; }
     void DataSetScrolled(int) override { ++Scrolled; }
@@ -130,7 +134,7 @@ protected:
 };
 
 class DataSetBehaviour : public ::testing::TestWithParam<TDataSetKind> {
-protected:
+  protected:
     void SetUp() override {
         DS = GetParam().MakeOrdersLike();
         ASSERT_TRUE(DS);
@@ -156,14 +160,13 @@ protected:
 
 // Skips the rest of a test for a read-only kind (GTEST_SKIP returns from the test body only
 // when written in it, hence a macro).
-#define SV_REQUIRE_WRITABLE()                                                                       \
+#define SV_REQUIRE_WRITABLE()                                                                      \
     if (!GetParam().Writable) {                                                                    \
         GTEST_SKIP() << GetParam().Name << " is read-only";                                        \
     }
 
 // Expects Call to throw an exception of type E whose message contains Part.
-template <class E, class Fn>
-void ExpectThrowContaining(Fn&& Call, const std::string& Part) {
+template <class E, class Fn> void ExpectThrowContaining(Fn&& Call, const std::string& Part) {
     try {
         Call();
         ADD_FAILURE() << "no exception; expected one containing \"" << Part << "\"";
@@ -246,7 +249,7 @@ TEST_P(DataSetBehaviour, ScrollEventsSurroundEveryMove) {
     DS->Last();
     DS->Next(); // at the end already: the events fire, nothing moves
     EXPECT_EQ(Rec.Events, (std::vector<std::string>{"BeforeScroll", "AfterScroll", "BeforeScroll",
-                                                     "AfterScroll", "BeforeScroll", "AfterScroll"}));
+                                                    "AfterScroll", "BeforeScroll", "AfterScroll"}));
 }
 
 TEST_P(DataSetBehaviour, ValueAtReadsAnyRecordWithoutMovingTheCursor) {
@@ -307,7 +310,8 @@ TEST_P(DataSetBehaviour, EditAndPostKeepTheNewValueAndFireEventsInOrder) {
     EXPECT_EQ(DS->TextAt(2, F("PO")), "Z-9"); // the edit buffer, as a grid shows it
     DS->Post();
     EXPECT_EQ(DS->State(), dsBrowse);
-    EXPECT_EQ(Rec.Events, (std::vector<std::string>{"BeforeEdit", "AfterEdit", "BeforePost", "AfterPost"}));
+    EXPECT_EQ(Rec.Events,
+              (std::vector<std::string>{"BeforeEdit", "AfterEdit", "BeforePost", "AfterPost"}));
     EXPECT_EQ(DS->RecNo(), 2);
     EXPECT_EQ(Text("PO"), "Z-9");
     DS->First();
@@ -328,7 +332,7 @@ TEST_P(DataSetBehaviour, InsertFiresEventsInOrderAndOnNewRecordSetsDefaults) {
     Rec.Events.clear();
     DS->Insert();
     EXPECT_EQ(Rec.Events, (std::vector<std::string>{"BeforeInsert", "BeforeScroll", "OnNewRecord",
-                                                     "AfterInsert", "AfterScroll"}));
+                                                    "AfterInsert", "AfterScroll"}));
     EXPECT_EQ(DS->State(), dsInsert);
     EXPECT_EQ(Text("PO"), "NEW");
     EXPECT_TRUE(F("OrderNo")->IsNull());
@@ -345,7 +349,8 @@ TEST_P(DataSetBehaviour, InsertFiresEventsInOrderAndOnNewRecordSetsDefaults) {
     EXPECT_EQ(Rec.Events, (std::vector<std::string>{"BeforePost", "AfterPost"}));
     EXPECT_EQ(DS->RecordCount(), 6);
     EXPECT_EQ(Text("OrderNo"), "2000");
-    EXPECT_EQ(OrderNos(), (std::vector<std::string>{"1001", "1002", "2000", "1003", "1004", "1005"}));
+    EXPECT_EQ(OrderNos(),
+              (std::vector<std::string>{"1001", "1002", "2000", "1003", "1004", "1005"}));
 }
 
 TEST_P(DataSetBehaviour, AppendAddsAfterTheLast) {
@@ -387,7 +392,8 @@ TEST_P(DataSetBehaviour, ValueThatDoesNotConvertIsRefusedAndTheFieldKeepsItsValu
     DS->Edit();
     ExpectThrowContaining<EConvertError>([&] { F("EmpNo")->SetAsString("abc"); }, "'abc'");
     ExpectThrowContaining<EConvertError>([&] { F("EmpNo")->SetAsString("abc"); }, "'EmpNo'");
-    ExpectThrowContaining<EConvertError>([&] { F("SaleDate")->SetAsString("2024-02-30"); }, "'SaleDate'");
+    ExpectThrowContaining<EConvertError>([&] { F("SaleDate")->SetAsString("2024-02-30"); },
+                                         "'SaleDate'");
     EXPECT_EQ(Text("EmpNo"), "5");
     EXPECT_EQ(Text("SaleDate"), "2024-01-15");
     EXPECT_EQ(DS->State(), dsEdit);
@@ -443,7 +449,8 @@ TEST_P(DataSetBehaviour, DeleteAtTheEndAndUntilEmpty) {
     DS->Last();
     Rec.Events.clear();
     DS->Delete();
-    EXPECT_EQ(Rec.Events, (std::vector<std::string>{"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"}));
+    EXPECT_EQ(Rec.Events, (std::vector<std::string>{"BeforeDelete", "BeforeScroll", "AfterDelete",
+                                                    "AfterScroll"}));
     EXPECT_EQ(DS->RecordCount(), 4);
     EXPECT_EQ(DS->RecNo(), 4);
     EXPECT_EQ(Text("OrderNo"), "1004");
@@ -590,7 +597,8 @@ TEST_P(DataSetBehaviour, RejectedFilterTextChangesNothing) {
     DS->SetFiltered(true);
     ASSERT_EQ(DS->RecordCount(), 2);
     DS->Next();
-    const char* Bad[] = {"[CustNo] = ", "[NoSuchField] = 1", "[CustNo] = 'abc'", "([CustNo] = 1", "[PO] = 'x' AND"};
+    const char* Bad[] = {"[CustNo] = ", "[NoSuchField] = 1", "[CustNo] = 'abc'", "([CustNo] = 1",
+                         "[PO] = 'x' AND"};
     for (const char* Text : Bad) {
         EXPECT_THROW(DS->SetFilter(Text), EDatabaseError) << Text;
         EXPECT_EQ(DS->Filter(), "[CustNo] = 1221");
@@ -693,11 +701,13 @@ TEST_P(DataSetBehaviour, InsertIntoAFilteredDataSet) {
     EXPECT_EQ(OrderNos(), (std::vector<std::string>{"1001", "5000", "1003"}));
     DS->SetFiltered(false);
     EXPECT_EQ(DS->RecordCount(), 7);
-    EXPECT_EQ(OrderNos(), (std::vector<std::string>{"1001", "1002", "5000", "1003", "1004", "1005", "5001"}));
+    EXPECT_EQ(OrderNos(),
+              (std::vector<std::string>{"1001", "1002", "5000", "1003", "1004", "1005", "5001"}));
     DS->SetFiltered(true);
     DS->SetRecNo(2);
     DS->Delete();
     EXPECT_EQ(OrderNos(), (std::vector<std::string>{"1001", "1003"}));
     DS->SetFiltered(false);
-    EXPECT_EQ(OrderNos(), (std::vector<std::string>{"1001", "1002", "1003", "1004", "1005", "5001"}));
+    EXPECT_EQ(OrderNos(),
+              (std::vector<std::string>{"1001", "1002", "1003", "1004", "1005", "5001"}));
 }
