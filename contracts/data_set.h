@@ -35,7 +35,7 @@ enum TDataEvent : uint8_t {
 };
 
 #define SV_EVENT(Type, Name)                                                                       \
-  public:                                                                                          \
+public:                                                                                            \
     const Type& Name() const {                                                                     \
         return F##Name;                                                                            \
     }                                                                                              \
@@ -43,11 +43,11 @@ enum TDataEvent : uint8_t {
         F##Name = std::move(Value);                                                                \
     }                                                                                              \
                                                                                                    \
-  private:                                                                                         \
+private:                                                                                           \
     Type F##Name;
 
 class TDataSet : public TComponent {
-  public:
+public:
     explicit TDataSet(TComponent* AOwner = nullptr);
     ~TDataSet() override;
 
@@ -156,7 +156,7 @@ class TDataSet : public TComponent {
     // Sets the calculated fields of the record being read (their SetValue works only here).
     SV_EVENT(TDataSetNotifyEvent, OnCalcFields)
 
-  public:
+public:
     // --- for fields, data sources and lookups ----------------------------------------------------
     // Value of a field in the current record (edit buffer when editing).
     TValue FieldValue(const TField* Field) const;
@@ -180,7 +180,7 @@ class TDataSet : public TComponent {
     // deLayoutChange or deUpdateState if one happened meanwhile, then one deDataSetChange.
     void DataEvent(TDataEvent Event, intptr_t Info = 0);
 
-  protected:
+protected:
     // Subclass hooks, in the order Open calls them: InternalInitFieldDefs fills FieldDefs from
     // the source; the base then gives the store one column per definition (storage class of its
     // type); InternalOpen fills the store rows (MutableStore(): Reserve, InsertRow, Set, or the
@@ -201,7 +201,7 @@ class TDataSet : public TComponent {
     // controls refresh.
     void NotifyStoreChanged();
 
-  private:
+private:
     struct TPrivate;
     friend struct TDataSetAccess;
     std::unique_ptr<TPrivate> P; // implementation details: buffers, visible rows, lookup caches

@@ -12,7 +12,7 @@
 class TDataLink;
 
 class TDataSource : public TComponent {
-  public:
+public:
     explicit TDataSource(TComponent* AOwner = nullptr);
     ~TDataSource() override;
 
@@ -28,17 +28,17 @@ class TDataSource : public TComponent {
     // Called by the dataset.
     void DataEvent(TDataEvent Event, intptr_t Info);
 
-  protected:
+protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
-  private:
+private:
     TDataSet* FDataSet = nullptr;
     std::vector<TDataLink*> FLinks;
 };
 
 // A control's connection to a data source. Override the hooks to hear of changes.
 class TDataLink {
-  public:
+public:
     TDataLink() = default;
     TDataLink(const TDataLink&) = delete;
     TDataLink& operator=(const TDataLink&) = delete;
@@ -55,7 +55,7 @@ class TDataLink {
     // Called by the data source.
     void DataEvent(TDataEvent Event, intptr_t Info);
 
-  protected:
+protected:
     virtual void ActiveChanged() {}        // dataset opened, closed or replaced
     virtual void DataSetChanged() {}       // visible records changed (also after replace)
     virtual void DataSetScrolled(int) {}   // cursor moved
@@ -64,7 +64,7 @@ class TDataLink {
     virtual void EditingChanged() {}       // state changed
     virtual void UpdateData() {}           // write pending control text now
 
-  private:
+private:
     TDataSource* FDataSource = nullptr;
     bool FUpdating = false;
     friend class TDataSource;
@@ -72,7 +72,7 @@ class TDataLink {
 
 // A link to one field by name, re-resolved whenever the dataset or its fields change.
 class TFieldDataLink : public TDataLink {
-  public:
+public:
     const std::string& FieldName() const { return FFieldName; }
     void SetFieldName(const std::string& Value);
     TField* Field() const { return FField; }
@@ -88,7 +88,7 @@ class TFieldDataLink : public TDataLink {
     std::function<void()> OnUpdateData; // write the control's text into the field
     std::function<void()> OnActiveChange;
 
-  protected:
+protected:
     void ActiveChanged() override;
     void DataSetChanged() override;
     void DataSetScrolled(int) override;
@@ -97,7 +97,7 @@ class TFieldDataLink : public TDataLink {
     void EditingChanged() override;
     void UpdateData() override;
 
-  private:
+private:
     // Re-resolves Field by name; true when it changed.
     bool UpdateField();
     std::string FFieldName;

@@ -13,7 +13,7 @@
 class TDataSet;
 
 class TField : public TComponent {
-  public:
+public:
     TField(TComponent* AOwner, TFieldType ADataType);
     ~TField() override;
 
@@ -107,7 +107,7 @@ class TField : public TComponent {
     int StoreColumn() const { return FStoreColumn; }
     void SetStoreColumn(int Column) { FStoreColumn = Column; }
 
-  private:
+private:
     TDataSet* FDataSet = nullptr;
     std::string FFieldName;
     TFieldType FDataType;
@@ -129,14 +129,14 @@ class TField : public TComponent {
     friend class TDataSet;
     friend struct TDataSetAccess;
 
-  protected:
+protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 };
 
 // The typed classes of the platform; each fixes its DataType.
 #define SV_FIELD_CLASS(Name, Type)                                                                 \
     class Name : public TField {                                                                   \
-      public:                                                                                      \
+    public:                                                                                        \
         explicit Name(TComponent* AOwner = nullptr) : TField(AOwner, Type) {}                      \
     };
 SV_FIELD_CLASS(TStringField, ftString)

@@ -17,7 +17,7 @@ static std::unique_ptr<TDataSet> MakeMemOrders() {
 
 // A memory table that refuses changes once filled, as a query result does.
 class TLockedMemTable : public TkbmMemTable {
-  public:
+public:
     bool Locked = false;
     bool CanModify() const override { return !Locked; }
 };

@@ -31,7 +31,7 @@ template <class E, class Fn> static std::string MessageOf(Fn&& Call) {
 // --- persistent fields ----------------------------------------------------------------------
 
 class PersistentFieldsTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Module = std::make_unique<TComponent>();
         Table = new TkbmMemTable(Module.get());
@@ -149,7 +149,7 @@ TEST(DefaultFieldsTest, MadeAtOpenFromTheDefinitionsAndGoneAtClose) {
 // --------------------------------------------------------------------------------------
 
 class LookupTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Emp.FieldDefs().Add("EmpNo", ftInteger);
         Emp.FieldDefs().Add("FirstName", ftString, 15);
@@ -361,11 +361,11 @@ TEST(CalculatedFieldTest, OnCalcFieldsRunsForTheRecordBeingRead) {
 // --------------------------------------------------------------------
 
 class CountingLink : public TDataLink {
-  public:
+public:
     std::vector<std::string> Heard;
     std::function<void()> OnUpdate;
 
-  protected:
+protected:
     void ActiveChanged() override { Heard.push_back("Active"); }
     void DataSetChanged() override { Heard.push_back("Changed"); }
     void DataSetScrolled(int D) override { Heard.push_back("Scrolled " + std::to_string(D)); }
@@ -383,7 +383,7 @@ class CountingLink : public TDataLink {
 };
 
 class ControlsTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         T.SetName("T");
         T.FieldDefs().Add("N", ftInteger);
@@ -519,7 +519,7 @@ TEST(DataSetLifetimeTest, ADataSetThatGoesLetsItsSourcesAndLookupsGo) {
 
 // A table whose Open loads its rows straight into the store, as an engine loads a result.
 class TBulkTable : public TkbmMemTable {
-  public:
+public:
     size_t Rows = 0;
     // Changes the store behind the dataset's back, as a refresh from the source does.
     void RenumberFrom(int64_t Start) {
@@ -530,7 +530,7 @@ class TBulkTable : public TkbmMemTable {
         NotifyStoreChanged();
     }
 
-  protected:
+protected:
     void InternalOpen() override {
         TRecordStore& S = MutableStore();
         S.Reserve(Rows);

@@ -12,7 +12,7 @@
 
 // A one-field table in dsInsert, for typed cases.
 class FieldFixture {
-  public:
+public:
     FieldFixture(TFieldType Type, uint16_t Size = 0) {
         T.FieldDefs().Add("Value", Type, Size);
         T.CreateTable();

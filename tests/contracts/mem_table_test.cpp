@@ -13,11 +13,11 @@
 
 // Hears when a watched component goes.
 class TWatch : public TComponent {
-  public:
+public:
     std::vector<TComponent*> Gone;
     void Watch(TComponent* C) { FreeNotification(C); }
 
-  protected:
+protected:
     void Notification(TComponent* C, TOperation Op) override {
         TComponent::Notification(C, Op);
         if (Op == opRemove) {
@@ -39,7 +39,7 @@ static const std::vector<TDefCase> kDefs = {
     {"Employee", ftString, 25}};
 
 class MemTableTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Owner = std::make_unique<TComponent>();
         Table = new TkbmMemTable(Owner.get());

@@ -113,12 +113,12 @@ struct TEventRecorder {
 
 // A link that counts what it hears.
 class TCountingLink : public TDataLink {
-  public:
+public:
     int Active = 0, Changed = 0, Scrolled = 0, Record = 0, Layout = 0, Editing = 0, Update = 0;
     int Total() const { return Active + Changed + Scrolled + Record + Layout + Editing + Update; }
     std::function<void()> OnUpdate; // runs in UpdateData
 
-  protected:
+protected:
     void ActiveChanged() override { ++Active; }
     void DataSetChanged() override { ++Changed; }
     void DataSetScrolled(int) override { ++Scrolled; }
@@ -134,7 +134,7 @@ class TCountingLink : public TDataLink {
 };
 
 class DataSetBehaviour : public ::testing::TestWithParam<TDataSetKind> {
-  protected:
+protected:
     void SetUp() override {
         DS = GetParam().MakeOrdersLike();
         ASSERT_TRUE(DS);
