@@ -2,6 +2,8 @@
 // during and after, the binding checks and their warnings, and the criteria table's make-up.
 #include "criteria_test_support.h"
 
+#include "db_grid.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -262,6 +264,8 @@ TEST_F(CriteriaMode, EachRefusedBindingShowsItsWarningAndTouchesNothing) {
     const TRefusal Refusals[] = {
         {"No Grid Selected", [](TSievoraProbe* S, TOrderBook&, TComponent&) { S->SetGrid(nullptr); }},
         {"No DataSource Selected", [](TSievoraProbe* S, TOrderBook&, TComponent&) { S->SetDataSource(nullptr); }},
+        {"No DataSource Selected",
+         [](TSievoraProbe* S, TOrderBook&, TComponent& O) { S->SetGrid(new TDBGrid(&O)); }},
         {"No Table/Query Selected in the DataSource DataSet",
          [](TSievoraProbe* S, TOrderBook&, TComponent& O) {
              auto* Empty = new TDataSource(&O);
@@ -329,6 +333,42 @@ TEST_F(CriteriaMode, RefusedGetCriteriaWhileFilteredClearsTheFilterFirst) {
     EXPECT_EQ(Dialogs.MessageTexts(), std::vector<std::string>{"Table/Query should be Active"});
     EXPECT_EQ(Svr->State(), qsInactive);
     EXPECT_EQ(SettingsOf(Book.Orders), Before);
+}
+
+TEST_F(CriteriaMode, BoundThroughAGridItsDataSourceIsUsed) {
+    TComponent Other;
+    auto* Grid = new TDBGrid(&Other);
+    Grid->SetDataSource(Book.Source);
+    Svr->SetGrid(Grid);
+    EXPECT_EQ(Svr->DataSource(), nullptr);
+    ASSERT_TRUE(Svr->GetCriteria());
+    EXPECT_EQ(Svr->FActiveSource, Book.Source);
+    EXPECT_EQ(Book.Source->DataSet(), Svr->FCriteriaTable);
+    // The grid goes while criteria mode is on: the refusal is shown, the reference dropped,
+    // and criteria mode goes on through the data source that was found.
+    delete Grid;
+    EXPECT_EQ(Dialogs.MessageTexts(), std::vector<std::string>{"Sievora should be in InActive State"});
+    EXPECT_EQ(Svr->Grid(), nullptr);
+    EXPECT_EQ(Svr->State(), qsCriteria);
+    Svr->ClearFilter();
+    EXPECT_EQ(Book.Source->DataSet(), Book.Orders);
+    Dialogs.Messages.clear();
+    EXPECT_FALSE(Svr->GetCriteria());
+    EXPECT_EQ(Dialogs.MessageTexts(), std::vector<std::string>{"No Grid Selected"});
+}
+
+TEST_F(CriteriaMode, SameOwnerRemovalDropsTheReference) {
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(Book.Orders);
+    Svr->SetDataSource(Source);
+    delete Source;
+    EXPECT_EQ(Svr->DataSource(), nullptr);
+    auto* Grid = new TDBGrid(&Owner);
+    Svr->SetGrid(Grid);
+    delete Grid;
+    EXPECT_EQ(Svr->Grid(), nullptr);
+    EXPECT_EQ(Svr->FSourceKind, 3);
+    EXPECT_TRUE(Dialogs.Messages.empty());
 }
 
 // --- the one-row guard --------------------------------------------------------------------------
