@@ -62,35 +62,25 @@ constexpr TButtonMap ButtonMap[] = {
 
 constexpr int MaxInputChars = 255;
 
-// Keeps the line at MaxInputChars characters: QLineEdit counts UTF-16 units, so the limit
-// grows by one for each surrogate pair, and a pair is never cut in half.
+// Keeps the line at MaxInputChars characters. QLineEdit counts UTF-16 units, so its own limit
+// is two units a character and the count of characters is kept here; a character is never cut
+// in half.
 void LimitLine(QLineEdit* Edit) {
     QString T = Edit->text();
     int Chars = 0, Units = 0;
     while (Units < T.size() && Chars < MaxInputChars) {
-        Units += (T.at(Units).isHighSurrogate() && Units + 1 < T.size() &&
-                  T.at(Units + 1).isLowSurrogate())
-                     ? 2
-                     : 1;
+        bool Pair = T.at(Units).isHighSurrogate() && Units + 1 < T.size() && T.at(Units + 1).isLowSurrogate();
+        Units += Pair ? 2 : 1;
         ++Chars;
     }
-    if (Units < T.size() || (Units > 0 && T.at(Units - 1).isHighSurrogate())) {
-        if (Units > 0 && T.at(Units - 1).isHighSurrogate()) {
-            --Units;
-        }
+    if (Units > 0 && T.at(Units - 1).isHighSurrogate()) {
+        --Units; // a lone half left by QLineEdit's own limit
+    }
+    if (Units < T.size()) {
         int Cursor = std::min(Edit->cursorPosition(), static_cast<int>(Units));
         Edit->setText(T.left(Units));
         Edit->setCursorPosition(Cursor);
     }
-    int Pairs = 0;
-    QString Now = Edit->text();
-    for (int I = 0; I + 1 < Now.size(); ++I) {
-        if (Now.at(I).isHighSurrogate() && Now.at(I + 1).isLowSurrogate()) {
-            ++Pairs;
-            ++I;
-        }
-    }
-    Edit->setMaxLength(MaxInputChars + Pairs);
 }
 
 class TQtDialogs : public TDialogSeam {
@@ -131,7 +121,7 @@ public:
         auto* Label = new QLabel(ToQString(Prompt), &Dialog);
         auto* Edit = new QLineEdit(&Dialog);
         Label->setBuddy(Edit);
-        Edit->setMaxLength(MaxInputChars);
+        Edit->setMaxLength(2 * MaxInputChars);
         Edit->setText(ToQString(Value));
         LimitLine(Edit);
         QObject::connect(Edit, &QLineEdit::textChanged, Edit, [Edit]() { LimitLine(Edit); });
