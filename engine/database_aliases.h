@@ -18,6 +18,10 @@ struct TAliasDef {
     std::string UserName;
     std::string Password;
     std::string ConnectOptions;
+    // QSQLITE only: read tables and results through SQLite's own interface on the same
+    // connection (declared column types, fast loading). False reads through Qt SQL alone, as
+    // for any other driver, whose type guesses then decide the field types.
+    bool DirectReads = true;
 };
 
 // Defines or redefines an alias (names are case-insensitive); a connection already open for

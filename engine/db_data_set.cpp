@@ -35,7 +35,10 @@ QSqlDatabase TDBDataSet::Connection() const {
     return AliasConnection(FDatabaseName);
 }
 
-sqlite3* TDBDataSet::SqliteHandle(const QSqlDatabase& Db) {
+sqlite3* TDBDataSet::SqliteHandle(const QSqlDatabase& Db) const {
+    if (!AliasDefinition(FDatabaseName).DirectReads) {
+        return nullptr;
+    }
     const QVariant H = Db.driver()->handle();
     if (H.isValid() && qstrcmp(H.typeName(), "sqlite3*") == 0) {
         return *static_cast<sqlite3* const*>(H.constData());

@@ -24,8 +24,9 @@ public:
 protected:
     // The alias's open connection; raises EDatabaseError when it cannot be had.
     QSqlDatabase Connection() const;
-    // The SQLite handle behind a connection, or null for other drivers.
-    static sqlite3* SqliteHandle(const QSqlDatabase& Db);
+    // The SQLite handle behind the alias's connection when reads may go through it directly,
+    // or null (other drivers, or an alias that asks for Qt SQL alone).
+    sqlite3* SqliteHandle(const QSqlDatabase& Db) const;
     // Raises "Cannot perform this operation on an open dataset" when open.
     void CheckInactive() const;
     // Makes sure the store has one column per field definition, of the definition's class.

@@ -37,6 +37,7 @@ void TQuery::FinishStatement() {
         sqlite3_finalize(FStmt);
         FStmt = nullptr;
     }
+    FQtQuery.reset();
     FFirstStepped = false;
     FPrepared = false;
 }
@@ -88,10 +89,18 @@ void TQuery::PrepareResult() {
             }
         }
     } else {
-        QSqlQuery Q(Db);
+        // Qt SQL knows the result's columns only once the statement has run.
+        FQtQuery = std::make_unique<QSqlQuery>(Db);
+        QSqlQuery& Q = *FQtQuery;
         Q.setForwardOnly(true);
-        if (!Q.prepare(QString::fromStdString(Text))) {
-            throw EDatabaseError("Invalid SQL statement: " + Q.lastError().text().toStdString());
+        if (!Q.exec(QString::fromStdString(Text))) {
+            const std::string Msg = Q.lastError().text().toStdString();
+            FinishStatement();
+            throw EDatabaseError("Invalid SQL statement: " + Msg);
+        }
+        if (!Q.isSelect()) {
+            FinishStatement();
+            throw EDatabaseError("The SQL statement returns no result set");
         }
         const QSqlRecord Rec = Q.record();
         for (int I = 0; I < Rec.count(); ++I) {
@@ -158,13 +167,8 @@ void TQuery::InternalOpen() {
     try {
         if (FStmt != nullptr) {
             LoadRows(FStmt, FFirstStepped, ResultColumns);
-        } else {
-            QSqlQuery Q(Connection());
-            Q.setForwardOnly(true);
-            if (!Q.exec(QString::fromStdString(FSQL.Text()))) {
-                throw EDatabaseError("Cannot run the SQL statement: " + Q.lastError().text().toStdString());
-            }
-            LoadRows(Q, ResultColumns);
+        } else if (FQtQuery) {
+            LoadRows(*FQtQuery, ResultColumns);
         }
     } catch (...) {
         FinishStatement();

@@ -4,8 +4,11 @@
 #include "db_data_set.h"
 #include "string_list.h"
 
+#include <memory>
 #include <string>
 #include <vector>
+
+class QSqlQuery;
 
 class TQuery : public TDBDataSet {
 public:
@@ -36,6 +39,7 @@ private:
 
     TStringList FSQL;
     sqlite3_stmt* FStmt = nullptr;  // prepared SQLite statement between the two hooks
+    std::unique_ptr<QSqlQuery> FQtQuery; // or the executed Qt SQL query (other drivers)
     bool FFirstStepped = false;     // FStmt's first row is read already
     bool FPrepared = false;         // field definitions reflect the current text
 };

@@ -139,39 +139,56 @@ void TTable::ReadTableInfo() {
     FKeyColumns.clear();
     FKeyDefs.clear();
     std::vector<std::pair<int, int>> Keys; // (position in key, definition index)
+    auto AddColumn = [&](const std::string& ColName, TColumnType T, bool NotNull, int KeyPos) {
+        FieldDefs().Add(ColName, T.DataType, T.DataType == ftString ? T.Size : 0,
+                        NotNull && T.DataType != ftAutoInc);
+        if (KeyPos > 0) {
+            Keys.push_back({KeyPos, int(FColumns.size())});
+        }
+        FColumns.push_back(ColName);
+    };
+    const char* const TableInfoSql = "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1)";
     if (sqlite3* H = SqliteHandle(Db)) {
-        TStmt S = Prepare(H, "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1)");
+        TStmt S = Prepare(H, TableInfoSql);
         if (!S) {
             RaiseSqlite(H, "Cannot read the columns of " + QualifiedName());
         }
         sqlite3_bind_text(S.get(), 1, FTableName.c_str(), int(FTableName.size()), SQLITE_TRANSIENT);
         int Rc;
         while ((Rc = sqlite3_step(S.get())) == SQLITE_ROW) {
-            const std::string ColName = reinterpret_cast<const char*>(sqlite3_column_text(S.get(), 0));
             const char* Decl = reinterpret_cast<const char*>(sqlite3_column_text(S.get(), 1));
-            const TColumnType T = FieldTypeOfDeclared(Decl ? Decl : "");
-            const bool NotNull = sqlite3_column_int(S.get(), 2) != 0;
-            const int KeyPos = sqlite3_column_int(S.get(), 3);
-            FieldDefs().Add(ColName, T.DataType, T.DataType == ftString ? T.Size : 0,
-                            NotNull && T.DataType != ftAutoInc);
-            if (KeyPos > 0) {
-                Keys.push_back({KeyPos, int(FColumns.size())});
-            }
-            FColumns.push_back(ColName);
+            AddColumn(reinterpret_cast<const char*>(sqlite3_column_text(S.get(), 0)),
+                      FieldTypeOfDeclared(Decl ? Decl : ""), sqlite3_column_int(S.get(), 2) != 0,
+                      sqlite3_column_int(S.get(), 3));
         }
         if (Rc != SQLITE_DONE) {
             RaiseSqlite(H, "Cannot read the columns of " + QualifiedName());
         }
+    } else if (Db.driverName() == QLatin1String("QSQLITE")) {
+        // The same declared types, asked through Qt SQL.
+        QSqlQuery Q(Db);
+        Q.setForwardOnly(true);
+        Q.prepare(QString::fromLatin1(TableInfoSql));
+        Q.addBindValue(QString::fromStdString(FTableName));
+        if (!Q.exec()) {
+            throw EDatabaseError("Cannot read the columns of " + QualifiedName() + ": " + EngineMessage(Q));
+        }
+        while (Q.next()) {
+            AddColumn(Q.value(0).toString().toStdString(), FieldTypeOfDeclared(Q.value(1).toString().toStdString()),
+                      Q.value(2).toInt() != 0, Q.value(3).toInt());
+        }
     } else {
+        // Other drivers: the columns of an empty result, the key from the driver.
+        // (QSqlDatabase::record would read "a.b" as a schema and a table.)
         const QString Table = QString::fromStdString(FTableName);
-        if (Db.tables().contains(Table, Qt::CaseInsensitive)) {
-            const QSqlRecord Rec = Db.record(Table);
+        QSqlQuery Q(Db);
+        if (Db.tables().contains(Table, Qt::CaseInsensitive) &&
+            Q.exec(QString::fromStdString("SELECT * FROM " + QuoteIdent(FTableName) + " WHERE 1 = 0"))) {
+            const QSqlRecord Rec = Q.record();
             for (int I = 0; I < Rec.count(); ++I) {
                 const QSqlField F = Rec.field(I);
-                const TColumnType T = ColumnTypeOfQtField(F);
-                FieldDefs().Add(F.name().toStdString(), T.DataType, T.DataType == ftString ? T.Size : 0,
-                                F.requiredStatus() == QSqlField::Required && !F.isAutoValue());
-                FColumns.push_back(F.name().toStdString());
+                AddColumn(F.name().toStdString(), ColumnTypeOfQtField(F),
+                          F.requiredStatus() == QSqlField::Required && !F.isAutoValue(), 0);
             }
             const QSqlIndex Pk = Db.primaryIndex(Table);
             for (int I = 0; I < Pk.count(); ++I) {
