@@ -191,8 +191,10 @@ void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 
 void TCustomForm::WidgetMoved() {
     QWidget* W = Widget();
+    // pos() is the frame's place; frameGeometry() may lag behind until the platform has
+    // reported the frame's margins.
     QRect Frame = W->frameGeometry();
-    StoreBounds(Frame.x(), Frame.y(), Frame.width(), Frame.height());
+    StoreBounds(W->pos().x(), W->pos().y(), Frame.width(), Frame.height());
 }
 
 void TCustomForm::WidgetClosing(bool& Accept) {
