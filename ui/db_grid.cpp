@@ -85,6 +85,7 @@ struct TDBGrid::TPrivate {
     bool RowModified = false; // a cell of the current record was written since it was entered
     bool CommitFailed = false;
     bool CommitRefused = false;
+    bool Refusing = false; // a refusal was shown during the event being handled
 
     TDataSet* DataSet() const;
     bool CanModify() const;
@@ -178,6 +179,14 @@ public:
         // The view's commitData writes the field itself, so that a refusal can keep the editor.
     }
     void destroyEditor(QWidget* Editor, const QModelIndex&) const override { G->RetireEditor(Editor); }
+    void updateEditorGeometry(QWidget* Editor, const QStyleOptionViewItem& Option,
+                              const QModelIndex& Index) const override {
+        QStyledItemDelegate::updateEditorGeometry(Editor, Option, Index);
+        if (G->Editor && G->Editor->Widget() == Editor) {
+            const QPoint InGrid = Editor->parentWidget()->mapTo(G->Self->Widget(), Editor->pos());
+            G->Editor->RecordBounds(InGrid.x(), InGrid.y(), Editor->width(), Editor->height());
+        }
+    }
 };
 
 // --- the view --------------------------------------------------------------------------------------
@@ -216,6 +225,13 @@ protected:
         if (!G->Editor || G->Editor->Widget() != Editor) {
             return;
         }
+        if (G->Refusing) {
+            // One move can ask for the text several times (the focus, then the current cell);
+            // the refusal is shown once.
+            G->CommitFailed = true;
+            G->CommitRefused = true;
+            return;
+        }
         try {
             if (G->Editor->WriteToField()) {
                 G->RowModified = true;
@@ -223,7 +239,9 @@ protected:
         } catch (const std::exception& E) {
             G->CommitFailed = true;
             G->CommitRefused = true;
+            G->Refusing = true;
             DbShowError(E);
+            QTimer::singleShot(0, this, [G = G] { G->Refusing = false; });
         }
     }
 

@@ -33,6 +33,10 @@ public:
     // throws what the field throws, leaving the editor as it is. True when it wrote.
     bool WriteToField();
     std::string Text() const;
+    // Records where the editor stands, counted from the grid's corner (Qt places the widget).
+    void RecordBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+        StoreBounds(ALeft, ATop, AWidth, AHeight);
+    }
 
 private:
     TDBGrid* FGrid;

@@ -1,0 +1,405 @@
+// TDBGrid: its columns (stored or one per field, rebuilt when the data source shows another
+// dataset), the cell editor as a control of its own, writing cells, the keys that start,
+// cancel and delete records, the current row following the cursor both ways.
+#include "db_controls.h"
+#include "db_grid.h"
+#include "db_test_fixture.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableView>
+
+class DbGridTest : public DbFormTest {
+protected:
+    TDBGrid* Grid = nullptr;
+
+    void SetUp() override {
+        DbFormTest::SetUp();
+        Grid = Place<TDBGrid>(10, 10, 520, 300);
+        Grid->SetDataSource(dsOrders);
+    }
+
+    QTableView* View() const { return qobject_cast<QTableView*>(Grid->Widget()); }
+
+    std::vector<std::string> FieldNames() const {
+        std::vector<std::string> Names;
+        for (int I = 0; I < Grid->ColumnCount(); ++I) {
+            Names.push_back(Grid->Columns(I).FieldName());
+        }
+        return Names;
+    }
+
+    std::vector<std::string> Titles() const {
+        std::vector<std::string> Out;
+        for (int C = 0; C < View()->model()->columnCount(); ++C) {
+            Out.push_back(View()->model()->headerData(C, Qt::Horizontal).toString().toStdString());
+        }
+        return Out;
+    }
+
+    // Focuses the grid at a cell (Col: the model's column).
+    void FocusCell(int Row, int Col) {
+        ShowForm();
+        Grid->SetFocus();
+        View()->setCurrentIndex(View()->model()->index(Row, Col));
+        ASSERT_TRUE(Grid->Focused());
+    }
+
+    QLineEdit* EditorLine() const {
+        return Grid->InplaceEditor() ? qobject_cast<QLineEdit*>(Grid->InplaceEditor()->Widget()) : nullptr;
+    }
+
+    // Types as a user does: each key goes to whatever has the focus then (the first key opens
+    // the cell editor, which takes the focus).
+    static void Type(const std::string& Text) {
+        for (char C : Text) {
+            QTest::keyClick(QApplication::focusWidget(), C);
+        }
+    }
+
+    // Return in the cell editor: Qt ends the edit once the key has been handled.
+    static void PressReturn() {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+
+    void ClickRow(int Row) {
+        const QRect R = View()->visualRect(View()->model()->index(Row, 0));
+        QTest::mouseClick(View()->viewport(), Qt::LeftButton, Qt::NoModifier, R.center());
+    }
+};
+
+TEST_F(DbGridTest, WithoutStoredColumnsShowsOneColumnPerVisibleFieldInFieldOrder) {
+    EXPECT_FALSE(Grid->HasStoredColumns());
+    EXPECT_EQ(FieldNames(), (std::vector<std::string>{"OrderNo", "CustNo", "SaleDate", "EmpNo", "ShipVIA", "Employee"}));
+    EXPECT_EQ(Grid->Columns(0).Field(), Orders->FieldByName("OrderNo"));
+    EXPECT_EQ(Grid->RowCount(), 3);
+    EXPECT_EQ(Grid->CellText(1, 0), "1004");
+    EXPECT_EQ(Grid->CellText(0, 2), "2024-04-12");
+    EXPECT_EQ(Grid->CellText(2, 5), "Cy"); // a lookup column shows the looked-up value
+    EXPECT_EQ(View()->model()->data(View()->model()->index(2, 4)).toString(), "Walk");
+}
+
+TEST_F(DbGridTest, TitlesAreDisplayLabelsAndHiddenFieldsHaveNoColumn) {
+    Orders->FieldByName("SaleDate")->SetDisplayLabel("Sold on");
+    Orders->FieldByName("EmpNo")->SetVisible(false);
+    dsOrders->SetDataSet(nullptr);
+    dsOrders->SetDataSet(Orders);
+    EXPECT_EQ(FieldNames(), (std::vector<std::string>{"OrderNo", "CustNo", "SaleDate", "ShipVIA", "Employee"}));
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"OrderNo", "CustNo", "Sold on", "ShipVIA", "Employee"}));
+}
+
+TEST_F(DbGridTest, StoredColumnsBindByNameAndShowBlanksForAMissingField) {
+    Grid->AddColumn("ShipVIA");
+    Grid->AddColumn("Nowhere");
+    Grid->AddColumn("OrderNo");
+    EXPECT_TRUE(Grid->HasStoredColumns());
+    EXPECT_EQ(FieldNames(), (std::vector<std::string>{"ShipVIA", "Nowhere", "OrderNo"}));
+    EXPECT_EQ(Grid->Columns(0).Field(), Orders->FieldByName("ShipVIA"));
+    EXPECT_EQ(Grid->Columns(1).Field(), nullptr);
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"ShipVIA", "Nowhere", "OrderNo"}));
+    EXPECT_EQ(Grid->CellText(0, 0), "UPS");
+    EXPECT_EQ(Grid->CellText(0, 1), "");
+    EXPECT_EQ(Grid->CellText(0, 2), "1003");
+    Grid->Columns(1).SetVisible(false);
+    Grid->ColumnsChanged();
+    EXPECT_EQ(Grid->ColumnCount(), 3);
+    EXPECT_EQ(View()->model()->columnCount(), 2);
+}
+
+TEST_F(DbGridTest, ColumnsAreRebuiltWhenTheDataSourceShowsAnotherDataSet) {
+    TkbmMemTable Other;
+    Other.FieldDefs().Add("Alpha", ftString, 5);
+    Other.FieldDefs().Add("Beta", ftInteger);
+    Other.CreateTable();
+    Other.Open();
+    AddRow(Other, {{"Alpha", "a"}, {"Beta", "1"}});
+
+    dsOrders->SetDataSet(&Other);
+    EXPECT_EQ(FieldNames(), (std::vector<std::string>{"Alpha", "Beta"}));
+    EXPECT_EQ(Grid->RowCount(), 1);
+    EXPECT_EQ(Grid->CellText(0, 1), "1");
+
+    // Stored columns stay as stored and bind to the new dataset's fields of their names.
+    Grid->AddColumn("Beta");
+    Grid->AddColumn("OrderNo");
+    EXPECT_EQ(Grid->Columns(0).Field(), Other.FieldByName("Beta"));
+    EXPECT_EQ(Grid->Columns(1).Field(), nullptr);
+    dsOrders->SetDataSet(Orders);
+    EXPECT_EQ(FieldNames(), (std::vector<std::string>{"Beta", "OrderNo"}));
+    EXPECT_EQ(Grid->Columns(0).Field(), nullptr);
+    EXPECT_EQ(Grid->Columns(1).Field(), Orders->FieldByName("OrderNo"));
+    EXPECT_EQ(Grid->RowCount(), 3);
+
+    Other.Close();
+    Grid->ClearColumns();
+    EXPECT_EQ(Grid->ColumnCount(), 6);
+}
+
+TEST_F(DbGridTest, ClosingTheDataSetEmptiesTheGridAndOpeningFillsIt) {
+    Orders->Close();
+    EXPECT_EQ(Grid->RowCount(), 0);
+    EXPECT_EQ(Grid->ColumnCount(), 0);
+    Orders->Open();
+    AddRow(*Orders, {{"OrderNo", "1"}});
+    EXPECT_EQ(Grid->ColumnCount(), 6);
+    EXPECT_EQ(Grid->RowCount(), 1);
+}
+
+TEST_F(DbGridTest, TheCurrentRowFollowsTheCursorBothWays) {
+    EXPECT_EQ(Grid->Row(), 0);
+    Orders->Last();
+    EXPECT_EQ(Grid->Row(), 2);
+    EXPECT_EQ(View()->currentIndex().row(), 2);
+    Orders->First();
+    EXPECT_EQ(View()->currentIndex().row(), 0);
+
+    FocusCell(0, 0);
+    QTest::keyClick(View(), Qt::Key_Down);
+    EXPECT_EQ(Orders->RecNo(), 2);
+    ClickRow(2);
+    EXPECT_EQ(Orders->RecNo(), 3);
+    QTest::keyClick(View(), Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(Orders->RecNo(), 1);
+    EXPECT_EQ(Grid->Row(), 0);
+}
+
+TEST_F(DbGridTest, SelectedIndexIsTheColumnOfTheCurrentCell) {
+    Grid->AddColumn("ShipVIA");
+    Grid->AddColumn("OrderNo");
+    Grid->AddColumn("EmpNo");
+    FocusCell(0, 0);
+    EXPECT_EQ(Grid->SelectedIndex(), 0);
+    QTest::keyClick(View(), Qt::Key_Right);
+    EXPECT_EQ(Grid->SelectedIndex(), 1);
+    EXPECT_EQ(Grid->Columns(Grid->SelectedIndex()).FieldName(), "OrderNo");
+    Grid->SetSelectedIndex(2);
+    EXPECT_EQ(View()->currentIndex().column(), 2);
+    EXPECT_EQ(Grid->SelectedField(), Orders->FieldByName("EmpNo"));
+    // Moving to another record keeps the column.
+    Orders->Next();
+    EXPECT_EQ(View()->currentIndex().column(), 2);
+    EXPECT_EQ(Grid->SelectedIndex(), 2);
+}
+
+TEST_F(DbGridTest, TheCellEditorIsTheActiveControlWhileACellIsTypedInto) {
+    FocusCell(0, 4); // ShipVIA
+    EXPECT_EQ(Screen->ActiveControl(), Grid);
+    EXPECT_EQ(Grid->InplaceEditor(), nullptr);
+    Type("Fed");
+    ASSERT_NE(Grid->InplaceEditor(), nullptr);
+    EXPECT_EQ(Screen->ActiveControl(), Grid->InplaceEditor());
+    EXPECT_EQ(dynamic_cast<TDBGrid*>(Screen->ActiveControl()), nullptr);
+    EXPECT_EQ(Grid->InplaceEditor()->Parent(), Grid);
+    ASSERT_NE(EditorLine(), nullptr);
+    EXPECT_EQ(EditorLine()->text(), "Fed"); // typing replaces the cell's text
+    EXPECT_EQ(Orders->State(), dsEdit);
+    // The editor sits over the cell, its position counted from the grid's corner.
+    const QRect Cell = View()->visualRect(View()->model()->index(0, 4));
+    const QPoint InGrid = View()->viewport()->mapTo(View(), Cell.topLeft());
+    EXPECT_EQ(Grid->InplaceEditor()->Left(), InGrid.x());
+    EXPECT_EQ(Grid->InplaceEditor()->Top(), InGrid.y());
+
+    PressReturn();
+    EXPECT_EQ(Grid->InplaceEditor(), nullptr);
+    EXPECT_EQ(Screen->ActiveControl(), Grid);
+    EXPECT_EQ(Orders->FieldByName("ShipVIA")->AsString(), "Fed");
+    EXPECT_EQ(Orders->State(), dsEdit);
+    // Leaving the row posts it.
+    QTest::keyClick(View(), Qt::Key_Down);
+    EXPECT_EQ(Orders->State(), dsBrowse);
+    EXPECT_EQ(Orders->TextAt(1, Orders->FieldByName("ShipVIA")), "Fed");
+    EXPECT_EQ(Orders->RecNo(), 2);
+}
+
+TEST_F(DbGridTest, LeavingTheGridWritesTheCellBeingTyped) {
+    auto* Other = Place<TDBEdit>(10, 330, 80, 21);
+    Other->SetDataSource(dsOrders);
+    Other->SetDataField("OrderNo");
+    FocusCell(0, 4);
+    Type("Emery");
+    ASSERT_NE(Grid->InplaceEditor(), nullptr);
+    Other->SetFocus();
+    EXPECT_EQ(Grid->InplaceEditor(), nullptr);
+    EXPECT_EQ(Orders->FieldByName("ShipVIA")->AsString(), "Emery");
+    EXPECT_TRUE(Other->Focused());
+}
+
+TEST_F(DbGridTest, PostCollectsTheCellBeingTyped) {
+    FocusCell(1, 4);
+    Type("Emery");
+    Orders->Post();
+    EXPECT_EQ(Orders->TextAt(2, Orders->FieldByName("ShipVIA")), "Emery");
+}
+
+TEST_F(DbGridTest, ACellTextThatDoesNotConvertIsRefusedAndTheEditorStays) {
+    FocusCell(0, 0); // OrderNo
+    Type("12x");
+    PressReturn();
+    ASSERT_EQ(Dialogs.Messages.size(), 1u);
+    EXPECT_NE(Dialogs.Messages[0].Msg.find("12x"), std::string::npos) << Dialogs.Messages[0].Msg;
+    ASSERT_NE(Grid->InplaceEditor(), nullptr);
+    EXPECT_EQ(Screen->ActiveControl(), Grid->InplaceEditor());
+    EXPECT_EQ(Orders->FieldByName("OrderNo")->AsInteger(), 1003);
+    // Moving away is refused too (once): the row and the editor stay.
+    QCoreApplication::processEvents();
+    QTest::keyClick(EditorLine(), Qt::Key_Down);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Dialogs.Messages.size(), 2u);
+    EXPECT_EQ(Orders->RecNo(), 1);
+    ASSERT_NE(Grid->InplaceEditor(), nullptr);
+    EXPECT_EQ(View()->currentIndex().row(), 0);
+    // Escape drops the typed text.
+    QTest::keyClick(EditorLine(), Qt::Key_Escape);
+    EXPECT_EQ(Grid->InplaceEditor(), nullptr);
+    EXPECT_EQ(Orders->FieldByName("OrderNo")->AsInteger(), 1003);
+}
+
+TEST_F(DbGridTest, InsertKeyStartsARecordAtTheCurrentRow) {
+    FocusCell(1, 0);
+    QTest::keyClick(View(), Qt::Key_Insert);
+    EXPECT_EQ(Orders->State(), dsInsert);
+    EXPECT_EQ(Grid->RowCount(), 4);
+    EXPECT_EQ(Grid->Row(), 1);
+    EXPECT_EQ(Grid->CellText(1, 0), "");
+    EXPECT_EQ(Grid->CellText(2, 0), "1004"); // the later rows moved down
+    Type("1500");
+    PressReturn();
+    QTest::keyClick(View(), Qt::Key_Up); // leaving posts it
+    EXPECT_EQ(Orders->State(), dsBrowse);
+    EXPECT_EQ(Orders->RecordCount(), 4);
+    EXPECT_EQ(Orders->TextAt(2, Orders->FieldByName("OrderNo")), "1500");
+}
+
+TEST_F(DbGridTest, DownPastTheLastRowAppendsAndUpDropsAnUntouchedNewRow) {
+    FocusCell(2, 0);
+    QTest::keyClick(View(), Qt::Key_Down);
+    EXPECT_EQ(Orders->State(), dsInsert);
+    EXPECT_EQ(Grid->RowCount(), 4);
+    EXPECT_EQ(Grid->Row(), 3);
+    // A second Down on the untouched new row does nothing more.
+    QTest::keyClick(View(), Qt::Key_Down);
+    EXPECT_EQ(Grid->RowCount(), 4);
+    QTest::keyClick(View(), Qt::Key_Up);
+    EXPECT_EQ(Orders->State(), dsBrowse);
+    EXPECT_EQ(Grid->RowCount(), 3);
+    EXPECT_EQ(Orders->RecNo(), 3);
+
+    // A new row with something typed is posted by the next Down, which starts another.
+    QTest::keyClick(View(), Qt::Key_Down);
+    Type("1006");
+    PressReturn();
+    QTest::keyClick(View(), Qt::Key_Down);
+    EXPECT_EQ(Orders->State(), dsInsert);
+    EXPECT_EQ(Grid->RowCount(), 5);
+    EXPECT_EQ(Orders->TextAt(4, Orders->FieldByName("OrderNo")), "1006");
+}
+
+TEST_F(DbGridTest, AGuardThatCancelsEveryInsertKeepsTheRowsAsTheyWere) {
+    Orders->SetAfterInsert([](TDataSet* D) {
+        if (D->State() == dsEdit || D->State() == dsInsert) {
+            D->Cancel();
+        }
+    });
+    FocusCell(2, 0);
+    QTest::keyClick(View(), Qt::Key_Insert);
+    EXPECT_EQ(Orders->State(), dsBrowse);
+    EXPECT_EQ(Grid->RowCount(), 3);
+    QTest::keyClick(View(), Qt::Key_Down);
+    EXPECT_EQ(Orders->State(), dsBrowse);
+    EXPECT_EQ(Grid->RowCount(), 3);
+    EXPECT_EQ(Grid->Row(), Orders->RecNo() - 1);
+    EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(DbGridTest, CtrlDeleteDeletesTheCurrentRecordAfterConfirmation) {
+    FocusCell(1, 0);
+    Dialogs.QueueMessageAnswer(mrCancel);
+    QTest::keyClick(View(), Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(Dialogs.Messages.size(), 1u);
+    EXPECT_EQ(Dialogs.Messages[0].Msg, "Delete record?");
+    EXPECT_EQ(Orders->RecordCount(), 3);
+    Dialogs.QueueMessageAnswer(mrOk);
+    QTest::keyClick(View(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(Orders->RecordCount(), 2);
+    EXPECT_EQ(Grid->RowCount(), 2);
+    EXPECT_EQ(Grid->CellText(0, 0), "1003");
+    EXPECT_EQ(Grid->CellText(1, 0), "1005");
+    EXPECT_EQ(Grid->Row(), Orders->RecNo() - 1);
+}
+
+TEST_F(DbGridTest, AReadOnlyDataSetOpensNoEditorAndStartsNoRecord) {
+    Orders->ReadOnlyNow = true;
+    FocusCell(2, 0);
+    Type("9");
+    EXPECT_EQ(Grid->InplaceEditor(), nullptr);
+    QTest::keyClick(View(), Qt::Key_Insert);
+    QTest::keyClick(View(), Qt::Key_Down);
+    Dialogs.QueueMessageAnswer(mrOk);
+    QTest::keyClick(View(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(Orders->State(), dsBrowse);
+    EXPECT_EQ(Orders->RecordCount(), 3);
+    EXPECT_TRUE(Dialogs.Messages.empty());
+}
+
+TEST_F(DbGridTest, ALookupColumnOffersTheLookupListAndAChoiceSetsTheKey) {
+    FocusCell(0, 5); // Employee
+    QTest::keyClick(View(), Qt::Key_F2);
+    ASSERT_NE(Grid->InplaceEditor(), nullptr);
+    auto* Combo = qobject_cast<QComboBox*>(Grid->InplaceEditor()->Widget());
+    ASSERT_NE(Combo, nullptr);
+    ASSERT_EQ(Combo->count(), 3);
+    EXPECT_EQ(Combo->itemText(1), "Bob");
+    EXPECT_EQ(Combo->currentText(), "Ann");
+    Combo->setCurrentIndex(2);
+    emit Combo->activated(2);
+    EXPECT_EQ(Orders->FieldByName("EmpNo")->AsString(), "9");
+    EXPECT_EQ(Grid->CellText(0, 5), "Cy");
+}
+
+TEST_F(DbGridTest, DrawingNeverMovesTheCursor) {
+    for (int I = 0; I < 200; ++I) {
+        AddRow(*Orders, {{"OrderNo", std::to_string(2000 + I)}});
+    }
+    Orders->SetRecNo(5);
+    int Scrolls = 0;
+    Orders->SetAfterScroll([&](TDataSet*) { ++Scrolls; });
+    ShowForm();
+    View()->verticalScrollBar()->setValue(View()->verticalScrollBar()->maximum());
+    (void)Grid->Widget()->grab();
+    View()->verticalScrollBar()->setValue(50);
+    (void)Grid->Widget()->grab();
+    EXPECT_EQ(Scrolls, 0);
+    EXPECT_EQ(Orders->RecNo(), 5);
+}
+
+TEST_F(DbGridTest, DisabledControlsFreezeTheGridAndEnableRefreshesItOnce) {
+    QSignalSpy Changed(View()->model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy Reset(View()->model(), &QAbstractItemModel::modelReset);
+    Orders->DisableControls();
+    Orders->Last();
+    Orders->Edit();
+    Orders->FieldByName("ShipVIA")->SetAsString("Emery");
+    Orders->Post();
+    EXPECT_EQ(Grid->Row(), 0);
+    EXPECT_EQ(Changed.count(), 0);
+    EXPECT_EQ(Reset.count(), 0);
+    Orders->EnableControls();
+    EXPECT_EQ(Grid->Row(), 2);
+    EXPECT_EQ(Changed.count(), 1);
+    EXPECT_EQ(Reset.count(), 0);
+    EXPECT_EQ(Grid->CellText(2, 4), "Emery");
+}
+
+TEST_F(DbGridTest, TitleFontIsTheTitleRowsOwn) {
+    Grid->TitleFont().Height = -16;
+    Grid->TitleFont().Style = 1u << fsBold;
+    Grid->TitleFontChanged();
+    const QFont F = View()->horizontalHeader()->font();
+    EXPECT_EQ(F.pixelSize(), 16);
+    EXPECT_TRUE(F.bold());
+    EXPECT_FALSE(View()->font().bold());
+}
