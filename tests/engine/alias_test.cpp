@@ -91,3 +91,25 @@ TEST(DatabaseAliases, UnavailableDriverIsReported) {
     }
     RemoveAlias("ODD");
 }
+
+TEST(DatabaseAliases, FileNamesWithUnusualCharactersOpen) {
+    // The file is opened as a URI, so blanks, '#', '?' and '%' must be encoded, not read as
+    // parts of the URI.
+    TSampleDbCopy Copy;
+    const std::string Dir = Copy.Dir() + "/a dir #1?x=%20";
+    std::filesystem::create_directories(Dir);
+    const std::string Path = Dir + "/O'Brien's db.sqlite";
+    std::filesystem::copy_file(Copy.Path(), Path);
+    DefineSQLiteAlias("ODDPATH", Path);
+    {
+        QSqlDatabase Db = AliasConnection("ODDPATH");
+        QSqlQuery Q(Db);
+        ASSERT_TRUE(Q.exec("SELECT count(*) FROM \"employee.db\""));
+        ASSERT_TRUE(Q.next());
+        EXPECT_GT(Q.value(0).toInt(), 0);
+        // Writes reach that very file.
+        ASSERT_TRUE(Q.exec("CREATE TABLE marker (x INTEGER)"));
+    }
+    RemoveAlias("ODDPATH");
+    EXPECT_EQ(SqlValue(Path, "SELECT count(*) FROM sqlite_master WHERE name = 'marker'"), "1");
+}
