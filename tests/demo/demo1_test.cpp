@@ -1,0 +1,127 @@
+// Demo 1 end to end: browsing one order, criteria typed into the edits with operators from the
+// Ctrl+Alt menu and a Between through the input box, a radio button and the employee combo box,
+// Execute checked against the matching rows of the database, the navigator walking only those,
+// and Clear giving every order back.
+#include "demo_fixture.h"
+
+#include "data_source.h"
+#include "db_controls.h"
+#include "db_table.h"
+#include "sievora.h"
+#include "std_controls.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+using TStrings = std::vector<std::string>;
+
+class Demo1 : public TDemoFixture {
+protected:
+    // The OrderNo of every order that the navigator reaches from the first one with Next.
+    TStrings WalkWithNavigator(TForm1* F) {
+        QList<QToolButton*> Buttons = F->DBNavigator1->Widget()->findChildren<QToolButton*>();
+        EXPECT_EQ(Buttons.size(), 10);
+        if (Buttons.size() != 10) {
+            return {};
+        }
+        QTest::mouseClick(Buttons[nbFirst], Qt::LeftButton);
+        TStrings Seen{F->DBEdit1->Text()};
+        // Until Next stays on the last order (or is disabled there).
+        while (Buttons[nbNext]->isEnabled() && Seen.size() <= size_t(TotalOrders)) {
+            QTest::mouseClick(Buttons[nbNext], Qt::LeftButton);
+            if (F->DBEdit1->Text() == Seen.back()) {
+                break;
+            }
+            Seen.push_back(F->DBEdit1->Text());
+        }
+        return Seen;
+    }
+};
+
+TEST_F(Demo1, BrowsingShowsTheCurrentOrderInEveryControl) {
+    RunDemo<TForm1>(Launcher->Button1, [&](TForm1* F) {
+        EXPECT_EQ(F->Widget()->windowTitle().toStdString(), "Sievora  Demo");
+        const std::string OrderNo = SqlColumn("SELECT OrderNo FROM \"orders.db\" ORDER BY rowid LIMIT 1")[0];
+        EXPECT_EQ(F->DBEdit1->Text(), OrderNo);
+        EXPECT_EQ(F->DBLookupComboBox1->Text(),
+                  SqlColumn("SELECT c.Company FROM \"orders.db\" o JOIN \"customer.db\" c ON c.CustNo = o.CustNo "
+                            "WHERE o.OrderNo = " + OrderNo)[0]);
+        EXPECT_EQ(F->DBLookupComboBox2->Text(),
+                  SqlColumn("SELECT e.FirstName FROM \"orders.db\" o JOIN \"employee.db\" e ON e.EmpNo = o.EmpNo "
+                            "WHERE o.OrderNo = " + OrderNo)[0]);
+        const std::string Ship = SqlColumn("SELECT ShipVIA FROM \"orders.db\" WHERE OrderNo = " + OrderNo)[0];
+        const TStrings Items = F->DBRadioGroup1->Items();
+        ASSERT_EQ(Items, (TStrings{"UPS", "US Mail", "Fed Ex", "DHL", "Emery"}));
+        EXPECT_EQ(F->DBRadioGroup1->ItemIndex(), std::find(Items.begin(), Items.end(), Ship) - Items.begin());
+        EXPECT_EQ(F->Memo1->Lines(),
+                  (TStrings{"In the above demonstration you will see that TDBLookUpCombo  ",
+                            "box and  DBComboBox has been used.  ", "", "Also see that DBRadioGroup has been used. ",
+                            "", "The Employee Name is a Lookup field in the Order Table.", "", ""}));
+    });
+}
+
+TEST_F(Demo1, TypedCriteriaWithOperatorsFindExactlyTheMatchingOrders) {
+    TStrings Expected = SqlColumn("SELECT OrderNo FROM \"orders.db\" WHERE OrderNo > 1100 AND CustNo >= 1300 "
+                                  "AND CustNo <= 2000 AND ShipVIA = 'UPS' ORDER BY rowid");
+    ASSERT_GT(Expected.size(), 1u) << "the sample data should have several such orders";
+    RunDemo<TForm1>(Launcher->Button1, [&](TForm1* F) {
+        TTable* Orders = Module->OrderTable;
+        ClickOn(F->GetButt);
+        ASSERT_EQ(F->Svr->State(), qsCriteria);
+        EXPECT_NE(Module->dsOrder->DataSet(), Orders);
+        EXPECT_EQ(F->DBEdit1->Text(), "");
+        EXPECT_EQ(F->DBRadioGroup1->ItemIndex(), -1);
+
+        Focus(F->DBEdit1);
+        ChooseOperator("Greater Than");
+        TypeInto(F->DBEdit1, "1100");
+        TypeInto(F->DBEdit2, "1300");
+        Dialogs->QueueInputOk("2000");
+        ChooseOperator("Between");
+        ASSERT_EQ(Dialogs->Inputs.size(), 1u);
+        EXPECT_EQ(Dialogs->Inputs[0].Caption, "Between");
+        EXPECT_EQ(Dialogs->Inputs[0].Prompt, "FROM Entered in the Field. TO to be Entered Here");
+        ClickRadio(F->DBRadioGroup1, "UPS");
+
+        ClickOn(F->SetButt);
+        ASSERT_EQ(F->Svr->State(), qsFiltered);
+        EXPECT_EQ(Module->dsOrder->DataSet(), Orders);
+        EXPECT_EQ(Orders->RecordCount(), int(Expected.size())) << Orders->Filter();
+        EXPECT_EQ(F->DBEdit1->Text(), Expected[0]); // the first matching order is shown
+        EXPECT_EQ(WalkWithNavigator(F), Expected);
+
+        ClickOn(F->ClearButt);
+        EXPECT_EQ(F->Svr->State(), qsInactive);
+        EXPECT_EQ(Orders->RecordCount(), TotalOrders);
+        EXPECT_EQ(Orders->Filter(), "");
+        EXPECT_FALSE(Orders->Filtered());
+        EXPECT_TRUE(Dialogs->Messages.empty()) << Dialogs->Messages[0].Msg;
+    });
+}
+
+TEST_F(Demo1, AnEmployeeChosenInTheComboBoxFindsThatEmployeesOrders) {
+    RunDemo<TForm1>(Launcher->Button1, [&](TForm1* F) {
+        ClickOn(F->GetButt);
+        ASSERT_EQ(F->Svr->State(), qsCriteria);
+        // The list offers the employees' first names; Down chooses the first one.
+        Focus(F->DBLookupComboBox2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        const std::string Chosen = F->DBLookupComboBox2->Text();
+        ASSERT_FALSE(Chosen.empty());
+        const std::string EmpNo = F->DBEdit5->Text(); // the lookup sets the key field
+        ASSERT_FALSE(EmpNo.empty());
+        EXPECT_EQ(SqlColumn("SELECT FirstName FROM \"employee.db\" WHERE EmpNo = " + EmpNo)[0], Chosen);
+        ClickOn(F->SetButt);
+        ASSERT_EQ(F->Svr->State(), qsFiltered);
+        EXPECT_EQ(Module->OrderTable->RecordCount(),
+                  SqlCount("SELECT count(*) FROM \"orders.db\" WHERE EmpNo = " + EmpNo));
+    });
+}
+
+} // namespace
