@@ -15,14 +15,16 @@
 #include <string>
 #include <vector>
 
-// One QApplication for the whole test program (offscreen under CTest), made on first use.
+// One QApplication for the whole test program (offscreen under CTest), made on first use. It
+// is never destroyed: destroying it among the static destructors at exit would run after Qt's
+// own statics are gone.
 inline QApplication* TestQApplication() {
-    static std::unique_ptr<QApplication> App;
     if (!QApplication::instance()) {
         static int Argc = 1;
         static char Name[] = "ui_test";
         static char* Argv[] = {Name, nullptr};
-        App = std::make_unique<QApplication>(Argc, Argv);
+        static QApplication* App = new QApplication(Argc, Argv);
+        (void)App;
     }
     return qobject_cast<QApplication*>(QApplication::instance());
 }
