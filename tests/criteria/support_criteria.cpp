@@ -4,6 +4,9 @@
 #include "forms.h"
 
 #include <QApplication>
+#include <gtest/gtest.h>
+
+#include <memory>
 
 TSvkData* TSievoraProbe::Criterion(const std::string& Name) const {
     for (int I = 0; I < FCriteriaTable->FieldCount(); ++I) {
@@ -106,6 +109,25 @@ std::vector<std::string> ColumnValues(TDataSet* DataSet, const std::string& Name
     return R;
 }
 
+namespace {
+
+std::unique_ptr<QApplication>& TestApp() {
+    static std::unique_ptr<QApplication> App;
+    return App;
+}
+
+// Frees the QApplication once every test has run, while the forms library's own program-wide
+// objects still exist (freeing it among the exit handlers comes too late for them).
+class TQtTeardown : public ::testing::Environment {
+public:
+    void TearDown() override { TestApp().reset(); }
+};
+
+[[maybe_unused]] ::testing::Environment* const QtTeardown =
+    ::testing::AddGlobalTestEnvironment(new TQtTeardown);
+
+} // namespace
+
 void EnsureQtApplication() {
     if (QApplication::instance()) {
         return;
@@ -113,9 +135,8 @@ void EnsureQtApplication() {
     static int Argc = 1;
     static char Arg0[] = "criteria_test";
     static char* Argv[] = {Arg0, nullptr};
-    new QApplication(Argc, Argv);
+    TestApp() = std::make_unique<QApplication>(Argc, Argv);
 }
-
 TOrderBook::TOrderBook(TComponent* Owner) {
     Employees = MakeTable(Owner, {{"EmpNo", ftInteger}, {"LastName", ftString, 20}}, "Employees");
     FillTable(Employees, {{"2", "Nelson"}, {"4", "Young"}, {"5", "O'Brien"}});
