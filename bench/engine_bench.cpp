@@ -51,7 +51,8 @@ struct TBenchDb {
     std::string Dir;
     std::string Path;
     TBenchDb() {
-        std::string Templ = (std::filesystem::temp_directory_path() / "sievora_bench_XXXXXX").string();
+        std::string Templ =
+            (std::filesystem::temp_directory_path() / "sievora_bench_XXXXXX").string();
         if (mkdtemp(Templ.data()) == nullptr) {
             std::perror("mkdtemp");
             std::exit(1);
@@ -69,14 +70,17 @@ struct TBenchDb {
               Db, "schema");
         Check(sqlite3_exec(Db, "BEGIN", nullptr, nullptr, nullptr), Db, "begin");
         sqlite3_stmt* Ins = nullptr;
-        Check(sqlite3_prepare_v2(Db, "INSERT INTO \"orders.db\" VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", -1,
-                                 &Ins, nullptr),
+        Check(sqlite3_prepare_v2(Db,
+                                 "INSERT INTO \"orders.db\" VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                                 -1, &Ins, nullptr),
               Db, "prepare");
         const char* Pay[] = {"Credit", "Cash", "Check", "Visa", "AmEx", "MC", "COD"};
         const char* Via[] = {"UPS", "US Mail", "Fed Ex", "DHL", "Emery"};
         const char* Terms[] = {"Net 30", "Net 15", "FOB", "Prepay", "COD"};
-        const char* Names[] = {"Ada Brandt", "Bruno Castell", "Clara Dunmore", "Dmitri Ellison", "Elena Gorski"};
-        const char* Cities[] = {"Kapaa", "Freeport", "Bridgetown", "Kingston", "Nassau", "Christiansted"};
+        const char* Names[] = {"Ada Brandt", "Bruno Castell", "Clara Dunmore", "Dmitri Ellison",
+                               "Elena Gorski"};
+        const char* Cities[] = {"Kapaa",    "Freeport", "Bridgetown",
+                                "Kingston", "Nassau",   "Christiansted"};
         TRandom R;
         for (int I = 0; I < RowCount; ++I) {
             const int Day = int(R.Next() % 3000);
@@ -246,7 +250,8 @@ void BM_RandomRowSqliteRowid(benchmark::State& State) {
     sqlite3* Db = nullptr;
     Check(sqlite3_open_v2(BenchDb().Path.c_str(), &Db, SQLITE_OPEN_READONLY, nullptr), Db, "open");
     sqlite3_stmt* S = nullptr;
-    Check(sqlite3_prepare_v2(Db, "SELECT * FROM \"orders.db\" WHERE rowid = ?", -1, &S, nullptr), Db, "prepare");
+    Check(sqlite3_prepare_v2(Db, "SELECT * FROM \"orders.db\" WHERE rowid = ?", -1, &S, nullptr),
+          Db, "prepare");
     TRandom R;
     const int Columns = sqlite3_column_count(S);
     for (auto _ : State) {
@@ -323,7 +328,8 @@ int main(int argc, char** argv) {
     // Both sides must see the same rows.
     {
         sqlite3* Db = nullptr;
-        Check(sqlite3_open_v2(BenchDb().Path.c_str(), &Db, SQLITE_OPEN_READONLY, nullptr), Db, "open");
+        Check(sqlite3_open_v2(BenchDb().Path.c_str(), &Db, SQLITE_OPEN_READONLY, nullptr), Db,
+              "open");
         const size_t Theirs = SqliteScan(Db);
         sqlite3_close(Db);
         const size_t Before = ResidentBytes();
@@ -337,10 +343,11 @@ int main(int argc, char** argv) {
             return 1;
         }
         const double FileBytes = double(std::filesystem::file_size(BenchDb().Path));
-        std::printf("memory: our store %.1f bytes/row (column capacities), %.1f bytes/row (RSS growth "
-                    "over the open), sqlite file %.1f bytes/row, ratio %.2f (capacities / file)\n",
-                    double(StoreBytes(T.Store())) / RowCount, double(After - Before) / RowCount,
-                    FileBytes / RowCount, double(StoreBytes(T.Store())) / FileBytes);
+        std::printf(
+            "memory: our store %.1f bytes/row (column capacities), %.1f bytes/row (RSS growth "
+            "over the open), sqlite file %.1f bytes/row, ratio %.2f (capacities / file)\n",
+            double(StoreBytes(T.Store())) / RowCount, double(After - Before) / RowCount,
+            FileBytes / RowCount, double(StoreBytes(T.Store())) / FileBytes);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -349,11 +356,12 @@ int main(int argc, char** argv) {
                     BestOpenOurs, BestOpenSqlite, BestOpenOurs / BestOpenSqlite);
     }
     if (BestReadSqlite < 1e30 && BestReadOurs < 1e30) {
-        std::printf("random row (%d rows, every field): ours ValueAt %.3f us/row, ours SetRecNo+Value "
-                    "%.3f us/row, sqlite rowid %.3f us/row, ratios %.2f / %.2f\n",
-                    RandomReads, BestReadOurs * 1000 / RandomReads, BestCursorOurs * 1000 / RandomReads,
-                    BestReadSqlite * 1000 / RandomReads, BestReadOurs / BestReadSqlite,
-                    BestCursorOurs / BestReadSqlite);
+        std::printf(
+            "random row (%d rows, every field): ours ValueAt %.3f us/row, ours SetRecNo+Value "
+            "%.3f us/row, sqlite rowid %.3f us/row, ratios %.2f / %.2f\n",
+            RandomReads, BestReadOurs * 1000 / RandomReads, BestCursorOurs * 1000 / RandomReads,
+            BestReadSqlite * 1000 / RandomReads, BestReadOurs / BestReadSqlite,
+            BestCursorOurs / BestReadSqlite);
     }
     return 0;
 }

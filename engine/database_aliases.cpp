@@ -109,7 +109,9 @@ bool AliasDefined(const std::string& Alias) {
     return Aliases().Entries.count(UpperName(Alias)) != 0;
 }
 
-TAliasDef AliasDefinition(const std::string& Alias) { return EntryOf(Alias).Def; }
+TAliasDef AliasDefinition(const std::string& Alias) {
+    return EntryOf(Alias).Def;
+}
 
 QSqlDatabase AliasConnection(const std::string& Alias) {
     TAliasEntry& Entry = EntryOf(Alias);

@@ -64,8 +64,8 @@ void TDBDataSet::AdoptPersistentFieldTypes(const std::string& Source) {
                 continue;
             }
             if (!FieldTypeCompatible(F->DataType(), Def.DataType)) {
-                throw EDatabaseError("Type mismatch for field '" + F->FieldName() + "' of " + Source +
-                                     ": expecting " + FieldTypeName(F->DataType()) +
+                throw EDatabaseError("Type mismatch for field '" + F->FieldName() + "' of " +
+                                     Source + ": expecting " + FieldTypeName(F->DataType()) +
                                      ", the column is " + FieldTypeName(Def.DataType));
             }
             Def.DataType = F->DataType();
@@ -120,7 +120,8 @@ void TDBDataSet::LoadRows(sqlite3_stmt* Stmt, bool FirstRowStepped,
         L.Result = C < ResultColumns.size() ? ResultColumns[C] : -1;
         L.Type = StoreColumnType(C);
         L.Class = Store.Column(C).Class;
-        L.TextForm = L.Type == ftDate || L.Type == ftTime || L.Type == ftDateTime || L.Type == ftBoolean;
+        L.TextForm =
+            L.Type == ftDate || L.Type == ftTime || L.Type == ftDateTime || L.Type == ftBoolean;
     }
     sqlite3* Db = sqlite3_db_handle(Stmt);
     int Rc = FirstRowStepped ? SQLITE_ROW : sqlite3_step(Stmt);
@@ -137,33 +138,37 @@ void TDBDataSet::LoadRows(sqlite3_stmt* Stmt, bool FirstRowStepped,
             }
             TColumn& Col = Store.Column(C);
             // The common cases go straight into the column's vector; the rest are converted.
-            if (L.Class == TStorageClass::scFloat && (Kind == SQLITE_FLOAT || Kind == SQLITE_INTEGER)) {
+            if (L.Class == TStorageClass::scFloat &&
+                (Kind == SQLITE_FLOAT || Kind == SQLITE_INTEGER)) {
                 Col.Floats[Row] = sqlite3_column_double(Stmt, L.Result);
                 Col.Nulls[Row] = 0;
                 continue;
             }
-            if (L.Class == TStorageClass::scInteger && Kind == SQLITE_INTEGER && L.Type != ftBoolean &&
-                !L.TextForm) {
+            if (L.Class == TStorageClass::scInteger && Kind == SQLITE_INTEGER &&
+                L.Type != ftBoolean && !L.TextForm) {
                 Col.Ints[Row] = sqlite3_column_int64(Stmt, L.Result);
                 Col.Nulls[Row] = 0;
                 continue;
             }
             if (L.TextForm && L.Type != ftBoolean && Kind == SQLITE_TEXT) {
                 // Dates and times stored as text, the usual form: read straight into the column.
-                const std::string_view Text(reinterpret_cast<const char*>(sqlite3_column_text(Stmt, L.Result)),
-                                            size_t(sqlite3_column_bytes(Stmt, L.Result)));
+                const std::string_view Text(
+                    reinterpret_cast<const char*>(sqlite3_column_text(Stmt, L.Result)),
+                    size_t(sqlite3_column_bytes(Stmt, L.Result)));
                 int64_t V = 0;
                 if (L.Type == ftDateTime ? ReadSqlDateTime(Text, V)
-                                         : L.Type == ftDate ? ReadSqlDate(Text, V) : ReadSqlTime(Text, V)) {
+                    : L.Type == ftDate   ? ReadSqlDate(Text, V)
+                                         : ReadSqlTime(Text, V)) {
                     Col.Ints[Row] = V;
                     Col.Nulls[Row] = 0;
                     continue;
                 }
             }
             if (L.Class == TStorageClass::scText && (Kind == SQLITE_TEXT || Kind == SQLITE_BLOB)) {
-                const char* Data = Kind == SQLITE_TEXT
-                                       ? reinterpret_cast<const char*>(sqlite3_column_text(Stmt, L.Result))
-                                       : static_cast<const char*>(sqlite3_column_blob(Stmt, L.Result));
+                const char* Data =
+                    Kind == SQLITE_TEXT
+                        ? reinterpret_cast<const char*>(sqlite3_column_text(Stmt, L.Result))
+                        : static_cast<const char*>(sqlite3_column_blob(Stmt, L.Result));
                 const int Bytes = sqlite3_column_bytes(Stmt, L.Result);
                 if (Bytes > 0) {
                     Col.Texts[Row].assign(Data, static_cast<size_t>(Bytes));
@@ -180,7 +185,8 @@ void TDBDataSet::LoadRows(sqlite3_stmt* Stmt, bool FirstRowStepped,
                 V = StoreValueOfFloat(L.Type, sqlite3_column_double(Stmt, L.Result));
                 break;
             default: {
-                const char* Data = reinterpret_cast<const char*>(sqlite3_column_text(Stmt, L.Result));
+                const char* Data =
+                    reinterpret_cast<const char*>(sqlite3_column_text(Stmt, L.Result));
                 const int Bytes = sqlite3_column_bytes(Stmt, L.Result);
                 V = StoreValueOfText(L.Type, std::string_view(Data ? Data : "", size_t(Bytes)));
                 break;

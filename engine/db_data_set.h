@@ -14,14 +14,14 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 class TDBDataSet : public TDataSet {
-public:
+  public:
     explicit TDBDataSet(TComponent* AOwner = nullptr);
 
     // The alias the dataset reads from ("DBDEMOS"). Raises when the dataset is open.
     const std::string& DatabaseName() const { return FDatabaseName; }
     void SetDatabaseName(const std::string& Value);
 
-protected:
+  protected:
     // The alias's open connection; raises EDatabaseError when it cannot be had.
     QSqlDatabase Connection() const;
     // The SQLite handle behind the alias's connection when reads may go through it directly,
@@ -45,6 +45,6 @@ protected:
     // Raises an EDatabaseError from the engine's message.
     [[noreturn]] static void RaiseSqlite(sqlite3* Db, const std::string& Context);
 
-private:
+  private:
     std::string FDatabaseName;
 };

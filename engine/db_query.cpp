@@ -19,7 +19,9 @@ TQuery::TQuery(TComponent* AOwner) : TDBDataSet(AOwner) {}
 
 // The base closes without events while destroying; only a statement left between the
 // field definitions and the load is ours to finish.
-TQuery::~TQuery() { FinishStatement(); }
+TQuery::~TQuery() {
+    FinishStatement();
+}
 
 void TQuery::SetSQL(const std::vector<std::string>& Lines) {
     if (Active()) {
@@ -85,7 +87,8 @@ void TQuery::PrepareResult() {
                 Types.push_back(FieldTypeOfDeclared(Decl));
             } else {
                 // An expression: the class of its first value decides.
-                Types.push_back(FieldTypeOfValueClass(FFirstStepped ? sqlite3_column_type(S, I) : SQLITE_NULL));
+                Types.push_back(
+                    FieldTypeOfValueClass(FFirstStepped ? sqlite3_column_type(S, I) : SQLITE_NULL));
             }
         }
     } else {
@@ -138,7 +141,8 @@ void TQuery::PrepareResult() {
     }
     const std::vector<std::string> Distinct = DistinctColumnNames(Names);
     for (size_t I = 0; I < Distinct.size(); ++I) {
-        FieldDefs().Add(Distinct[I], Types[I].DataType, Types[I].DataType == ftString ? Types[I].Size : 0);
+        FieldDefs().Add(Distinct[I], Types[I].DataType,
+                        Types[I].DataType == ftString ? Types[I].Size : 0);
     }
     FPrepared = true;
 }
@@ -177,10 +181,14 @@ void TQuery::InternalOpen() {
     FinishStatement();
 }
 
-void TQuery::InternalClose() { FinishStatement(); }
+void TQuery::InternalClose() {
+    FinishStatement();
+}
 
 void TQuery::InternalPost(const std::vector<TValue>&, bool, size_t) {
     throw EDatabaseError("Cannot modify a read-only dataset");
 }
 
-void TQuery::InternalDelete(size_t) { throw EDatabaseError("Cannot modify a read-only dataset"); }
+void TQuery::InternalDelete(size_t) {
+    throw EDatabaseError("Cannot modify a read-only dataset");
+}

@@ -11,7 +11,7 @@
 class QSqlQuery;
 
 class TQuery : public TDBDataSet {
-public:
+  public:
     explicit TQuery(TComponent* AOwner = nullptr);
     ~TQuery() override;
 
@@ -24,22 +24,22 @@ public:
     // The result is read-only: inserting, editing and deleting are refused.
     bool CanModify() const override { return false; }
 
-protected:
+  protected:
     void InternalInitFieldDefs() override;
     void InternalOpen() override;
     void InternalClose() override;
     void InternalPost(const std::vector<TValue>& Values, bool Inserting, size_t StoreRow) override;
     void InternalDelete(size_t StoreRow) override;
 
-private:
+  private:
     // Prepares the text and defines one field per result column; keeps the statement, with
     // its first row stepped, for InternalOpen.
     void PrepareResult();
     void FinishStatement();
 
     TStringList FSQL;
-    sqlite3_stmt* FStmt = nullptr;  // prepared SQLite statement between the two hooks
+    sqlite3_stmt* FStmt = nullptr;       // prepared SQLite statement between the two hooks
     std::unique_ptr<QSqlQuery> FQtQuery; // or the executed Qt SQL query (other drivers)
-    bool FFirstStepped = false;     // FStmt's first row is read already
-    bool FPrepared = false;         // field definitions reflect the current text
+    bool FFirstStepped = false;          // FStmt's first row is read already
+    bool FPrepared = false;              // field definitions reflect the current text
 };

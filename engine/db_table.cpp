@@ -67,7 +67,8 @@ TColumnType ColumnTypeOfQtField(const QSqlField& F) {
     case QMetaType::QByteArray:
         return {ftBlob, 0};
     default:
-        return {ftString, F.length() > 0 && F.length() < 65536 ? uint16_t(F.length()) : DefaultStringSize};
+        return {ftString,
+                F.length() > 0 && F.length() < 65536 ? uint16_t(F.length()) : DefaultStringSize};
     }
 }
 
@@ -122,7 +123,9 @@ void TTable::SetReadOnly(bool Value) {
     FReadOnly = Value;
 }
 
-bool TTable::CanModify() const { return !FReadOnly && Active() && !FKeyColumns.empty(); }
+bool TTable::CanModify() const {
+    return !FReadOnly && Active() && !FKeyColumns.empty();
+}
 
 std::string TTable::QualifiedName() const {
     return "table '" + FTableName + "' of database '" + DatabaseName() + "'";
@@ -147,7 +150,8 @@ void TTable::ReadTableInfo() {
         }
         FColumns.push_back(ColName);
     };
-    const char* const TableInfoSql = "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1)";
+    const char* const TableInfoSql =
+        "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1)";
     if (sqlite3* H = SqliteHandle(Db)) {
         TStmt S = Prepare(H, TableInfoSql);
         if (!S) {
@@ -171,10 +175,12 @@ void TTable::ReadTableInfo() {
         Q.prepare(QString::fromLatin1(TableInfoSql));
         Q.addBindValue(QString::fromStdString(FTableName));
         if (!Q.exec()) {
-            throw EDatabaseError("Cannot read the columns of " + QualifiedName() + ": " + EngineMessage(Q));
+            throw EDatabaseError("Cannot read the columns of " + QualifiedName() + ": " +
+                                 EngineMessage(Q));
         }
         while (Q.next()) {
-            AddColumn(Q.value(0).toString().toStdString(), FieldTypeOfDeclared(Q.value(1).toString().toStdString()),
+            AddColumn(Q.value(0).toString().toStdString(),
+                      FieldTypeOfDeclared(Q.value(1).toString().toStdString()),
                       Q.value(2).toInt() != 0, Q.value(3).toInt());
         }
     } else {
@@ -183,7 +189,8 @@ void TTable::ReadTableInfo() {
         const QString Table = QString::fromStdString(FTableName);
         QSqlQuery Q(Db);
         if (Db.tables().contains(Table, Qt::CaseInsensitive) &&
-            Q.exec(QString::fromStdString("SELECT * FROM " + QuoteIdent(FTableName) + " WHERE 1 = 0"))) {
+            Q.exec(QString::fromStdString("SELECT * FROM " + QuoteIdent(FTableName) +
+                                          " WHERE 1 = 0"))) {
             const QSqlRecord Rec = Q.record();
             for (int I = 0; I < Rec.count(); ++I) {
                 const QSqlField F = Rec.field(I);

@@ -8,7 +8,7 @@
 #include <vector>
 
 class TTable : public TDBDataSet {
-public:
+  public:
     explicit TTable(TComponent* AOwner = nullptr);
     ~TTable() override;
 
@@ -24,14 +24,14 @@ public:
     // Names of the primary key's columns, in key order (known once opened).
     const std::vector<std::string>& KeyColumns() const { return FKeyColumns; }
 
-protected:
+  protected:
     void InternalInitFieldDefs() override;
     void InternalOpen() override;
     void InternalClose() override;
     void InternalPost(const std::vector<TValue>& Values, bool Inserting, size_t StoreRow) override;
     void InternalDelete(size_t StoreRow) override;
 
-private:
+  private:
     // Reads the columns, their declared types and the key; raises for a missing table.
     void ReadTableInfo();
     std::string QualifiedName() const; // "Table 'x' in database 'ALIAS'" for messages

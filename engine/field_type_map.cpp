@@ -60,7 +60,9 @@ void CivilFromDays(int64_t Z, int64_t& Y, int& M, int& D) {
     Y = Yoe + Era * 400 + (M <= 2);
 }
 
-int64_t FloorDiv(int64_t A, int64_t B) { return A / B - ((A % B != 0) && ((A < 0) != (B < 0))); }
+int64_t FloorDiv(int64_t A, int64_t B) {
+    return A / B - ((A % B != 0) && ((A < 0) != (B < 0)));
+}
 
 bool Digits(std::string_view S, size_t Pos, size_t Count, int& Out) {
     if (Pos + Count > S.size()) {
@@ -89,7 +91,8 @@ bool ValidDate(int Y, int M, int D) {
 // "hh:nn[:ss[.fff]]" at Pos up to the end.
 bool TimeAt(std::string_view S, size_t Pos, int64_t& Seconds) {
     int H = 0, N = 0, Sec = 0;
-    if (!Digits(S, Pos, 2, H) || Pos + 2 >= S.size() || S[Pos + 2] != ':' || !Digits(S, Pos + 3, 2, N)) {
+    if (!Digits(S, Pos, 2, H) || Pos + 2 >= S.size() || S[Pos + 2] != ':' ||
+        !Digits(S, Pos + 3, 2, N)) {
         return false;
     }
     size_t End = Pos + 5;
@@ -146,8 +149,12 @@ std::string Upper(std::string S) {
 bool IsIntegerFamily(TFieldType T) {
     return T == ftSmallint || T == ftInteger || T == ftWord || T == ftAutoInc;
 }
-bool IsFloatFamily(TFieldType T) { return T == ftFloat || T == ftCurrency || T == ftBCD; }
-bool IsStringFamily(TFieldType T) { return T == ftString || T == ftMemo; }
+bool IsFloatFamily(TFieldType T) {
+    return T == ftFloat || T == ftCurrency || T == ftBCD;
+}
+bool IsStringFamily(TFieldType T) {
+    return T == ftString || T == ftMemo;
+}
 bool IsBinaryFamily(TFieldType T) {
     return T == ftBytes || T == ftBlob || T == ftGraphic || T == ftMemo;
 }
@@ -165,14 +172,14 @@ TColumnType FieldTypeOfDeclared(std::string_view Declared) {
         TFieldType Type;
     };
     static const TRule Rules[] = {
-        {"AUTOINC", ftAutoInc},  {"SMALLINT", ftSmallint}, {"WORD", ftWord},
-        {"BOOL", ftBoolean},     {"INT", ftInteger},       {"MONEY", ftCurrency},
-        {"CURRENCY", ftCurrency}, {"BCD", ftBCD},          {"DECIMAL", ftBCD},
-        {"FLOAT", ftFloat},      {"REAL", ftFloat},        {"DOUB", ftFloat},
-        {"NUMERIC", ftFloat},    {"DATETIME", ftDateTime}, {"TIMESTAMP", ftDateTime},
-        {"DATE", ftDate},        {"TIME", ftTime},         {"MEMO", ftMemo},
-        {"CLOB", ftMemo},        {"LONGTEXT", ftMemo},     {"GRAPHIC", ftGraphic},
-        {"IMAGE", ftGraphic},    {"BYTES", ftBytes},       {"BINARY", ftBytes},
+        {"AUTOINC", ftAutoInc},   {"SMALLINT", ftSmallint}, {"WORD", ftWord},
+        {"BOOL", ftBoolean},      {"INT", ftInteger},       {"MONEY", ftCurrency},
+        {"CURRENCY", ftCurrency}, {"BCD", ftBCD},           {"DECIMAL", ftBCD},
+        {"FLOAT", ftFloat},       {"REAL", ftFloat},        {"DOUB", ftFloat},
+        {"NUMERIC", ftFloat},     {"DATETIME", ftDateTime}, {"TIMESTAMP", ftDateTime},
+        {"DATE", ftDate},         {"TIME", ftTime},         {"MEMO", ftMemo},
+        {"CLOB", ftMemo},         {"LONGTEXT", ftMemo},     {"GRAPHIC", ftGraphic},
+        {"IMAGE", ftGraphic},     {"BYTES", ftBytes},       {"BINARY", ftBytes},
         {"BLOB", ftBlob},
     };
     for (const TRule& R : Rules) {
@@ -230,7 +237,9 @@ bool ReadSqlDate(std::string_view Text, int64_t& Days) {
     return Text.size() == 10 && DateAt(Text, Days);
 }
 
-bool ReadSqlTime(std::string_view Text, int64_t& Seconds) { return TimeAt(Text, 0, Seconds); }
+bool ReadSqlTime(std::string_view Text, int64_t& Seconds) {
+    return TimeAt(Text, 0, Seconds);
+}
 
 bool ReadSqlDateTime(std::string_view Text, int64_t& Seconds) {
     int64_t Days = 0;
@@ -312,7 +321,8 @@ TValue StoreValueOfText(TFieldType Type, std::string_view Text) {
         return {};
     case ftBoolean: {
         std::string U(Text);
-        std::transform(U.begin(), U.end(), U.begin(), [](unsigned char C) { return std::toupper(C); });
+        std::transform(U.begin(), U.end(), U.begin(),
+                       [](unsigned char C) { return std::toupper(C); });
         if (U == "TRUE" || U == "T" || U == "1" || U == "YES" || U == "Y") {
             return int64_t(1);
         }
@@ -365,7 +375,8 @@ TValue StoreValueOfVariant(TFieldType Type, const QVariant& V) {
     case QMetaType::QDate:
         return StoreValueOfText(Type, V.toDate().toString(Qt::ISODate).toStdString());
     case QMetaType::QTime:
-        return StoreValueOfText(Type, V.toTime().toString(QStringLiteral("hh:mm:ss")).toStdString());
+        return StoreValueOfText(Type,
+                                V.toTime().toString(QStringLiteral("hh:mm:ss")).toStdString());
     case QMetaType::QDateTime:
         return StoreValueOfText(
             Type, V.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toStdString());

@@ -12,7 +12,7 @@ namespace {
 
 // splitmix64: tiny, portable and the same sequence on every machine.
 class TRandom {
-public:
+  public:
     explicit TRandom(uint64_t Seed) : FState(Seed) {}
     uint64_t Next() {
         uint64_t Z = (FState += 0x9E3779B97F4A7C15ull);
@@ -21,14 +21,16 @@ public:
         return Z ^ (Z >> 31);
     }
     int Below(int N) { return static_cast<int>(Next() % static_cast<uint64_t>(N)); }
-    template <class T> const T& Pick(const std::vector<T>& Items) { return Items[Below(int(Items.size()))]; }
+    template <class T> const T& Pick(const std::vector<T>& Items) {
+        return Items[Below(int(Items.size()))];
+    }
 
-private:
+  private:
     uint64_t FState;
 };
 
 class TDb {
-public:
+  public:
     explicit TDb(const std::string& Path) {
         if (sqlite3_open(Path.c_str(), &FDb) != SQLITE_OK) {
             throw std::runtime_error("cannot create " + Path + ": " + sqlite3_errmsg(FDb));
@@ -45,13 +47,13 @@ public:
     }
     sqlite3* Handle() const { return FDb; }
 
-private:
+  private:
     sqlite3* FDb = nullptr;
 };
 
 // One prepared INSERT; values are bound, so names with quotes need no escaping.
 class TInsert {
-public:
+  public:
     TInsert(TDb& Db, const std::string& Sql) : FDb(Db) {
         if (sqlite3_prepare_v2(Db.Handle(), Sql.c_str(), -1, &FStmt, nullptr) != SQLITE_OK) {
             throw std::runtime_error(std::string(sqlite3_errmsg(Db.Handle())) + " in: " + Sql);
@@ -83,7 +85,7 @@ public:
         FIndex = 0;
     }
 
-private:
+  private:
     TDb& FDb;
     sqlite3_stmt* FStmt = nullptr;
     int FIndex = 0;
@@ -115,28 +117,29 @@ int64_t DaysFrom(int Y, int M, int D) {
 }
 
 const std::vector<std::string> CompanyFirst = {
-    "Blue",    "Coral",  "Northwind", "Silver",  "Harbor", "Lagoon",  "Pacific", "Summit",
-    "Granite", "Willow", "Amber",     "Cobalt",  "Maple",  "Juniper", "Orchid",  "Redwood",
-    "Beacon",  "Falcon", "Tidewater", "Meridian"};
+    "Blue",   "Coral",   "Northwind", "Silver", "Harbor",    "Lagoon",  "Pacific",
+    "Summit", "Granite", "Willow",    "Amber",  "Cobalt",    "Maple",   "Juniper",
+    "Orchid", "Redwood", "Beacon",    "Falcon", "Tidewater", "Meridian"};
 const std::vector<std::string> CompanySecond = {
-    "Dive Shop",  "Scuba Supply", "Sports",     "Outfitters",   "Trading Co.", "Marine",
-    "Adventures", "Aqua Center",  "Sea Gear",   "Water Sports", "Expeditions", "Diving Club"};
+    "Dive Shop",  "Scuba Supply", "Sports",   "Outfitters",   "Trading Co.", "Marine",
+    "Adventures", "Aqua Center",  "Sea Gear", "Water Sports", "Expeditions", "Diving Club"};
 const std::vector<std::string> Cities = {
-    "Kapaa",   "Freeport", "Bridgetown", "Kingston", "St. Davids", "Largo",     "Honolulu",
-    "Nassau",  "Belize",   "Marathon",   "Paget",    "Christiansted", "Santa Cruz", "Eugene"};
+    "Kapaa",  "Freeport", "Bridgetown", "Kingston", "St. Davids",    "Largo",      "Honolulu",
+    "Nassau", "Belize",   "Marathon",   "Paget",    "Christiansted", "Santa Cruz", "Eugene"};
 const std::vector<std::string> States = {"HI", "FL", "CA", "OR", "TX", "", "", ""};
-const std::vector<std::string> Countries = {"US", "Bahamas", "Jamaica", "Bermuda", "Belize",
-                                            "Barbados", "Fiji", "Canada"};
+const std::vector<std::string> Countries = {"US",     "Bahamas",  "Jamaica", "Bermuda",
+                                            "Belize", "Barbados", "Fiji",    "Canada"};
 const std::vector<std::string> Streets = {"Harbor Rd.", "Ocean Ave.", "Reef Lane", "Palm St.",
-                                          "Bay Drive", "Coral Way", "Main St.", "Shore Blvd."};
+                                          "Bay Drive",  "Coral Way",  "Main St.",  "Shore Blvd."};
 const std::vector<std::string> FirstNames = {
-    "Ada",   "Bruno", "Clara",  "Dmitri", "Elena", "Felix",  "Greta", "Hugo",  "Ines",  "Jonas",
-    "Karin", "Lucas", "Mirela", "Nils",   "Olga",  "Pavel",  "Quinn", "Rosa",  "Sven",  "Tessa",
-    "Umar",  "Vera",  "Walt",   "Xenia",  "Yusuf", "Zelda",  "Arlo",  "Bea",   "Cyril", "Dora"};
+    "Ada",   "Bruno", "Clara",  "Dmitri", "Elena", "Felix", "Greta", "Hugo", "Ines",  "Jonas",
+    "Karin", "Lucas", "Mirela", "Nils",   "Olga",  "Pavel", "Quinn", "Rosa", "Sven",  "Tessa",
+    "Umar",  "Vera",  "Walt",   "Xenia",  "Yusuf", "Zelda", "Arlo",  "Bea",  "Cyril", "Dora"};
 const std::vector<std::string> LastNames = {
-    "Abernathy", "Brandt",  "Castell", "Dunmore",  "Ellison", "Fairweather", "Gorski", "Halloran",
-    "Ivers",     "Jansen",  "Kowal",   "Lindqvist", "Marchetti", "Novak",    "Oyelaran", "Petrov",
-    "Quaid",     "Rasmussen", "Sorensen", "Tamura", "Underhill", "Vasquez", "Whitlock", "Yamada"};
+    "Abernathy", "Brandt",   "Castell",   "Dunmore", "Ellison",  "Fairweather",
+    "Gorski",    "Halloran", "Ivers",     "Jansen",  "Kowal",    "Lindqvist",
+    "Marchetti", "Novak",    "Oyelaran",  "Petrov",  "Quaid",    "Rasmussen",
+    "Sorensen",  "Tamura",   "Underhill", "Vasquez", "Whitlock", "Yamada"};
 const std::vector<std::string> PaymentMethods = {"Credit", "Cash", "Check", "Visa",
                                                  "AmEx",   "MC",   "COD"};
 const std::vector<std::string> ShipVias = {"UPS", "US Mail", "Fed Ex", "DHL", "Emery"};
@@ -193,9 +196,10 @@ void Build(TDb& Db) {
         for (int I = 0; I < CustomerCount; ++I) {
             const int64_t CustNo = 1221 + 37 * I + Rnd.Below(20);
             // One name carries an apostrophe so that quoting is exercised end to end.
-            std::string Company = I == 7 ? std::string("O'Malley's Reef Divers")
-                                         : CompanyFirst[I % CompanyFirst.size()] + " " +
-                                               CompanySecond[(I * 7 + I / 12) % CompanySecond.size()];
+            std::string Company = I == 7
+                                      ? std::string("O'Malley's Reef Divers")
+                                      : CompanyFirst[I % CompanyFirst.size()] + " " +
+                                            CompanySecond[(I * 7 + I / 12) % CompanySecond.size()];
             const std::string City = Rnd.Pick(Cities);
             const std::string Country = Rnd.Pick(Countries);
             const std::string State = Country == "US" ? Rnd.Pick(States) : std::string();
@@ -227,7 +231,8 @@ void Build(TDb& Db) {
         TInsert Ins(Db, R"(INSERT INTO "employee.db" VALUES (?,?,?,?,?,?))");
         int64_t EmpNo = 2;
         for (int I = 0; I < EmployeeCount; ++I) {
-            std::string Last = I == 11 ? std::string("O'Brien") : LastNames[(I * 5) % LastNames.size()];
+            std::string Last =
+                I == 11 ? std::string("O'Brien") : LastNames[(I * 5) % LastNames.size()];
             const std::string First = FirstNames[(I * 7 + 3) % FirstNames.size()];
             const int64_t Hire = DaysFrom(2010, 1, 1) + Rnd.Below(4500);
             const int64_t Salary = 25000 + 500 * Rnd.Below(100);

@@ -17,7 +17,8 @@ namespace {
 struct TBehaviourDir {
     std::string Path;
     TBehaviourDir() {
-        std::string Templ = (std::filesystem::temp_directory_path() / "sievora_behaviour_XXXXXX").string();
+        std::string Templ =
+            (std::filesystem::temp_directory_path() / "sievora_behaviour_XXXXXX").string();
         if (mkdtemp(Templ.data()) == nullptr) {
             throw std::runtime_error("cannot create a temporary directory");
         }
@@ -40,11 +41,14 @@ void MakeOrdersLikeFile() {
     static int Counter = 0;
     const std::string Path = BehaviourDir() + "/orders_" + std::to_string(++Counter) + ".sqlite";
     { std::ofstream Create(Path); }
-    SqlExec(Path, "CREATE TABLE \"orders.db\" (OrderNo INTEGER PRIMARY KEY, CustNo INTEGER, SaleDate DATETIME, "
+    SqlExec(Path, "CREATE TABLE \"orders.db\" (OrderNo INTEGER PRIMARY KEY, CustNo INTEGER, "
+                  "SaleDate DATETIME, "
                   "EmpNo INTEGER, PO VARCHAR(15), ItemsTotal MONEY, Freight MONEY)");
     std::string Sql;
     for (const auto& Row : OrdersLikeRows()) {
-        auto Q = [](const std::string& V) { return V.empty() ? std::string("NULL") : "'" + V + "'"; };
+        auto Q = [](const std::string& V) {
+            return V.empty() ? std::string("NULL") : "'" + V + "'";
+        };
         std::string Sale = Row[2];
         if (Sale.size() == 10) {
             Sale += " 00:00:00";
@@ -56,8 +60,8 @@ void MakeOrdersLikeFile() {
                 Po += C;
             }
         }
-        Sql += "INSERT INTO \"orders.db\" VALUES (" + Row[0] + ", " + Row[1] + ", " + Q(Sale) + ", " + Row[3] +
-               ", " + Q(Po) + ", " + Row[5] + ", 1.5);";
+        Sql += "INSERT INTO \"orders.db\" VALUES (" + Row[0] + ", " + Row[1] + ", " + Q(Sale) +
+               ", " + Row[3] + ", " + Q(Po) + ", " + Row[5] + ", 1.5);";
     }
     SqlExec(Path, Sql);
     DefineSQLiteAlias("BEHAVIOUR", Path);

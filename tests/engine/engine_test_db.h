@@ -8,7 +8,7 @@
 // Copies the generated sample database into a fresh temporary directory and points DBDEMOS
 // at the copy; the destructor gives DBDEMOS its default place back and removes the copy.
 class TSampleDbCopy {
-public:
+  public:
     TSampleDbCopy();
     ~TSampleDbCopy();
     TSampleDbCopy(const TSampleDbCopy&) = delete;
@@ -16,7 +16,7 @@ public:
     const std::string& Path() const { return FPath; }
     const std::string& Dir() const { return FDir; }
 
-private:
+  private:
     std::string FDir;
     std::string FPath;
 };
@@ -28,4 +28,5 @@ std::string SqlValue(const std::string& DbPath, const std::string& Sql);
 // Runs statements directly on the file (to prepare a case the engine must meet).
 void SqlExec(const std::string& DbPath, const std::string& Sql);
 // Every row of a table, ordered by its first column: a fingerprint to compare before/after.
-std::vector<std::vector<std::string>> TableDump(const std::string& DbPath, const std::string& Table);
+std::vector<std::vector<std::string>> TableDump(const std::string& DbPath,
+                                                const std::string& Table);

@@ -11,7 +11,7 @@
 namespace {
 
 class QtSqlPathTest : public ::testing::Test {
-protected:
+  protected:
     TSampleDbCopy Db;
     void SetUp() override {
         TAliasDef Def;
@@ -38,7 +38,8 @@ std::vector<std::vector<std::string>> Texts(TDataSet& D) {
 } // namespace
 
 TEST_F(QtSqlPathTest, TableReadsTheSameRowsInKeyOrder) {
-    SqlExec(Db.Path(), "INSERT INTO \"employee.db\" (EmpNo, LastName, FirstName) VALUES (1, 'Early', 'Eve')");
+    SqlExec(Db.Path(),
+            "INSERT INTO \"employee.db\" (EmpNo, LastName, FirstName) VALUES (1, 'Early', 'Eve')");
     TTable Direct, Qt;
     Direct.SetDatabaseName("DBDEMOS");
     Direct.SetTableName("employee.db");
@@ -74,7 +75,8 @@ TEST_F(QtSqlPathTest, TableWritesBackAndMissingTableIsNamed) {
     T.Edit();
     T.FieldByName("Company")->SetAsString("Qt's Own Divers");
     T.Post();
-    EXPECT_EQ(SqlValue(Db.Path(), "SELECT Company FROM \"customer.db\" WHERE CustNo = " + Key), "Qt's Own Divers");
+    EXPECT_EQ(SqlValue(Db.Path(), "SELECT Company FROM \"customer.db\" WHERE CustNo = " + Key),
+              "Qt's Own Divers");
 
     TTable Missing;
     Missing.SetDatabaseName("QTSQL");
@@ -83,8 +85,9 @@ TEST_F(QtSqlPathTest, TableWritesBackAndMissingTableIsNamed) {
         Missing.Open();
         FAIL() << "no error";
     } catch (const EDatabaseError& E) {
-        EXPECT_NE(std::string(E.what()).find("Table 'nosuch.db' does not exist in database 'QTSQL'"),
-                  std::string::npos)
+        EXPECT_NE(
+            std::string(E.what()).find("Table 'nosuch.db' does not exist in database 'QTSQL'"),
+            std::string::npos)
             << E.what();
     }
 }
@@ -98,9 +101,11 @@ TEST_F(QtSqlPathTest, QueryGivesDistinctNamesAndTheRows) {
     Q.Open();
     ASSERT_EQ(Q.FieldCount(), 4);
     EXPECT_EQ(Q.Fields(2)->FieldName(), "EmpNo_1");
-    EXPECT_EQ(std::to_string(Q.RecordCount()), SqlValue(Db.Path(), "SELECT count(*) FROM \"orders.db\""));
+    EXPECT_EQ(std::to_string(Q.RecordCount()),
+              SqlValue(Db.Path(), "SELECT count(*) FROM \"orders.db\""));
     Q.First();
-    EXPECT_EQ(Q.FieldByName("OrderNo")->AsString(), SqlValue(Db.Path(), "SELECT CAST(min(OrderNo) AS INTEGER) FROM \"orders.db\""));
+    EXPECT_EQ(Q.FieldByName("OrderNo")->AsString(),
+              SqlValue(Db.Path(), "SELECT CAST(min(OrderNo) AS INTEGER) FROM \"orders.db\""));
     EXPECT_EQ(Q.FieldByName("EmpNo")->AsString(), Q.FieldByName("EmpNo_1")->AsString());
     EXPECT_FALSE(Q.CanModify());
     EXPECT_THROW(Q.Edit(), EDatabaseError);

@@ -25,12 +25,11 @@ bool Contains(const std::string& Text, const std::string& Part) {
 const std::vector<std::string> OrderQrySql = {
     "SELECT Orders.OrderNo, Orders.CustNo, Orders.SaleDate, Orders.EmpNo, Employee.EmpNo, "
     "Employee.LastName, Employee.FirstName",
-    "FROM \"orders.db\" Orders",
-    "   INNER JOIN \"employee.db\" Employee",
+    "FROM \"orders.db\" Orders", "   INNER JOIN \"employee.db\" Employee",
     "   ON  (Orders.EmpNo = Employee.EmpNo)  "};
 
 class EngineQueryTest : public ::testing::Test {
-protected:
+  protected:
     TSampleDbCopy Db;
 
     void Open(TQuery& Q, const std::vector<std::string>& Sql) {
@@ -50,22 +49,28 @@ TEST_F(EngineQueryTest, DemonstrationJoinGivesSevenDistinctTypedFields) {
         const char* Name;
         TFieldType Type;
     };
-    const TExpected Expected[] = {{"OrderNo", ftFloat},   {"CustNo", ftFloat},   {"SaleDate", ftDateTime},
-                                  {"EmpNo", ftInteger},   {"EmpNo_1", ftInteger}, {"LastName", ftString},
+    const TExpected Expected[] = {{"OrderNo", ftFloat},     {"CustNo", ftFloat},
+                                  {"SaleDate", ftDateTime}, {"EmpNo", ftInteger},
+                                  {"EmpNo_1", ftInteger},   {"LastName", ftString},
                                   {"FirstName", ftString}};
     ASSERT_EQ(Q.FieldCount(), 7);
     for (int I = 0; I < 7; ++I) {
         EXPECT_EQ(Q.Fields(I)->FieldName(), Expected[I].Name);
-        EXPECT_EQ(FieldTypeName(Q.Fields(I)->DataType()), std::string(FieldTypeName(Expected[I].Type)))
+        EXPECT_EQ(FieldTypeName(Q.Fields(I)->DataType()),
+                  std::string(FieldTypeName(Expected[I].Type)))
             << Expected[I].Name;
     }
     EXPECT_EQ(Q.FieldByName("LastName")->Size(), 20);
-    EXPECT_EQ(std::to_string(Q.RecordCount()),
-              SqlValue(Db.Path(), "SELECT count(*) FROM \"orders.db\" o JOIN \"employee.db\" e ON o.EmpNo = e.EmpNo"));
+    EXPECT_EQ(
+        std::to_string(Q.RecordCount()),
+        SqlValue(
+            Db.Path(),
+            "SELECT count(*) FROM \"orders.db\" o JOIN \"employee.db\" e ON o.EmpNo = e.EmpNo"));
 
     // Each row joins its order with its employee; dates read as date-times.
-    const auto Rows = SqlRows(Db.Path(), "SELECT e.LastName, substr(o.SaleDate, 1, 10) FROM \"orders.db\" o "
-                                         "JOIN \"employee.db\" e ON o.EmpNo = e.EmpNo ORDER BY o.OrderNo");
+    const auto Rows =
+        SqlRows(Db.Path(), "SELECT e.LastName, substr(o.SaleDate, 1, 10) FROM \"orders.db\" o "
+                           "JOIN \"employee.db\" e ON o.EmpNo = e.EmpNo ORDER BY o.OrderNo");
     std::map<std::string, std::pair<std::string, std::string>> ByOrder;
     for (Q.First(); !Q.Eof(); Q.Next()) {
         EXPECT_EQ(Q.FieldByName("EmpNo")->AsInteger(), Q.FieldByName("EmpNo_1")->AsInteger());
@@ -89,8 +94,8 @@ TEST_F(EngineQueryTest, ResultIsReadOnly) {
     EXPECT_FALSE(Q.CanModify());
     Q.First();
     const std::string First = Q.FieldByName("OrderNo")->AsString();
-    for (auto Action : std::vector<std::function<void()>>{[&] { Q.Edit(); }, [&] { Q.Insert(); },
-                                                          [&] { Q.Append(); }, [&] { Q.Delete(); }}) {
+    for (auto Action : std::vector<std::function<void()>>{
+             [&] { Q.Edit(); }, [&] { Q.Insert(); }, [&] { Q.Append(); }, [&] { Q.Delete(); }}) {
         const std::string Msg = MessageOf(Action);
         EXPECT_TRUE(Contains(Msg, "Cannot modify a read-only dataset")) << Msg;
         EXPECT_EQ(Q.State(), dsBrowse);
@@ -109,7 +114,8 @@ TEST_F(EngineQueryTest, ColumnsWithoutDeclaredTypeTakeTheirValuesClass) {
     // An aggregate has no origin column, so its type comes from its value too.
     EXPECT_EQ(Q.FieldByName("Latest")->DataType(), ftString);
     EXPECT_EQ(Q.FieldByName("Blank")->DataType(), ftString);
-    EXPECT_EQ(Q.FieldByName("N")->AsString(), SqlValue(Db.Path(), "SELECT count(*) FROM \"orders.db\""));
+    EXPECT_EQ(Q.FieldByName("N")->AsString(),
+              SqlValue(Db.Path(), "SELECT count(*) FROM \"orders.db\""));
     EXPECT_EQ(Q.FieldByName("X")->AsFloat(), 1.5);
 }
 
@@ -161,7 +167,8 @@ TEST_F(EngineQueryTest, NewTextRunsOnTheNextOpen) {
     ASSERT_EQ(Q.FieldCount(), 2);
     EXPECT_EQ(Q.Fields(1)->FieldName(), "FirstName");
     Q.First();
-    EXPECT_EQ(Q.FieldByName("EmpNo")->AsString(), SqlValue(Db.Path(), "SELECT max(EmpNo) FROM \"employee.db\""));
+    EXPECT_EQ(Q.FieldByName("EmpNo")->AsString(),
+              SqlValue(Db.Path(), "SELECT max(EmpNo) FROM \"employee.db\""));
     // Lines added through SQL() take effect too.
     Q.Close();
     Q.SQL().Clear();

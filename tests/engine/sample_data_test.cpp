@@ -13,13 +13,14 @@
 namespace {
 
 class SampleDataTest : public ::testing::Test {
-protected:
+  protected:
     TSampleDbCopy Db;
     std::string Value(const std::string& Sql) { return SqlValue(Db.Path(), Sql); }
     int Count(const std::string& Sql) { return std::stoi(Value(Sql)); }
     std::set<std::string> Distinct(const std::string& Column, const std::string& Table) {
         std::set<std::string> R;
-        for (const auto& Row : SqlRows(Db.Path(), "SELECT DISTINCT " + Column + " FROM \"" + Table + "\"")) {
+        for (const auto& Row :
+             SqlRows(Db.Path(), "SELECT DISTINCT " + Column + " FROM \"" + Table + "\"")) {
             R.insert(Row[0]);
         }
         return R;
@@ -69,8 +70,13 @@ TEST_F(SampleDataTest, ValuesVaryAsTheDemonstrationsNeed) {
     EXPECT_EQ(Count("SELECT count(*) FROM \"orders.db\" WHERE length(PO) > 15 OR length(Terms) > 6 "
                     "OR length(PaymentMethod) > 7 OR length(ShipVIA) > 7"),
               0);
-    EXPECT_EQ(Count("SELECT count(*) FROM \"customer.db\" WHERE length(Company) > 30 OR length(City) > 15"), 0);
-    EXPECT_EQ(Count("SELECT count(*) FROM \"employee.db\" WHERE length(LastName) > 20 OR length(FirstName) > 15"), 0);
+    EXPECT_EQ(
+        Count(
+            "SELECT count(*) FROM \"customer.db\" WHERE length(Company) > 30 OR length(City) > 15"),
+        0);
+    EXPECT_EQ(Count("SELECT count(*) FROM \"employee.db\" WHERE length(LastName) > 20 OR "
+                    "length(FirstName) > 15"),
+              0);
 }
 
 TEST_F(SampleDataTest, GeneratorWritesTheSameDataEveryTime) {
@@ -92,11 +98,12 @@ TEST_F(SampleDataTest, EngineSeesTheOrdersColumnsAsTheOrderFormsFieldsNeed) {
         TFieldType Type;
         uint16_t Size;
     };
-    for (const TCase& C : {TCase{"OrderNo", ftFloat, 0}, TCase{"CustNo", ftFloat, 0}, TCase{"SaleDate", ftDateTime, 0},
-                           TCase{"ShipDate", ftDateTime, 0}, TCase{"EmpNo", ftInteger, 0}, TCase{"PO", ftString, 15},
-                           TCase{"Terms", ftString, 6}, TCase{"PaymentMethod", ftString, 7},
-                           TCase{"ItemsTotal", ftCurrency, 0}, TCase{"TaxRate", ftFloat, 0},
-                           TCase{"ShipVIA", ftString, 7}}) {
+    for (const TCase& C :
+         {TCase{"OrderNo", ftFloat, 0}, TCase{"CustNo", ftFloat, 0},
+          TCase{"SaleDate", ftDateTime, 0}, TCase{"ShipDate", ftDateTime, 0},
+          TCase{"EmpNo", ftInteger, 0}, TCase{"PO", ftString, 15}, TCase{"Terms", ftString, 6},
+          TCase{"PaymentMethod", ftString, 7}, TCase{"ItemsTotal", ftCurrency, 0},
+          TCase{"TaxRate", ftFloat, 0}, TCase{"ShipVIA", ftString, 7}}) {
         const TField* F = T.FieldByName(C.Name);
         EXPECT_EQ(FieldTypeName(F->DataType()), std::string(FieldTypeName(C.Type))) << C.Name;
         EXPECT_EQ(F->Size(), C.Size) << C.Name;

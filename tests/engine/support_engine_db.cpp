@@ -79,6 +79,7 @@ void SqlExec(const std::string& DbPath, const std::string& Sql) {
     }
 }
 
-std::vector<std::vector<std::string>> TableDump(const std::string& DbPath, const std::string& Table) {
+std::vector<std::vector<std::string>> TableDump(const std::string& DbPath,
+                                                const std::string& Table) {
     return SqlRows(DbPath, "SELECT * FROM \"" + Table + "\" ORDER BY 1");
 }

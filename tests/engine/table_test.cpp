@@ -24,7 +24,7 @@ bool Contains(const std::string& Text, const std::string& Part) {
 }
 
 class EngineTableTest : public ::testing::Test {
-protected:
+  protected:
     TSampleDbCopy Db;
 
     void Open(TTable& T, const std::string& Table) {
@@ -107,9 +107,11 @@ TEST_F(EngineTableTest, DefaultFieldsFollowTheDeclaredColumnsAndRowsComeInKeyOrd
     EXPECT_EQ(T.FieldByName("Company")->DataType(), ftString);
     EXPECT_EQ(T.FieldByName("Company")->Size(), 30);
     EXPECT_EQ(T.FieldByName("LastInvoiceDate")->DataType(), ftDateTime);
-    EXPECT_EQ(std::to_string(T.RecordCount()), SqlValue(Db.Path(), "SELECT count(*) FROM \"customer.db\""));
+    EXPECT_EQ(std::to_string(T.RecordCount()),
+              SqlValue(Db.Path(), "SELECT count(*) FROM \"customer.db\""));
 
-    const auto Keys = SqlRows(Db.Path(), "SELECT CustNo, Company FROM \"customer.db\" ORDER BY CustNo");
+    const auto Keys =
+        SqlRows(Db.Path(), "SELECT CustNo, Company FROM \"customer.db\" ORDER BY CustNo");
     size_t Row = 0;
     for (T.First(); !T.Eof(); T.Next(), ++Row) {
         ASSERT_LT(Row, Keys.size());
@@ -122,8 +124,9 @@ TEST_F(EngineTableTest, DefaultFieldsFollowTheDeclaredColumnsAndRowsComeInKeyOrd
 }
 
 TEST_F(EngineTableTest, ValuesReadInTheirFieldsForms) {
-    SqlExec(Db.Path(), "UPDATE \"orders.db\" SET SaleDate = '2022-03-04 00:00:00', "
-                       "ShipDate = '2022-03-05 14:30:00', ItemsTotal = 1234.5 WHERE OrderNo = 1010");
+    SqlExec(Db.Path(),
+            "UPDATE \"orders.db\" SET SaleDate = '2022-03-04 00:00:00', "
+            "ShipDate = '2022-03-05 14:30:00', ItemsTotal = 1234.5 WHERE OrderNo = 1010");
     SqlExec(Db.Path(), "UPDATE \"orders.db\" SET ShipDate = NULL, PO = NULL WHERE OrderNo = 1011");
     TTable T;
     Open(T, "orders.db");
@@ -144,22 +147,26 @@ TEST_F(EngineTableTest, PersistentFieldsBindByNameAndHideTheOtherColumns) {
     TTable Orders;
     AddOrderFields(Orders, Employees);
     Open(Orders, "orders.db");
-    const char* Names[] = {"OrderNo", "CustNo",        "SaleDate",   "ShipDate", "EmpNo",   "PO",
-                           "Terms",   "PaymentMethod", "ItemsTotal", "TaxRate",  "ShipVIA", "Employee"};
+    const char* Names[] = {"OrderNo",    "CustNo",  "SaleDate", "ShipDate",
+                           "EmpNo",      "PO",      "Terms",    "PaymentMethod",
+                           "ItemsTotal", "TaxRate", "ShipVIA",  "Employee"};
     ASSERT_EQ(Orders.FieldCount(), 12);
     for (int I = 0; I < 12; ++I) {
         EXPECT_EQ(Orders.Fields(I)->FieldName(), Names[I]);
     }
     EXPECT_EQ(Orders.FindField("Freight"), nullptr);
     EXPECT_EQ(Orders.FindField("AmountPaid"), nullptr);
-    EXPECT_EQ(std::to_string(Orders.RecordCount()), SqlValue(Db.Path(), "SELECT count(*) FROM \"orders.db\""));
+    EXPECT_EQ(std::to_string(Orders.RecordCount()),
+              SqlValue(Db.Path(), "SELECT count(*) FROM \"orders.db\""));
 
     // Every field shows the row's value; the lookup gives the employee's first name.
     for (const char* Order : {"1003", "1100", "1202"}) {
         Locate(Orders, "OrderNo", Order);
-        const auto Row = SqlRows(Db.Path(), std::string("SELECT o.ShipVIA, o.PaymentMethod, o.EmpNo, e.FirstName "
-                                                        "FROM \"orders.db\" o JOIN \"employee.db\" e "
-                                                        "ON o.EmpNo = e.EmpNo WHERE o.OrderNo = ") + Order);
+        const auto Row = SqlRows(
+            Db.Path(), std::string("SELECT o.ShipVIA, o.PaymentMethod, o.EmpNo, e.FirstName "
+                                   "FROM \"orders.db\" o JOIN \"employee.db\" e "
+                                   "ON o.EmpNo = e.EmpNo WHERE o.OrderNo = ") +
+                           Order);
         ASSERT_EQ(Row.size(), 1u);
         EXPECT_EQ(Orders.FieldByName("ShipVIA")->AsString(), Row[0][0]);
         EXPECT_EQ(Orders.FieldByName("PaymentMethod")->AsString(), Row[0][1]);
@@ -198,14 +205,16 @@ TEST_P(PersistentFieldTypeTest, IncompatibleOrMissingColumnRefusesOpen) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PersistentFieldTypeTest,
-    ::testing::Values(TPersistentCase{"SaleDate", ftString, false}, TPersistentCase{"OrderNo", ftInteger, false},
-                      TPersistentCase{"PaymentMethod", ftFloat, false},
-                      TPersistentCase{"NoSuchColumn", ftString, false},
-                      TPersistentCase{"EmpNo", ftFloat, true}, TPersistentCase{"SaleDate", ftDateTime, true},
-                      TPersistentCase{"SaleDate", ftDate, true}, TPersistentCase{"ItemsTotal", ftFloat, true},
-                      TPersistentCase{"PO", ftString, true}));
+INSTANTIATE_TEST_SUITE_P(Cases, PersistentFieldTypeTest,
+                         ::testing::Values(TPersistentCase{"SaleDate", ftString, false},
+                                           TPersistentCase{"OrderNo", ftInteger, false},
+                                           TPersistentCase{"PaymentMethod", ftFloat, false},
+                                           TPersistentCase{"NoSuchColumn", ftString, false},
+                                           TPersistentCase{"EmpNo", ftFloat, true},
+                                           TPersistentCase{"SaleDate", ftDateTime, true},
+                                           TPersistentCase{"SaleDate", ftDate, true},
+                                           TPersistentCase{"ItemsTotal", ftFloat, true},
+                                           TPersistentCase{"PO", ftString, true}));
 
 TEST_F(EngineTableTest, EditIsWrittenBackAndOnlyTheChangedColumns) {
     const auto Before = TableDump(Db.Path(), "orders.db");
@@ -217,7 +226,8 @@ TEST_F(EngineTableTest, EditIsWrittenBackAndOnlyTheChangedColumns) {
     T.FieldByName("ShipDate")->SetAsString("2024-05-06 10:20:30");
     T.FieldByName("PO")->Clear();
     T.Post();
-    EXPECT_EQ(SqlRows(Db.Path(), "SELECT PaymentMethod, ShipDate, PO FROM \"orders.db\" WHERE OrderNo = 1050"),
+    EXPECT_EQ(SqlRows(Db.Path(),
+                      "SELECT PaymentMethod, ShipDate, PO FROM \"orders.db\" WHERE OrderNo = 1050"),
               (std::vector<std::vector<std::string>>{{"Cash", "2024-05-06 10:20:30", "NULL"}}));
     // Nothing else changed: the other rows, and the other columns of this row.
     const auto After = TableDump(Db.Path(), "orders.db");
@@ -263,15 +273,18 @@ TEST_F(EngineTableTest, InsertAndDeleteAreWrittenBack) {
     const int Count = T.RecordCount();
     T.Append();
     T.FieldByName("OrderNo")->SetAsFloat(9001);
-    T.FieldByName("CustNo")->SetAsString(SqlValue(Db.Path(), "SELECT min(CustNo) FROM \"customer.db\""));
-    T.FieldByName("EmpNo")->SetAsString(SqlValue(Db.Path(), "SELECT max(EmpNo) FROM \"employee.db\""));
+    T.FieldByName("CustNo")->SetAsString(
+        SqlValue(Db.Path(), "SELECT min(CustNo) FROM \"customer.db\""));
+    T.FieldByName("EmpNo")->SetAsString(
+        SqlValue(Db.Path(), "SELECT max(EmpNo) FROM \"employee.db\""));
     T.FieldByName("SaleDate")->SetAsString("2025-01-02");
     T.FieldByName("ShipVIA")->SetAsString("DHL");
     T.Post();
     EXPECT_EQ(T.RecordCount(), Count + 1);
-    EXPECT_EQ(SqlRows(Db.Path(), "SELECT SaleDate, ShipVIA, ShipDate, typeof(OrderNo) FROM \"orders.db\" "
-                                 "WHERE OrderNo = 9001"),
-              (std::vector<std::vector<std::string>>{{"2025-01-02 00:00:00", "DHL", "NULL", "real"}}));
+    EXPECT_EQ(
+        SqlRows(Db.Path(), "SELECT SaleDate, ShipVIA, ShipDate, typeof(OrderNo) FROM \"orders.db\" "
+                           "WHERE OrderNo = 9001"),
+        (std::vector<std::vector<std::string>>{{"2025-01-02 00:00:00", "DHL", "NULL", "real"}}));
 
     Locate(T, "OrderNo", "1100");
     T.Delete();
@@ -288,11 +301,14 @@ TEST_F(EngineTableTest, InsertWithHiddenColumnsLeavesThemNull) {
     Open(Orders, "orders.db");
     Orders.Insert();
     Orders.FieldByName("OrderNo")->SetAsFloat(9100);
-    Orders.FieldByName("CustNo")->SetAsString(SqlValue(Db.Path(), "SELECT max(CustNo) FROM \"customer.db\""));
-    Orders.FieldByName("EmpNo")->SetAsString(SqlValue(Db.Path(), "SELECT min(EmpNo) FROM \"employee.db\""));
+    Orders.FieldByName("CustNo")->SetAsString(
+        SqlValue(Db.Path(), "SELECT max(CustNo) FROM \"customer.db\""));
+    Orders.FieldByName("EmpNo")->SetAsString(
+        SqlValue(Db.Path(), "SELECT min(EmpNo) FROM \"employee.db\""));
     Orders.Post();
-    EXPECT_EQ(SqlRows(Db.Path(), "SELECT Freight, AmountPaid FROM \"orders.db\" WHERE OrderNo = 9100"),
-              (std::vector<std::vector<std::string>>{{"NULL", "NULL"}}));
+    EXPECT_EQ(
+        SqlRows(Db.Path(), "SELECT Freight, AmountPaid FROM \"orders.db\" WHERE OrderNo = 9100"),
+        (std::vector<std::vector<std::string>>{{"NULL", "NULL"}}));
 }
 
 TEST_F(EngineTableTest, DuplicateKeyIsRefusedWithTheEnginesMessageAndChangesNothing) {
@@ -302,8 +318,10 @@ TEST_F(EngineTableTest, DuplicateKeyIsRefusedWithTheEnginesMessageAndChangesNoth
     const int Count = T.RecordCount();
     T.Append();
     T.FieldByName("OrderNo")->SetAsFloat(1003);
-    T.FieldByName("CustNo")->SetAsString(SqlValue(Db.Path(), "SELECT min(CustNo) FROM \"customer.db\""));
-    T.FieldByName("EmpNo")->SetAsString(SqlValue(Db.Path(), "SELECT min(EmpNo) FROM \"employee.db\""));
+    T.FieldByName("CustNo")->SetAsString(
+        SqlValue(Db.Path(), "SELECT min(CustNo) FROM \"customer.db\""));
+    T.FieldByName("EmpNo")->SetAsString(
+        SqlValue(Db.Path(), "SELECT min(EmpNo) FROM \"employee.db\""));
     T.FieldByName("PO")->SetAsString("PO-DUP");
     const std::string Msg = MessageOf([&] { T.Post(); });
     EXPECT_TRUE(Contains(Msg, "UNIQUE constraint failed")) << Msg;
@@ -322,8 +340,9 @@ TEST_F(EngineTableTest, DuplicateKeyIsRefusedWithTheEnginesMessageAndChangesNoth
 }
 
 TEST_F(EngineTableTest, EngineRefusalOfAnEditKeepsStoreAndFile) {
-    SqlExec(Db.Path(), "CREATE TRIGGER frozen BEFORE UPDATE ON \"orders.db\" WHEN NEW.Terms = 'Frozen' "
-                       "BEGIN SELECT RAISE(ABORT, 'terms may not be frozen'); END");
+    SqlExec(Db.Path(),
+            "CREATE TRIGGER frozen BEFORE UPDATE ON \"orders.db\" WHEN NEW.Terms = 'Frozen' "
+            "BEGIN SELECT RAISE(ABORT, 'terms may not be frozen'); END");
     const auto Before = TableDump(Db.Path(), "orders.db");
     TTable T;
     Open(T, "orders.db");
@@ -366,15 +385,17 @@ TEST_F(EngineTableTest, QuotesInValuesAndNamesTravelIntact) {
     T.Edit();
     T.FieldByName("Company")->SetAsString(Tricky);
     T.Post();
-    EXPECT_EQ(SqlValue(Db.Path(), "SELECT Company FROM \"customer.db\" WHERE CustNo = " + Key), Tricky);
+    EXPECT_EQ(SqlValue(Db.Path(), "SELECT Company FROM \"customer.db\" WHERE CustNo = " + Key),
+              Tricky);
     TTable Again;
     Open(Again, "customer.db");
     Locate(Again, "CustNo", Key);
     EXPECT_EQ(Again.FieldByName("Company")->AsString(), Tricky);
 
     // Table and column names with quotes and blanks are quoted, not pasted.
-    SqlExec(Db.Path(), "CREATE TABLE \"odd \"\"name\"\".db\" (\"Key \"\"A\"\"\" INTEGER PRIMARY KEY, "
-                       "\"Val'ue\" VARCHAR(10))");
+    SqlExec(Db.Path(),
+            "CREATE TABLE \"odd \"\"name\"\".db\" (\"Key \"\"A\"\"\" INTEGER PRIMARY KEY, "
+            "\"Val'ue\" VARCHAR(10))");
     SqlExec(Db.Path(), "INSERT INTO \"odd \"\"name\"\".db\" VALUES (1, 'one')");
     TTable Odd;
     Open(Odd, "odd \"name\".db");
@@ -410,7 +431,9 @@ TEST_F(EngineTableTest, ReopenReadsTheFileAgain) {
     TTable T;
     Open(T, "employee.db");
     const int Count = T.RecordCount();
-    SqlExec(Db.Path(), "INSERT INTO \"employee.db\" (EmpNo, LastName, FirstName) VALUES (900, 'New', 'Person')");
+    SqlExec(
+        Db.Path(),
+        "INSERT INTO \"employee.db\" (EmpNo, LastName, FirstName) VALUES (900, 'New', 'Person')");
     T.Close();
     T.Open();
     EXPECT_EQ(T.RecordCount(), Count + 1);

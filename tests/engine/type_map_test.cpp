@@ -25,25 +25,24 @@ TEST_P(DeclaredTypeTest, MapsToFieldType) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DeclaredTypeTest,
-    ::testing::Values(TDeclaredCase{"INTEGER", ftInteger, 0}, TDeclaredCase{"int", ftInteger, 0},
-                      TDeclaredCase{"BIGINT", ftInteger, 0}, TDeclaredCase{"SMALLINT", ftSmallint, 0},
-                      TDeclaredCase{"WORD", ftWord, 0}, TDeclaredCase{"AUTOINC", ftAutoInc, 0},
-                      TDeclaredCase{"INTEGER AUTOINCREMENT", ftAutoInc, 0},
-                      TDeclaredCase{"FLOAT", ftFloat, 0}, TDeclaredCase{"REAL", ftFloat, 0},
-                      TDeclaredCase{"DOUBLE PRECISION", ftFloat, 0},
-                      TDeclaredCase{"NUMERIC", ftFloat, 0}, TDeclaredCase{"MONEY", ftCurrency, 0},
-                      TDeclaredCase{"CURRENCY", ftCurrency, 0}, TDeclaredCase{"BCD", ftBCD, 0},
-                      TDeclaredCase{"DECIMAL(10,2)", ftBCD, 0}, TDeclaredCase{"DATE", ftDate, 0},
-                      TDeclaredCase{"TIME", ftTime, 0}, TDeclaredCase{"DATETIME", ftDateTime, 0},
-                      TDeclaredCase{"TIMESTAMP", ftDateTime, 0}, TDeclaredCase{"BOOLEAN", ftBoolean, 0},
-                      TDeclaredCase{"BOOL", ftBoolean, 0}, TDeclaredCase{"VARCHAR(15)", ftString, 15},
-                      TDeclaredCase{"varchar( 7 )", ftString, 7}, TDeclaredCase{"CHAR(6)", ftString, 6},
-                      TDeclaredCase{"TEXT", ftString, DefaultStringSize},
-                      TDeclaredCase{"NVARCHAR(40)", ftString, 40},
-                      TDeclaredCase{"", ftString, DefaultStringSize},
-                      TDeclaredCase{"WHATEVER", ftString, DefaultStringSize},
-                      TDeclaredCase{"BLOB", ftBlob, 0}, TDeclaredCase{"MEMO", ftMemo, 0},
-                      TDeclaredCase{"GRAPHIC", ftGraphic, 0}, TDeclaredCase{"BYTES", ftBytes, 0}));
+    ::testing::Values(
+        TDeclaredCase{"INTEGER", ftInteger, 0}, TDeclaredCase{"int", ftInteger, 0},
+        TDeclaredCase{"BIGINT", ftInteger, 0}, TDeclaredCase{"SMALLINT", ftSmallint, 0},
+        TDeclaredCase{"WORD", ftWord, 0}, TDeclaredCase{"AUTOINC", ftAutoInc, 0},
+        TDeclaredCase{"INTEGER AUTOINCREMENT", ftAutoInc, 0}, TDeclaredCase{"FLOAT", ftFloat, 0},
+        TDeclaredCase{"REAL", ftFloat, 0}, TDeclaredCase{"DOUBLE PRECISION", ftFloat, 0},
+        TDeclaredCase{"NUMERIC", ftFloat, 0}, TDeclaredCase{"MONEY", ftCurrency, 0},
+        TDeclaredCase{"CURRENCY", ftCurrency, 0}, TDeclaredCase{"BCD", ftBCD, 0},
+        TDeclaredCase{"DECIMAL(10,2)", ftBCD, 0}, TDeclaredCase{"DATE", ftDate, 0},
+        TDeclaredCase{"TIME", ftTime, 0}, TDeclaredCase{"DATETIME", ftDateTime, 0},
+        TDeclaredCase{"TIMESTAMP", ftDateTime, 0}, TDeclaredCase{"BOOLEAN", ftBoolean, 0},
+        TDeclaredCase{"BOOL", ftBoolean, 0}, TDeclaredCase{"VARCHAR(15)", ftString, 15},
+        TDeclaredCase{"varchar( 7 )", ftString, 7}, TDeclaredCase{"CHAR(6)", ftString, 6},
+        TDeclaredCase{"TEXT", ftString, DefaultStringSize},
+        TDeclaredCase{"NVARCHAR(40)", ftString, 40}, TDeclaredCase{"", ftString, DefaultStringSize},
+        TDeclaredCase{"WHATEVER", ftString, DefaultStringSize}, TDeclaredCase{"BLOB", ftBlob, 0},
+        TDeclaredCase{"MEMO", ftMemo, 0}, TDeclaredCase{"GRAPHIC", ftGraphic, 0},
+        TDeclaredCase{"BYTES", ftBytes, 0}));
 
 struct TCompatCase {
     TFieldType Field;
@@ -61,15 +60,16 @@ TEST_P(CompatibilityTest, DecidesWhetherFieldHoldsColumn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CompatibilityTest,
-    ::testing::Values(TCompatCase{ftFloat, ftFloat, true}, TCompatCase{ftFloat, ftInteger, true},
-                      TCompatCase{ftCurrency, ftFloat, true}, TCompatCase{ftInteger, ftFloat, false},
-                      TCompatCase{ftInteger, ftSmallint, true}, TCompatCase{ftInteger, ftAutoInc, true},
-                      TCompatCase{ftDateTime, ftDate, true}, TCompatCase{ftDate, ftDateTime, true},
-                      TCompatCase{ftString, ftDateTime, false}, TCompatCase{ftDateTime, ftString, false},
-                      TCompatCase{ftString, ftString, true}, TCompatCase{ftString, ftInteger, false},
-                      TCompatCase{ftTime, ftDateTime, false}, TCompatCase{ftBoolean, ftInteger, true},
-                      TCompatCase{ftInteger, ftBoolean, false}, TCompatCase{ftBlob, ftBytes, true},
-                      TCompatCase{ftMemo, ftString, true}, TCompatCase{ftFloat, ftString, false}));
+    ::testing::Values(
+        TCompatCase{ftFloat, ftFloat, true}, TCompatCase{ftFloat, ftInteger, true},
+        TCompatCase{ftCurrency, ftFloat, true}, TCompatCase{ftInteger, ftFloat, false},
+        TCompatCase{ftInteger, ftSmallint, true}, TCompatCase{ftInteger, ftAutoInc, true},
+        TCompatCase{ftDateTime, ftDate, true}, TCompatCase{ftDate, ftDateTime, true},
+        TCompatCase{ftString, ftDateTime, false}, TCompatCase{ftDateTime, ftString, false},
+        TCompatCase{ftString, ftString, true}, TCompatCase{ftString, ftInteger, false},
+        TCompatCase{ftTime, ftDateTime, false}, TCompatCase{ftBoolean, ftInteger, true},
+        TCompatCase{ftInteger, ftBoolean, false}, TCompatCase{ftBlob, ftBytes, true},
+        TCompatCase{ftMemo, ftString, true}, TCompatCase{ftFloat, ftString, false}));
 
 TEST(SqlTextForms, DatesAndTimesReadBothSeparatorsAndRejectNonsense) {
     int64_t V = 0;
@@ -96,9 +96,9 @@ TEST(SqlTextForms, StoreValuesRoundTripThroughParameters) {
         TFieldType Type;
         const char* Text;
     };
-    for (const TCase& C : {TCase{ftDateTime, "2021-06-30 13:45:10"}, TCase{ftDateTime, "1965-01-01 00:00:00"},
-                           TCase{ftDate, "2024-02-29"}, TCase{ftTime, "07:08:09"},
-                           TCase{ftString, "O'Brien \"Jr\""}}) {
+    for (const TCase& C : {TCase{ftDateTime, "2021-06-30 13:45:10"},
+                           TCase{ftDateTime, "1965-01-01 00:00:00"}, TCase{ftDate, "2024-02-29"},
+                           TCase{ftTime, "07:08:09"}, TCase{ftString, "O'Brien \"Jr\""}}) {
         const TValue V = StoreValueOfText(C.Type, C.Text);
         ASSERT_FALSE(IsNullValue(V)) << C.Text;
         EXPECT_EQ(SqlParameterOf(C.Type, V).toString().toStdString(), C.Text);
@@ -125,6 +125,7 @@ TEST(DistinctColumnNames, RepeatedNamesGetRunningNumbers) {
               (V{"OrderNo", "EmpNo", "EmpNo_1", "LastName"}));
     EXPECT_EQ(DistinctColumnNames(V{"A", "a", "A"}), (V{"A", "a_1", "A_2"}));
     // A name the result already has is not handed out again.
-    EXPECT_EQ(DistinctColumnNames(V{"EmpNo", "EmpNo_1", "EmpNo"}), (V{"EmpNo", "EmpNo_1", "EmpNo_2"}));
+    EXPECT_EQ(DistinctColumnNames(V{"EmpNo", "EmpNo_1", "EmpNo"}),
+              (V{"EmpNo", "EmpNo_1", "EmpNo_2"}));
     EXPECT_EQ(DistinctColumnNames(V{"X", "Y"}), (V{"X", "Y"}));
 }
