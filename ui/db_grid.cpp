@@ -153,6 +153,12 @@ public:
 
     QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem&, const QModelIndex& Index) const override {
         if (!G->CanEditColumn(Index.column())) {
+            // A result that cannot be changed says so when typed into, as the platform's grid
+            // does: the dataset's Edit refuses with its message.
+            TDataSet* D = G->DataSet();
+            if (D && !G->ReadOnly && !D->CanModify() && D->State() == dsBrowse) {
+                SafeCall([&] { D->Edit(); });
+            }
             return nullptr;
         }
         bool Editing = false;
