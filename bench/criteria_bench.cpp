@@ -120,12 +120,14 @@ void BM_SetFilterOurs(benchmark::State& State) {
     State.counters["matches"] = double(Matches);
 }
 
-// The data layer on its own: the same text assigned and the filter switched on and off.
+// The data layer on its own: the same writes to the target's filter settings that criteria
+// mode makes (switch on, options, the text, then everything back), without the criteria tool.
 void BM_SetFilterDataLayer(benchmark::State& State) {
     TTarget& T = Target(int(State.range(0)));
     size_t Matches = 0;
     Measure(State, "layer" + std::to_string(State.range(0)), [&] {
         T.Table->SetFiltered(true);
+        T.Table->SetFilterOptions(TFilterOptions{});
         T.Table->SetFilterOptions(TFilterOptions{foCaseInsensitive});
         T.Table->SetFilter(FilterText);
         Matches = size_t(T.Table->RecordCount());
