@@ -1,5 +1,8 @@
 // The class registry of form files: how a class named in a form file is created and how each
-// of its stored properties is written, through the same writers that code uses.
+// of its stored properties is written, through the same writers that code uses. Each library
+// registers its own classes once, before its first form file is read: RegisterUiClasses (forms
+// library and data layer, called by TApplication), RegisterCriteriaClasses (TSievora), and the
+// program for the engine's TTable and TQuery.
 #pragma once
 
 #include "component.h"

@@ -311,8 +311,9 @@ void TControl::ColorChanged() {
         return;
     }
     // With ParentColor the widget takes its background from its parent widget's palette, as
-    // Qt propagates roles that a widget did not set itself.
-    if (FParentColor && FParent) {
+    // Qt propagates roles that a widget did not set itself (a form has no parent: it paints
+    // its own colour).
+    if (FParentColor && !dynamic_cast<TCustomForm*>(this)) {
         return;
     }
     QPalette P = FWidget->palette();

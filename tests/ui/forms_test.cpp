@@ -257,6 +257,15 @@ TEST_F(FormsTest, ChildTakesTheParentsFontAndColourUntilItHasItsOwn) {
     Memo->SetParent(Form);
     EXPECT_EQ(Memo->Font().Height, -20);
     EXPECT_EQ(Memo->Widget()->font().pixelSize(), 20);
+    // A memo has a colour of its own; a button shows its parent's through the palette, also
+    // when the parent's colour changes later.
+    EXPECT_FALSE(Memo->ParentColor());
+    auto* Button = new TButton(Form);
+    Button->SetParent(Form);
+    EXPECT_EQ(Button->Widget()->palette().color(QPalette::Window), QColor(0, 0x80, 0));
+    Form->SetColor(clNavy);
+    EXPECT_EQ(Button->Color(), clNavy);
+    EXPECT_EQ(Button->Widget()->palette().color(QPalette::Window), QColor(0, 0, 0x80));
 }
 
 } // namespace
