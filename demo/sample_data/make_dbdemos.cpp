@@ -102,7 +102,7 @@ std::string DateText(int64_t Days) {
     const int64_t D = Doy - (153 * Mp + 2) / 5 + 1;
     const int64_t M = Mp < 10 ? Mp + 3 : Mp - 9;
     const int64_t Y = Yoe + Era * 400 + (M <= 2);
-    char Buf[16];
+    char Buf[48];
     std::snprintf(Buf, sizeof Buf, "%04d-%02d-%02d", int(Y), int(M), int(D));
     return Buf;
 }

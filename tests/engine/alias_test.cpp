@@ -80,8 +80,8 @@ TEST(DatabaseAliases, OneConnectionPerAliasAndRedefinitionSwitchesFile) {
 
 TEST(DatabaseAliases, UnavailableDriverIsReported) {
     TAliasDef Def;
-    Def.Driver = "QNOSUCHDRIVER";
-    Def.DatabaseName = "x";
+    Def.Driver = std::string("QNOSUCHDRIVER");
+    Def.DatabaseName = std::string("x");
     DefineAlias("ODD", Def);
     try {
         AliasConnection("ODD");
