@@ -13,13 +13,11 @@
 
 namespace {
 
-const QIcon& DemoIcon() {
-    static const QIcon Icon = [] {
-        QIcon I;
-        I.addFile(QStringLiteral(":/sievora-demo/sievora-demo-48.png"));
-        I.addFile(QStringLiteral(":/sievora-demo/sievora-demo-256.png"));
-        return I;
-    }();
+// Made afresh each time: a QIcon kept in a static would outlive the application object.
+QIcon DemoIcon() {
+    QIcon Icon;
+    Icon.addFile(QStringLiteral(":/sievora-demo/sievora-demo-48.png"));
+    Icon.addFile(QStringLiteral(":/sievora-demo/sievora-demo-256.png"));
     return Icon;
 }
 

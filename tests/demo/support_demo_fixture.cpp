@@ -22,6 +22,31 @@ namespace {
 
 const char* const DirectConnection = "demo_test_direct";
 
+// The test program's QApplication, made before any test and destroyed after the last one while
+// Qt's own globals still exist (a QApplication destroyed among the exit handlers can touch
+// globals that went before it).
+class TQtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (!QApplication::instance()) {
+            static int Argc = 1;
+            static char Name[] = "demo_test";
+            static char* Argv[] = {Name, nullptr};
+            FApp = new QApplication(Argc, Argv);
+        }
+    }
+    void TearDown() override {
+        delete FApp;
+        FApp = nullptr;
+    }
+
+private:
+    QApplication* FApp = nullptr;
+};
+
+[[maybe_unused]] ::testing::Environment* const QtEnvironment =
+    ::testing::AddGlobalTestEnvironment(new TQtEnvironment);
+
 } // namespace
 
 void TDemoFixture::SetUp() {
