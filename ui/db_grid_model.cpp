@@ -59,9 +59,8 @@ void TDBGridModel::RecordsChanged() {
     if (FRows > 0 && !FFields.empty()) {
         emit dataChanged(index(0, 0), index(FRows - 1, int(FFields.size()) - 1));
     }
-    if (FRows > 0) {
-        emit headerDataChanged(Qt::Vertical, 0, FRows - 1);
-    }
+    // The indicator column changes only at the current row, which the grid updates itself:
+    // telling the header of every row would make it walk all of them.
 }
 
 void TDBGridModel::RowChanged(int Row) {
