@@ -47,26 +47,32 @@ void ClickOn(TControl* Control) {
     Settle();
 }
 
-// Types Text into Control as a user would: it takes the focus first.
-void TypeInto(TWinControl* Control, const std::string& Text) {
-    Control->SetFocus();
-    Settle();
-    QWidget* Target = QApplication::focusWidget() ? QApplication::focusWidget() : Control->Widget();
-    QTest::keyClicks(Target, QString::fromStdString(Text));
+// Types Text into Control as a user would, key by key into whatever has the focus.
+void TypeKeys(const std::string& Text) {
+    for (char C : Text) {
+        QTest::keyClicks(QApplication::focusWidget(), QString(QChar(C)));
+    }
     Settle();
 }
 
-// Types Text into the grid's cell of column Col in its first row, and leaves the cell.
-void TypeIntoCell(TDBGrid* Grid, int Col, const std::string& Text) {
+void TypeInto(TWinControl* Control, const std::string& Text) {
+    Control->SetFocus();
+    Settle();
+    TypeKeys(Text);
+}
+
+// Types Text into the grid's cell of column Col in its first row: F2 opens the cell editor,
+// Return writes the text into the row.
+void TypeIntoCell(TDBGrid* Grid, int Col, const std::string& Text, bool Leave) {
     Grid->SetFocus();
     Grid->SetSelectedIndex(Col);
     Settle();
-    QWidget* Target = QApplication::focusWidget() ? QApplication::focusWidget() : Grid->Widget();
-    QTest::keyClicks(Target, QString::fromStdString(Text));
-    Settle();
-    Target = QApplication::focusWidget() ? QApplication::focusWidget() : Grid->Widget();
-    QTest::keyClick(Target, Qt::Key_Return);
-    Settle();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    TypeKeys(Text);
+    if (Leave) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        Settle();
+    }
 }
 
 template <class TDemo> TDemo* OpenDemo() {
@@ -93,7 +99,6 @@ void Demo1() {
     Save(F, "demo1-browse");
     ClickOn(F->GetButt);
     TypeInto(F->DBEdit7, "Visa");
-    ClickOn(F->DBRadioGroup1); // leaves the edit, so that its text reaches the criteria row
     Save(F, "demo1-criteria");
     ClickOn(F->SetButt);
     Save(F, "demo1-execute");
@@ -104,9 +109,12 @@ void Demo2() {
     TForm3* F = OpenDemo<TForm3>();
     Save(F, "demo2-browse");
     ClickOn(F->GetButt);
-    TypeIntoCell(F->DBGrid1, ColumnOf(F->DBGrid1, "ShipVIA"), "UPS");
+    TypeIntoCell(F->DBGrid1, ColumnOf(F->DBGrid1, "PaymentMethod"), "Visa", true);
+    TypeIntoCell(F->DBGrid1, ColumnOf(F->DBGrid1, "ShipVIA"), "UPS", false);
     Save(F, "demo2-criteria");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ClickOn(F->SetButt);
+    F->DBGrid1->SetSelectedIndex(0); // back to the first columns
     Save(F, "demo2-execute");
     delete F;
 }
@@ -115,8 +123,9 @@ void Demo3() {
     TForm4* F = OpenDemo<TForm4>();
     Save(F, "demo3-browse");
     ClickOn(F->Button1);
-    TypeIntoCell(F->DBGrid1, ColumnOf(F->DBGrid1, "LastName"), "Petrov");
+    TypeIntoCell(F->DBGrid1, ColumnOf(F->DBGrid1, "LastName"), "Petrov", false);
     Save(F, "demo3-criteria");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ClickOn(F->Button2);
     Save(F, "demo3-execute");
     delete F;
