@@ -7,6 +7,7 @@
 #include "db_controls.h"
 #include "db_grid.h"
 #include "forms.h"
+#include "std_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -28,5 +29,10 @@ protected:
     TDBLookupComboBox* Combo = nullptr; // EmpNo, listing employees
     TDBRadioGroup* Radio = nullptr;     // ShipVIA
     TDBGrid* Grid = nullptr;
+    TMemo* Memo = nullptr;
+    // "Get Criteria", "Execute" and "Clear", no tab stops, calling the component.
+    TButton* GetButt = nullptr;
+    TButton* SetButt = nullptr;
+    TButton* ClearButt = nullptr;
     TSievoraProbe* Svr = nullptr;
 };

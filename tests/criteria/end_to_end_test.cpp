@@ -25,7 +25,8 @@ TEST_F(EndToEnd, TypedCriteriaFilterTheOrdersAndClearGivesThemBack) {
     Book.Orders->SetFiltered(true);
     ASSERT_EQ(Book.OrderNos(), (TStrings{"1001", "1002", "1003", "1004", "1005"}));
 
-    ASSERT_TRUE(Svr->GetCriteria());
+    QTest::mouseClick(GetButt->Widget(), Qt::LeftButton);
+    ASSERT_EQ(Svr->State(), qsCriteria);
     EXPECT_EQ(CustEdit->Text(), "");
     EXPECT_EQ(Radio->ItemIndex(), -1);
     TypeInto(CustEdit, "1351");
@@ -34,11 +35,10 @@ TEST_F(EndToEnd, TypedCriteriaFilterTheOrdersAndClearGivesThemBack) {
     Dialogs.PopupChoice = [this](TPopupMenu*) { return Svr->FRelOpItems[4]; };
     QTest::keyClick(ShipEdit->Widget(), Qt::Key_F9, Qt::ControlModifier | Qt::AltModifier);
     Dialogs.PopupChoice = nullptr;
-    Leave();
-    EXPECT_EQ(Svr->FCriteriaTable->FieldByName("CustNo")->AsString(), "1351");
-    EXPECT_EQ(Svr->FCriteriaTable->FieldByName("ShipVIA")->AsString(), "UPS");
-
-    ASSERT_TRUE(Svr->SetFilter());
+    // "Execute" while the ShipVIA edit still holds its typed text: the click takes the focus
+    // from the edit, which writes the text before the filter is built.
+    QTest::mouseClick(SetButt->Widget(), Qt::LeftButton);
+    ASSERT_EQ(Svr->State(), qsFiltered);
     EXPECT_EQ(Book.Orders->Filter(),
               "([OrderNo] <> '1006') AND (([CustNo] = '1351') AND ([ShipVIA] <> 'UPS'))");
     EXPECT_EQ(Book.OrderNos(), TStrings{"1003"});
@@ -46,7 +46,8 @@ TEST_F(EndToEnd, TypedCriteriaFilterTheOrdersAndClearGivesThemBack) {
     EXPECT_EQ(ShipEdit->Text(), "Fed Ex");
     EXPECT_EQ(Svr->CriteriaList()->Items(), (TStrings{"CustNo<|> = <|>1351", "ShipVIA<|> <> <|>UPS"}));
 
-    Svr->ClearFilter();
+    QTest::mouseClick(ClearButt->Widget(), Qt::LeftButton);
+    EXPECT_EQ(Svr->State(), qsInactive);
     EXPECT_EQ(Book.Orders->Filter(), "[OrderNo] <> '1006'");
     EXPECT_TRUE(Book.Orders->Filtered());
     EXPECT_EQ(Book.OrderNos(), (TStrings{"1001", "1002", "1003", "1004", "1005"}));

@@ -210,8 +210,9 @@ TEST_F(KeyboardMenu, NothingReachesAFieldFromOtherControls) {
         }
         return true;
     };
-    for (TWinControl* Control : {static_cast<TWinControl*>(Combo), static_cast<TWinControl*>(Radio)}) {
-        SCOPED_TRACE(Control == Combo ? "lookup combo box" : "radio group");
+    for (TWinControl* Control : {static_cast<TWinControl*>(Combo), static_cast<TWinControl*>(Radio),
+                                 static_cast<TWinControl*>(Memo)}) {
+        SCOPED_TRACE(Control == Combo ? "lookup combo box" : Control == Radio ? "radio group" : "memo");
         Dialogs.Inputs.clear();
         Dialogs.InputAnswers.push_back({true, "1,2"});
         ChooseFromMenu(Control, 10); // In: the input box opens, then nothing changes

@@ -228,6 +228,14 @@ TEST_F(SetFilter, NothingBuiltEndsCriteriaModeSilently) {
     }
 }
 
+TEST_F(SetFilter, DisplayLinesNameTheFieldNotTheTargetsLabel) {
+    Book.Orders->FieldByName("CustNo")->SetDisplayLabel("Customer number");
+    ASSERT_TRUE(Svr->GetCriteria());
+    Type("CustNo", "1351");
+    ASSERT_TRUE(Svr->SetFilter());
+    EXPECT_EQ(Svr->CriteriaList()->Items(), TStrings{"CustNo<|> = <|>1351"});
+}
+
 TEST_F(SetFilter, CriteriaRowStaysOpenWhileFiltered) {
     ASSERT_TRUE(Svr->GetCriteria());
     Type("CustNo", "1351");

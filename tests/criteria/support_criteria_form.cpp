@@ -5,6 +5,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <functional>
+
 void TCriteriaForm::SetUp() {
     EnsureQtApplication();
     EmployeeSource = new TDataSource(&Data);
@@ -44,8 +46,28 @@ void TCriteriaForm::SetUp() {
     Grid = new TDBGrid(Form);
     Place(Grid, 16, 240, 580, 200);
     Grid->SetDataSource(Book.Source);
+    Memo = new TMemo(Form);
+    Place(Memo, 440, 220, 160, 15);
     Svr = new TSievoraProbe(Form);
     Svr->SetDataSource(Book.Source);
+    struct TButtonSpec {
+        TButton*& Button;
+        const char* Caption;
+        int Left;
+        std::function<void()> Action;
+    };
+    const TButtonSpec Buttons[] = {
+        {GetButt, "Get Criteria", 16, [this] { Svr->GetCriteria(); }},
+        {SetButt, "Execute", 100, [this] { Svr->SetFilter(); }},
+        {ClearButt, "Clear", 184, [this] { Svr->ClearFilter(); }},
+    };
+    for (const TButtonSpec& B : Buttons) {
+        B.Button = new TButton(Form);
+        Place(B.Button, B.Left, 16, 75, 25);
+        B.Button->SetCaption(B.Caption);
+        B.Button->SetTabStop(false);
+        B.Button->OnClick = [Action = B.Action](TObject*) { Action(); };
+    }
     Form->Show();
     QWidget* Window = Form->Widget()->window();
     Window->activateWindow();
