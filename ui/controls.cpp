@@ -307,21 +307,30 @@ void TControl::SetParentColor(bool V) {
 }
 
 void TControl::ColorChanged() {
+    ApplyPalette();
+}
+
+void TControl::ApplyPalette() {
     if (!FWidget) {
         return;
     }
-    // With ParentColor the widget takes its background from its parent widget's palette, as
-    // Qt propagates roles that a widget did not set itself (a form has no parent: it paints
-    // its own colour).
-    if (FParentColor && !dynamic_cast<TCustomForm*>(this)) {
-        return;
+    // Only the roles this control decides are set; the others come from the parent widget's
+    // palette as Qt propagates it, which is what ParentColor means (a form has no parent: it
+    // paints its own colour).
+    QPalette P;
+    P.setResolveMask(0);
+    QColor Text = ColorToQColor(FFont.Color);
+    P.setColor(QPalette::WindowText, Text);
+    P.setColor(QPalette::Text, Text);
+    P.setColor(QPalette::ButtonText, Text);
+    bool OwnColor = !FParentColor || dynamic_cast<TCustomForm*>(this);
+    if (OwnColor) {
+        QColor C = ColorToQColor(FColor);
+        P.setColor(QPalette::Window, C);
+        P.setColor(QPalette::Base, C);
     }
-    QPalette P = FWidget->palette();
-    QColor C = ColorToQColor(FColor);
-    P.setColor(QPalette::Window, C);
-    P.setColor(QPalette::Base, C);
     FWidget->setPalette(P);
-    if (!FWidget->isWindow()) {
+    if (OwnColor && !FWidget->isWindow()) {
         FWidget->setAutoFillBackground(true);
     }
 }
@@ -343,12 +352,7 @@ void TControl::SetParentFont(bool V) {
 void TControl::FontChanged() {
     if (FWidget) {
         FWidget->setFont(FontToQFont(FFont));
-        QPalette P = FWidget->palette();
-        QColor C = ColorToQColor(FFont.Color);
-        P.setColor(QPalette::WindowText, C);
-        P.setColor(QPalette::Text, C);
-        P.setColor(QPalette::ButtonText, C);
-        FWidget->setPalette(P);
+        ApplyPalette();
     }
     if (auto* W = dynamic_cast<TWinControl*>(this)) {
         for (int I = 0; I < W->ControlCount(); ++I) {

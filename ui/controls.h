@@ -72,6 +72,8 @@ protected:
     void StoreBounds(int ALeft, int ATop, int AWidth, int AHeight);
     // Puts Caption on the widget; the base class knows QAbstractButton, QLabel and windows.
     virtual void CaptionChanged();
+    // Sets the widget's palette from Font.Color and, unless ParentColor, from Color.
+    void ApplyPalette();
 
 private:
     QWidget* FWidget = nullptr;

@@ -21,16 +21,19 @@ class DialogsTest : public ::testing::Test {
 protected:
     // Runs Action on the modal dialog once it is open.
     static void WhenModal(std::function<void(QWidget*)> Action) {
+        // The pending timer holds the poll; the poll itself only a weak reference, so nothing
+        // is left behind once Action has run.
         auto Poll = std::make_shared<std::function<void()>>();
-        *Poll = [Poll, Action]() {
+        std::weak_ptr<std::function<void()>> Weak = Poll;
+        *Poll = [Weak, Action]() {
             QWidget* W = QApplication::activeModalWidget();
             if (!W || !W->isVisible()) {
-                QTimer::singleShot(10, *Poll);
+                QTimer::singleShot(10, [Self = Weak.lock()]() { (*Self)(); });
                 return;
             }
             Action(W);
         };
-        QTimer::singleShot(0, *Poll);
+        QTimer::singleShot(0, [Poll]() { (*Poll)(); });
     }
 
     TTestApplication App;

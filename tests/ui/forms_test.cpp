@@ -20,15 +20,18 @@ class FormsTest : public ::testing::Test {
 protected:
     // Runs Action once Form is shown (modal shows nest a loop, so this arms a timer first).
     static void WhenShown(TCustomForm* Form, std::function<void()> Action) {
+        // The pending timer holds the poll; the poll itself only a weak reference, so nothing
+        // is left behind once Action has run.
         auto Poll = std::make_shared<std::function<void()>>();
-        *Poll = [Poll, Form, Action]() {
+        std::weak_ptr<std::function<void()>> Weak = Poll;
+        *Poll = [Weak, Form, Action]() {
             if (!Form->Widget()->isVisible()) {
-                QTimer::singleShot(10, *Poll);
+                QTimer::singleShot(10, [Self = Weak.lock()]() { (*Self)(); });
                 return;
             }
             Action();
         };
-        QTimer::singleShot(0, *Poll);
+        QTimer::singleShot(0, [Poll]() { (*Poll)(); });
     }
 
     TTestApplication App;
