@@ -132,6 +132,19 @@ TEST_F(GridDemos, Demo3QueryCriteriaWithBetweenFilterTheJoinedRows) {
     });
 }
 
+TEST_F(GridDemos, Demo3TextCriteriaIgnoreLetterCaseAndTakeAFinalAsterisk) {
+    const int Expected = SqlCount(std::string("SELECT count(*) ") + JoinSql +
+                                  " WHERE lower(Employee.LastName) LIKE 'pet%'");
+    ASSERT_GT(Expected, 0);
+    RunDemo<TForm4>(Launcher->Button3, [&](TForm4* F) {
+        ClickOn(F->Button1);
+        TypeIntoCell(F->DBGrid1, "LastName", "pET*");
+        ClickOn(F->Button2);
+        ASSERT_EQ(F->q->State(), qsFiltered);
+        EXPECT_EQ(Module->OrderQry->RecordCount(), Expected) << Module->OrderQry->Filter();
+    });
+}
+
 TEST_F(GridDemos, Demo3RefusesEditsOutsideCriteriaMode) {
     RunDemo<TForm4>(Launcher->Button3, [&](TForm4* F) {
         const std::string Before = F->DBGrid1->CellText(0, 5);
