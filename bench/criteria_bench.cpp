@@ -166,7 +166,8 @@ int main(int argc, char** argv) {
         if (Get("ours" + N) > 0 && Get("layer" + N) > 0) {
             std::printf("SetFilter round trip on %s rows: criteria tool %.1f us, data layer alone "
                         "%.1f us, ratio %.2f (best iteration each)\n",
-                        N.c_str(), Get("ours" + N), Get("layer" + N), Get("ours" + N) / Get("layer" + N));
+                        N.c_str(), Get("ours" + N), Get("layer" + N),
+                        Get("ours" + N) / Get("layer" + N));
         }
     }
     return 0;

@@ -5,7 +5,7 @@
 #include "forms.h"
 
 class TBusyCursor {
-public:
+  public:
     // Remembers Screen's cursor and shows crHourGlass.
     TBusyCursor() {
         if (Screen) {
@@ -24,7 +24,7 @@ public:
         FRestored = true;
     }
 
-private:
+  private:
     TCursor FSaved = crDefault;
     bool FRestored = false;
 };

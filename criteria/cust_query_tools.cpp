@@ -33,12 +33,30 @@ enum : int {
     miClearOrder = 23
 };
 
-const char* const RelOpCaptions[TCustQueryTools::RelOpItemCount] = {
-    "Match All",   "Match Any",    "-",           "Equal To",        "Not Equal To",
-    "Greater Than", "Lesser Than", "-",           "Between",         "Not Between",
-    "In",          "Not In",       "-",           "Contains",        "Not Contains",
-    "Like",        "Not Like",     "-",           "Is NULL",         "Is Not NULL",
-    "-",           "Ascending Order", "Descending Order", "Clear Order"};
+const char* const RelOpCaptions[TCustQueryTools::RelOpItemCount] = {"Match All",
+                                                                    "Match Any",
+                                                                    "-",
+                                                                    "Equal To",
+                                                                    "Not Equal To",
+                                                                    "Greater Than",
+                                                                    "Lesser Than",
+                                                                    "-",
+                                                                    "Between",
+                                                                    "Not Between",
+                                                                    "In",
+                                                                    "Not In",
+                                                                    "-",
+                                                                    "Contains",
+                                                                    "Not Contains",
+                                                                    "Like",
+                                                                    "Not Like",
+                                                                    "-",
+                                                                    "Is NULL",
+                                                                    "Is Not NULL",
+                                                                    "-",
+                                                                    "Ascending Order",
+                                                                    "Descending Order",
+                                                                    "Clear Order"};
 
 // The operator text and kind of the items that need no input.
 struct TPlainOp {
@@ -46,12 +64,16 @@ struct TPlainOp {
     const char* OpText;
     TQTOpKind OpKind;
 };
-const TPlainOp PlainOps[] = {
-    {miEqualTo, " = ", okCompare},    {miNotEqualTo, " <> ", okCompare},
-    {miGreaterThan, " > ", okCompare}, {miLesserThan, " < ", okCompare},
-    {miContains, "C", okContains},     {miNotContains, "!C", okContains},
-    {miLike, "L", okLike},             {miNotLike, "!L", okLike},
-    {miIsNull, "N", okNull},           {miIsNotNull, "!N", okNull}};
+const TPlainOp PlainOps[] = {{miEqualTo, " = ", okCompare},
+                             {miNotEqualTo, " <> ", okCompare},
+                             {miGreaterThan, " > ", okCompare},
+                             {miLesserThan, " < ", okCompare},
+                             {miContains, "C", okContains},
+                             {miNotContains, "!C", okContains},
+                             {miLike, "L", okLike},
+                             {miNotLike, "!L", okLike},
+                             {miIsNull, "N", okNull},
+                             {miIsNotNull, "!N", okNull}};
 
 // The items that ask for the rest of the operator in the input box.
 struct TInputOp {
@@ -63,7 +85,8 @@ struct TInputOp {
 };
 const TInputOp InputOps[] = {
     {miBetween, "Between", "FROM Entered in the Field. TO to be Entered Here", " B", okBetween},
-    {miNotBetween, "Not Between", "FROM Entered in the Field. TO to be Entered Here", "!B", okBetween},
+    {miNotBetween, "Not Between", "FROM Entered in the Field. TO to be Entered Here", "!B",
+     okBetween},
     {miIn, "In : Enter List Seperated by Comma", "Strings in Quotes", " I", okInList},
     {miNotIn, "Not In : Enter List Seperated by Comma", "Strings in Quotes", "!I", okInList}};
 
@@ -140,7 +163,8 @@ void TCustQueryTools::SetVisibleRelOps(TQTRelOps Value) {
     Show(miNotContains, Value.Contains(roNotContains));
     Show(miLike, Value.Contains(roLike));
     Show(miNotLike, Value.Contains(roNotLike));
-    Show(miLineLike, Shown(miContains) || Shown(miNotContains) || Shown(miLike) || Shown(miNotLike));
+    Show(miLineLike,
+         Shown(miContains) || Shown(miNotContains) || Shown(miLike) || Shown(miNotLike));
     Show(miIsNull, Value.Contains(roIsNull));
     Show(miIsNotNull, Value.Contains(roIsNotNull));
     Show(miLineNull, Shown(miIsNull) || Shown(miIsNotNull));

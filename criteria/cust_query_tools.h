@@ -18,7 +18,7 @@ class TDataSource;
 class TWinControl;
 
 class TCustQueryTools : public TComponent {
-public:
+  public:
     // The owner is meant to be the form that holds the bound controls.
     explicit TCustQueryTools(TComponent* AOwner);
     // Frees the criteria table (closed and without fields), the list, the 24 items, the menu.
@@ -45,7 +45,7 @@ public:
     // Number of items of the operator menu.
     static constexpr int RelOpItemCount = 24;
 
-protected:
+  protected:
     // Stores an operator chosen from the menu; does nothing here.
     virtual void SetRelOp(int MenuIndex, const std::string& OpText, TQTOpKind OpKind);
     // The control that has the focus (Screen's active control), or null.
@@ -53,10 +53,10 @@ protected:
 
     // Fields in the order of the component's design.
     TkbmMemTable* FCriteriaTable = nullptr; // owned; one object for the whole life
-    TKeyEvent FSavedKeyDown;        // owner's OnKeyDown at the last successful GetCriteria
-    std::string FVersion;           // whatever was written to Version; never read
-    TDataSet* FTargetDataSet = nullptr;   // not owned: the dataset mirrored and filtered
-    TDataSource* FActiveSource = nullptr; // not owned: the data source whose DataSet is swapped
+    TKeyEvent FSavedKeyDown;                // owner's OnKeyDown at the last successful GetCriteria
+    std::string FVersion;                   // whatever was written to Version; never read
+    TDataSet* FTargetDataSet = nullptr;     // not owned: the dataset mirrored and filtered
+    TDataSource* FActiveSource = nullptr;   // not owned: the data source whose DataSet is swapped
     TQTRelOps FVisibleRelOps;
     uint8_t FSourceKind = 0; // 1: bound through DataSource, 3: through Grid
     TQTMatchMode FMatchMode = mmMatchAll;

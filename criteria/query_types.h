@@ -28,7 +28,7 @@ enum TQTRelOp : uint8_t {
 
 // Set of TQTRelOp held in 16 bits, bit n standing for the member with ordinal n.
 class TQTRelOps {
-public:
+  public:
     constexpr TQTRelOps() = default;
     constexpr TQTRelOps(std::initializer_list<TQTRelOp> Members) {
         for (TQTRelOp M : Members) {
@@ -45,14 +45,18 @@ public:
     static constexpr TQTRelOps All() { return FromBits(0xFFFF); }
 
     constexpr bool Contains(TQTRelOp M) const { return (FBits >> M) & 1u; }
-    constexpr TQTRelOps operator+(TQTRelOp M) const { return FromBits(uint16_t(FBits | (1u << M))); }
-    constexpr TQTRelOps operator-(TQTRelOp M) const { return FromBits(uint16_t(FBits & ~(1u << M))); }
+    constexpr TQTRelOps operator+(TQTRelOp M) const {
+        return FromBits(uint16_t(FBits | (1u << M)));
+    }
+    constexpr TQTRelOps operator-(TQTRelOp M) const {
+        return FromBits(uint16_t(FBits & ~(1u << M)));
+    }
     constexpr TQTRelOps operator*(TQTRelOps Other) const { return FromBits(FBits & Other.FBits); }
     constexpr bool Empty() const { return FBits == 0; }
     constexpr uint16_t Bits() const { return FBits; }
     constexpr bool operator==(const TQTRelOps&) const = default;
 
-private:
+  private:
     uint16_t FBits = 0;
 };
 

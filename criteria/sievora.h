@@ -12,7 +12,7 @@
 #include <string>
 
 class TSievora : public TCustQueryTools {
-public:
+  public:
     // The owner is the form whose OnKeyDown and KeyPreview criteria mode uses; under an owner
     // that is not a form, GetCriteria and ClearFilter leave key handling alone.
     explicit TSievora(TComponent* AOwner);
@@ -52,7 +52,7 @@ public:
     // The filter text built by the last SetFilter.
     const std::string& FilterText() const { return FFilterText; }
 
-protected:
+  protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
     // Stores the operator in the criterion record of the field named by ActiveFieldName.
     void SetRelOp(int MenuIndex, const std::string& OpText, TQTOpKind OpKind) override;
@@ -78,7 +78,7 @@ protected:
     bool FSavedFiltered = false;
     std::string FSavedFilter;
 
-private:
+  private:
     // Ends criteria or filtered mode after the target or the swapped data source has gone:
     // touches neither object that went, and leaves the component inactive.
     void DropCriteriaMode(bool TargetGone, bool SourceGone);

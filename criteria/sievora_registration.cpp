@@ -12,9 +12,9 @@ namespace {
 
 // The set members as a form file spells them, by ordinal.
 constexpr std::array<const char*, 16> RelOpNames = {
-    "roNotEqual", "roGreaterThan", "roLesserThan", "roBetween",    "roNotBetween", "roIsNull",
-    "roIsNotNull", "roIn",         "roNotIn",      "roContains",   "roNotContains", "roLike",
-    "roNotLike",  "roAscOrder",    "roDescOrder",  "roClearOrder"};
+    "roNotEqual",  "roGreaterThan", "roLesserThan", "roBetween",   "roNotBetween",  "roIsNull",
+    "roIsNotNull", "roIn",          "roNotIn",      "roContains",  "roNotContains", "roLike",
+    "roNotLike",   "roAscOrder",    "roDescOrder",  "roClearOrder"};
 
 [[noreturn]] void Refuse(const TPropValue& Value, const std::string& What) {
     throw EFormFileError("line " + std::to_string(Value.Line) + ": " + What);

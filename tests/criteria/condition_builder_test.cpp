@@ -7,7 +7,7 @@
 namespace {
 
 class ConditionBuilder : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         EnsureQtApplication();
         Svr = new TSievoraProbe(&Owner);
@@ -30,20 +30,22 @@ protected:
 
 struct TConditionCase {
     const char* Title;
-    const char* Field;   // the criteria field whose condition is built
-    const char* Typed;   // typed into ValueField
+    const char* Field; // the criteria field whose condition is built
+    const char* Typed; // typed into ValueField
     const char* OpText;
     TQTOpKind OpKind;
-    const char* Condition; // "" when the field gives none
-    const char* Line;      // display line (only when a condition is built)
+    const char* Condition;            // "" when the field gives none
+    const char* Line;                 // display line (only when a condition is built)
     const char* ValueField = nullptr; // the field typed into, when not Field itself
 };
 
 const TConditionCase ConditionCases[] = {
     {"default operator on a number", "CustNo", "1351", " = ", okCompare, "([CustNo] = '1351')",
      "CustNo<|> = <|>1351"},
-    {"greater than", "CustNo", "1351", " > ", okCompare, "([CustNo] > '1351')", "CustNo<|> > <|>1351"},
-    {"not equal", "ShipVIA", "UPS", " <> ", okCompare, "([ShipVIA] <> 'UPS')", "ShipVIA<|> <> <|>UPS"},
+    {"greater than", "CustNo", "1351", " > ", okCompare, "([CustNo] > '1351')",
+     "CustNo<|> > <|>1351"},
+    {"not equal", "ShipVIA", "UPS", " <> ", okCompare, "([ShipVIA] <> 'UPS')",
+     "ShipVIA<|> <> <|>UPS"},
     {"between", "CustNo", "1000", " B2000", okBetween, "([CustNo] >= '1000' And [CustNo] <= 2000)",
      "CustNo<|> B<|>1000<|>2000"},
     {"not between", "CustNo", "1000", "!B2000", okBetween,
@@ -56,14 +58,16 @@ const TConditionCase ConditionCases[] = {
      "((Not (([ShipVIA]='UPS') or ([ShipVIA]='DHL'))))", "ShipVIA<|>!I<|>'UPS','DHL'"},
     {"in ignores the field's own value", "ShipVIA", "Emery", " I'UPS'", okInList,
      "((([ShipVIA]='UPS')))", "ShipVIA<|> I<|>'UPS'"},
-    {"is null on a blank field", "ShipDate", "", "N", okNull, "([ShipDate] = NULL)", "ShipDate<|>N"},
-    {"is not null", "ShipDate", "2024-01-09", "!N", okNull, "([ShipDate] <> NULL)", "ShipDate<|>!N"},
+    {"is null on a blank field", "ShipDate", "", "N", okNull, "([ShipDate] = NULL)",
+     "ShipDate<|>N"},
+    {"is not null", "ShipDate", "2024-01-09", "!N", okNull, "([ShipDate] <> NULL)",
+     "ShipDate<|>!N"},
     {"lookup field filters on its key", "Employee", "5", " = ", okCompare, "([EmpNo] = '5')",
      "Employee<|> = <|>5", "EmpNo"},
     {"blanks around a value are kept", "ShipVIA", "  A ", " = ", okCompare, "([ShipVIA] = '  A ')",
      "ShipVIA<|> = <|>  A "},
-    {"a quote in the value is doubled in the condition only", "Company", "O'Brien", " = ", okCompare,
-     "([Company] = 'O''Brien')", "Company<|> = <|>O'Brien"},
+    {"a quote in the value is doubled in the condition only", "Company", "O'Brien", " = ",
+     okCompare, "([Company] = 'O''Brien')", "Company<|> = <|>O'Brien"},
     {"a value cannot close its constant", "Company", "x') OR ([CustNo] <> '0", " = ", okCompare,
      "([Company] = 'x'') OR ([CustNo] <> ''0')", "Company<|> = <|>x') OR ([CustNo] <> '0"},
     {"the upper bound stays as typed", "Company", "A'B", " B'Z''s'", okBetween,

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 class TCriteriaForm : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     // Gives Control the focus and waits until the screen reports it.
@@ -23,9 +23,9 @@ protected:
     TOrderBook Book{&Data};
     TDataSource* EmployeeSource = nullptr;
     TForm* Form = nullptr;
-    TDBEdit* CustEdit = nullptr;    // CustNo
-    TDBEdit* ShipEdit = nullptr;    // ShipVIA
-    TDBEdit* CompanyEdit = nullptr; // Company
+    TDBEdit* CustEdit = nullptr;        // CustNo
+    TDBEdit* ShipEdit = nullptr;        // ShipVIA
+    TDBEdit* CompanyEdit = nullptr;     // Company
     TDBLookupComboBox* Combo = nullptr; // EmpNo, listing employees
     TDBRadioGroup* Radio = nullptr;     // ShipVIA
     TDBGrid* Grid = nullptr;

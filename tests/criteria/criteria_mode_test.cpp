@@ -36,7 +36,7 @@ TFilterSettings SettingsOf(const TDataSet* D) {
 }
 
 class CriteriaMode : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         EnsureQtApplication();
         Svr = new TSievoraProbe(&Owner);
@@ -67,13 +67,14 @@ enum TExpectFilter : uint8_t { efSaved, efBuilt };
 
 struct TStep {
     const char* Title;
-    std::function<bool(TSievoraProbe*)> Action; // returns the operation's result (true for ClearFilter)
+    std::function<bool(TSievoraProbe*)>
+        Action; // returns the operation's result (true for ClearFilter)
     bool Result;
     TQTState State;
-    bool Saved;          // the target has its own settings back (else criteria settings)
+    bool Saved;           // the target has its own settings back (else criteria settings)
     TExpectFilter Filter; // with criteria settings: the saved text or the built one
-    bool ShowsCriteria;  // the data source shows the criteria table
-    size_t Messages;     // messages shown by this step
+    bool ShowsCriteria;   // the data source shows the criteria table
+    size_t Messages;      // messages shown by this step
 };
 
 TEST_F(CriteriaMode, StateTableWithTheTargetsFilterSettings) {
@@ -133,8 +134,9 @@ TEST_F(CriteriaMode, StateTableWithTheTargetsFilterSettings) {
                            : TFilterSettings{Step.Filter == efBuilt ? BuiltText : SavedText, true,
                                              Case.During.Bits()};
             EXPECT_EQ(SettingsOf(Book.Orders), Expected);
-            EXPECT_EQ(Book.Source->DataSet(),
-                      Step.ShowsCriteria ? static_cast<TDataSet*>(Svr->FCriteriaTable) : Book.Orders);
+            EXPECT_EQ(Book.Source->DataSet(), Step.ShowsCriteria
+                                                  ? static_cast<TDataSet*>(Svr->FCriteriaTable)
+                                                  : Book.Orders);
             EXPECT_EQ(Dialogs.Messages.size() - MessagesBefore, Step.Messages);
         }
     }
@@ -191,14 +193,22 @@ TEST_F(CriteriaMode, CriterionKindFollowsTheFieldType) {
         TQTOpKind Kind;
     };
     const TTypeCase Cases[] = {
-        {ftString, ftString, okCompare},     {ftSmallint, ftSmallint, okCompare},
-        {ftInteger, ftInteger, okCompare},   {ftWord, ftWord, okCompare},
-        {ftBoolean, ftBoolean, okCompare},   {ftFloat, ftFloat, okCompare},
-        {ftCurrency, ftCurrency, okCompare}, {ftBCD, ftBCD, okCompare},
-        {ftDate, ftDate, okCompare},         {ftTime, ftTime, okCompare},
-        {ftDateTime, ftDateTime, okCompare}, {ftBytes, ftBytes, okCompare},
-        {ftAutoInc, ftInteger, okCompare},   {ftMemo, ftMemo, okNone},
-        {ftBlob, ftBlob, okNone},            {ftGraphic, ftGraphic, okNone},
+        {ftString, ftString, okCompare},
+        {ftSmallint, ftSmallint, okCompare},
+        {ftInteger, ftInteger, okCompare},
+        {ftWord, ftWord, okCompare},
+        {ftBoolean, ftBoolean, okCompare},
+        {ftFloat, ftFloat, okCompare},
+        {ftCurrency, ftCurrency, okCompare},
+        {ftBCD, ftBCD, okCompare},
+        {ftDate, ftDate, okCompare},
+        {ftTime, ftTime, okCompare},
+        {ftDateTime, ftDateTime, okCompare},
+        {ftBytes, ftBytes, okCompare},
+        {ftAutoInc, ftInteger, okCompare},
+        {ftMemo, ftMemo, okNone},
+        {ftBlob, ftBlob, okNone},
+        {ftGraphic, ftGraphic, okNone},
     };
     std::vector<TFieldSpec> Specs;
     for (const TTypeCase& C : Cases) {
@@ -238,7 +248,10 @@ TEST_F(CriteriaMode, LookupAndHiddenFieldsAreMirrored) {
 }
 
 TEST_F(CriteriaMode, CriteriaOnLookupAutoIncMemoAndHiddenFieldsFilter) {
-    TkbmMemTable* Target = MakeTable(&Owner, {{"Id", ftAutoInc}, {"Name", ftString, 10}, {"Memo", ftMemo}, {"Secret", ftInteger}}, "Numbered");
+    TkbmMemTable* Target = MakeTable(
+        &Owner,
+        {{"Id", ftAutoInc}, {"Name", ftString, 10}, {"Memo", ftMemo}, {"Secret", ftInteger}},
+        "Numbered");
     Target->FieldByName("Secret")->SetVisible(false);
     FillTable(Target, {{"1", "a", "x", "7"}, {"2", "b", "y", "8"}, {"3", "c", "z", "7"}});
     auto* Source = new TDataSource(&Owner);
@@ -262,8 +275,10 @@ TEST_F(CriteriaMode, EachRefusedBindingShowsItsWarningAndTouchesNothing) {
         std::function<void(TSievoraProbe*, TOrderBook&, TComponent&)> Arrange;
     };
     const TRefusal Refusals[] = {
-        {"No Grid Selected", [](TSievoraProbe* S, TOrderBook&, TComponent&) { S->SetGrid(nullptr); }},
-        {"No DataSource Selected", [](TSievoraProbe* S, TOrderBook&, TComponent&) { S->SetDataSource(nullptr); }},
+        {"No Grid Selected",
+         [](TSievoraProbe* S, TOrderBook&, TComponent&) { S->SetGrid(nullptr); }},
+        {"No DataSource Selected",
+         [](TSievoraProbe* S, TOrderBook&, TComponent&) { S->SetDataSource(nullptr); }},
         {"No DataSource Selected",
          [](TSievoraProbe* S, TOrderBook&, TComponent& O) { S->SetGrid(new TDBGrid(&O)); }},
         {"No Table/Query Selected in the DataSource DataSet",
@@ -271,7 +286,8 @@ TEST_F(CriteriaMode, EachRefusedBindingShowsItsWarningAndTouchesNothing) {
              auto* Empty = new TDataSource(&O);
              S->SetDataSource(Empty);
          }},
-        {"Table/Query should be Active", [](TSievoraProbe*, TOrderBook& B, TComponent&) { B.Orders->Close(); }},
+        {"Table/Query should be Active",
+         [](TSievoraProbe*, TOrderBook& B, TComponent&) { B.Orders->Close(); }},
     };
     for (const TRefusal& R : Refusals) {
         SCOPED_TRACE(R.Message);
@@ -309,8 +325,9 @@ TEST_F(CriteriaMode, BindingIsRefusedOutsideInactive) {
         Dialogs.Messages.clear();
         Svr->SetDataSource(Other);
         Svr->SetGrid(nullptr);
-        EXPECT_EQ(Dialogs.MessageTexts(), (std::vector<std::string>{"Sievora should be in InActive State",
-                                                                    "Sievora should be in InActive State"}));
+        EXPECT_EQ(Dialogs.MessageTexts(),
+                  (std::vector<std::string>{"Sievora should be in InActive State",
+                                            "Sievora should be in InActive State"}));
         EXPECT_EQ(Svr->DataSource(), Book.Source);
         EXPECT_EQ(Svr->Grid(), nullptr);
         EXPECT_EQ(Svr->FSourceKind, 1);
@@ -347,7 +364,8 @@ TEST_F(CriteriaMode, BoundThroughAGridItsDataSourceIsUsed) {
     // The grid goes while criteria mode is on: the refusal is shown, the reference dropped,
     // and criteria mode goes on through the data source that was found.
     delete Grid;
-    EXPECT_EQ(Dialogs.MessageTexts(), std::vector<std::string>{"Sievora should be in InActive State"});
+    EXPECT_EQ(Dialogs.MessageTexts(),
+              std::vector<std::string>{"Sievora should be in InActive State"});
     EXPECT_EQ(Svr->Grid(), nullptr);
     EXPECT_EQ(Svr->State(), qsCriteria);
     Svr->ClearFilter();

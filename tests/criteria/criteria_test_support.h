@@ -4,9 +4,9 @@
 
 #include "sievora.h"
 
+#include "data_source.h"
 #include "dialogs.h"
 #include "field.h"
-#include "data_source.h"
 #include "mem_table.h"
 
 #include <deque>
@@ -16,8 +16,7 @@
 
 // TSievora with its inner operations and fields reachable from a test.
 class TSievoraProbe : public TSievora {
-public:
-    using TSievora::TSievora;
+  public:
     using TSievora::BuildFieldCondition;
     using TSievora::ExpandInList;
     using TSievora::FActiveSource;
@@ -32,6 +31,7 @@ public:
     using TSievora::FSourceKind;
     using TSievora::FTargetDataSet;
     using TSievora::SetRelOp;
+    using TSievora::TSievora;
 
     // The criterion record of the criteria field named Name (null when there is none).
     TSvkData* Criterion(const std::string& Name) const;
@@ -41,7 +41,7 @@ public:
 
 // Answers message boxes, input boxes and popup menus from a script and records what was shown.
 class TScriptedDialogs : public TDialogSeam {
-public:
+  public:
     TScriptedDialogs();
     ~TScriptedDialogs() override;
 
@@ -79,10 +79,11 @@ public:
 
     int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, const TMsgDlgButtons& Buttons,
                    int HelpCtx) override;
-    bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) override;
+    bool InputQuery(const std::string& Caption, const std::string& Prompt,
+                    std::string& Value) override;
     TMenuItem* PopupMenu(TPopupMenu* Menu, int X, int Y) override;
 
-private:
+  private:
     TDialogSeam* FPrevious;
 };
 

@@ -11,7 +11,7 @@ namespace {
 using TStrings = std::vector<std::string>;
 
 class EndToEnd : public TCriteriaForm {
-protected:
+  protected:
     void TypeInto(TDBEdit* Edit, const std::string& Text) {
         Focus(Edit);
         QTest::keyClicks(Edit->Widget(), QString::fromStdString(Text));
@@ -44,7 +44,8 @@ TEST_F(EndToEnd, TypedCriteriaFilterTheOrdersAndClearGivesThemBack) {
     EXPECT_EQ(Book.OrderNos(), TStrings{"1003"});
     EXPECT_EQ(CustEdit->Text(), "1351"); // the controls show the matching order
     EXPECT_EQ(ShipEdit->Text(), "Fed Ex");
-    EXPECT_EQ(Svr->CriteriaList()->Items(), (TStrings{"CustNo<|> = <|>1351", "ShipVIA<|> <> <|>UPS"}));
+    EXPECT_EQ(Svr->CriteriaList()->Items(),
+              (TStrings{"CustNo<|> = <|>1351", "ShipVIA<|> <> <|>UPS"}));
 
     QTest::mouseClick(ClearButt->Widget(), Qt::LeftButton);
     EXPECT_EQ(Svr->State(), qsInactive);
@@ -57,7 +58,7 @@ TEST_F(EndToEnd, TypedCriteriaFilterTheOrdersAndClearGivesThemBack) {
 
 TEST_F(EndToEnd, RadioGroupAndLookupComboBoxEnterCriteria) {
     ASSERT_TRUE(Svr->GetCriteria());
-    Radio->ClickItem(1); // DHL
+    Radio->ClickItem(1);      // DHL
     Combo->SelectListItem(2); // O'Brien, EmpNo 5
     Leave();
     ASSERT_TRUE(Svr->SetFilter());

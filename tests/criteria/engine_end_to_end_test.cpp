@@ -21,7 +21,7 @@ using TStrings = std::vector<std::string>;
 
 // A temporary SQLite file with an orders table and an employees table, behind an alias.
 class TTempDatabase {
-public:
+  public:
     TTempDatabase() {
         Path = (std::filesystem::temp_directory_path() /
                 ("criteria_engine_" + std::to_string(::getpid()) + ".sqlite"))
@@ -38,10 +38,13 @@ public:
                 "CREATE TABLE \"orders.db\" (OrderNo INTEGER PRIMARY KEY, CustNo INTEGER NOT NULL, "
                 "EmpNo INTEGER, ShipVIA VARCHAR(7), Company VARCHAR(30), ShipDate DATETIME)",
                 "CREATE TABLE \"employee.db\" (EmpNo INTEGER PRIMARY KEY, LastName VARCHAR(20))",
-                "INSERT INTO \"orders.db\" VALUES (1001, 1351, 2, 'UPS', 'Kauai Dive Shoppe', '2024-01-09')",
+                "INSERT INTO \"orders.db\" VALUES (1001, 1351, 2, 'UPS', 'Kauai Dive Shoppe', "
+                "'2024-01-09')",
                 "INSERT INTO \"orders.db\" VALUES (1002, 1356, 4, 'DHL', 'O''Brien Diving', NULL)",
-                "INSERT INTO \"orders.db\" VALUES (1003, 1351, 5, 'Fed Ex', 'Kauai Dive Shoppe', '2024-02-03')",
-                "INSERT INTO \"orders.db\" VALUES (1004, 2156, 2, 'UPS', 'Davy Jones'' Locker', NULL)",
+                "INSERT INTO \"orders.db\" VALUES (1003, 1351, 5, 'Fed Ex', 'Kauai Dive Shoppe', "
+                "'2024-02-03')",
+                "INSERT INTO \"orders.db\" VALUES (1004, 2156, 2, 'UPS', 'Davy Jones'' Locker', "
+                "NULL)",
                 "INSERT INTO \"employee.db\" VALUES (2, 'Nelson')",
                 "INSERT INTO \"employee.db\" VALUES (4, 'Young')",
                 "INSERT INTO \"employee.db\" VALUES (5, 'Johnson')",
@@ -65,7 +68,7 @@ public:
 };
 
 class EngineEndToEnd : public TCriteriaForm {
-protected:
+  protected:
     void SetUp() override {
         TCriteriaForm::SetUp();
         Db = std::make_unique<TTempDatabase>();
@@ -125,7 +128,8 @@ TEST_F(EngineEndToEnd, NullTestsAndListsOnTheTable) {
 TEST_F(EngineEndToEnd, ReadOnlyJoinResultTakesCriteria) {
     auto* Query = new TQuery(&Data);
     Query->SetDatabaseName("CRITERIA_TEST");
-    Query->SetSQL({"SELECT o.OrderNo, o.EmpNo, e.EmpNo, e.LastName", "FROM \"orders.db\" o, \"employee.db\" e",
+    Query->SetSQL({"SELECT o.OrderNo, o.EmpNo, e.EmpNo, e.LastName",
+                   "FROM \"orders.db\" o, \"employee.db\" e",
                    "WHERE o.EmpNo = e.EmpNo ORDER BY o.OrderNo"});
     Query->Open();
     ASSERT_FALSE(Query->CanModify());

@@ -15,7 +15,7 @@
 namespace {
 
 class FormFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         EnsureQtApplication();
         RegisterUiClasses();
@@ -92,13 +92,18 @@ TEST_F(FormFile, TheDemonstrationSettingsGiveTheDefaultMenu) {
 TEST_F(FormFile, PropertiesAreAssignedInFileOrder) {
     // The grid comes later in the file than the data source, so the grid binding wins; written
     // the other way round, the data source wins.
-    const std::string Grid = "  object Grid1: TDBGrid\n    Left = 0\n    Top = 0\n    Width = 100\n    Height = 50\n  end\n";
-    Path = (std::filesystem::temp_directory_path() / ("criteria_order_" + std::to_string(::getpid()) + ".dfm")).string();
+    const std::string Grid = "  object Grid1: TDBGrid\n    Left = 0\n    Top = 0\n    Width = "
+                             "100\n    Height = 50\n  end\n";
+    Path = (std::filesystem::temp_directory_path() /
+            ("criteria_order_" + std::to_string(::getpid()) + ".dfm"))
+               .string();
     for (bool GridLast : {true, false}) {
         SCOPED_TRACE(GridLast ? "Grid last" : "DataSource last");
-        const std::string Binding = GridLast ? "    DataSource = dmTest.dsOrder\n    Grid = Grid1\n"
-                                             : "    Grid = Grid1\n    DataSource = dmTest.dsOrder\n";
-        std::ofstream(Path) << "object TestForm: TForm\n" << Grid << "  object Svr: TSievora\n"
+        const std::string Binding = GridLast
+                                        ? "    DataSource = dmTest.dsOrder\n    Grid = Grid1\n"
+                                        : "    Grid = Grid1\n    DataSource = dmTest.dsOrder\n";
+        std::ofstream(Path) << "object TestForm: TForm\n"
+                            << Grid << "  object Svr: TSievora\n"
                             << Binding << "  end\nend\n";
         delete Form;
         Form = new TForm(nullptr);

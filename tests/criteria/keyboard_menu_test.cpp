@@ -15,7 +15,7 @@ struct TKeySeen {
 };
 
 class KeyboardMenu : public TCriteriaForm {
-protected:
+  protected:
     void SetUp() override {
         TCriteriaForm::SetUp();
         Form->OnKeyDown = [this](TObject* Sender, uint16_t& Key, TShiftState Shift) {
@@ -23,7 +23,9 @@ protected:
             FormKeys.push_back({Key, Shift});
         };
         for (TDBEdit* E : {CustEdit, ShipEdit, CompanyEdit}) {
-            E->OnKeyDown = [this](TObject*, uint16_t& Key, TShiftState Shift) { EditKeys.push_back({Key, Shift}); };
+            E->OnKeyDown = [this](TObject*, uint16_t& Key, TShiftState Shift) {
+                EditKeys.push_back({Key, Shift});
+            };
         }
     }
     // Ctrl+Alt+F9 (a key that types nothing) on the focused control, with the menu answered by
@@ -88,9 +90,11 @@ TEST_F(KeyboardMenu, CtrlAltWithAnyKeyOpensTheMenuBesideTheFocusedControl) {
             QTest::keyClick(Edit->Widget(), C.Key, C.Modifiers);
             ASSERT_FALSE(FormKeys.empty());
             EXPECT_EQ(FormKeys.back().Key, C.Vk);
-            EXPECT_EQ(FormKeys.back().Shift.Contains(ssCtrl), bool(C.Modifiers & Qt::ControlModifier));
+            EXPECT_EQ(FormKeys.back().Shift.Contains(ssCtrl),
+                      bool(C.Modifiers & Qt::ControlModifier));
             EXPECT_EQ(FormKeys.back().Shift.Contains(ssAlt), bool(C.Modifiers & Qt::AltModifier));
-            EXPECT_EQ(FormKeys.back().Shift.Contains(ssShift), bool(C.Modifiers & Qt::ShiftModifier));
+            EXPECT_EQ(FormKeys.back().Shift.Contains(ssShift),
+                      bool(C.Modifiers & Qt::ShiftModifier));
             // Every press made while Ctrl and Alt are held (the Alt key's own among them)
             // opened the menu once, and no other press did.
             size_t CtrlAltPresses = 0;
@@ -156,7 +160,7 @@ TEST_F(KeyboardMenu, OperatorReachesTheFieldOfTheFocusedEdit) {
     EXPECT_EQ(Svr->Criterion("ShipVIA")->OpText, "!N");
     EXPECT_EQ(Svr->Criterion("ShipVIA")->OpKind, okNull);
     EXPECT_EQ(Svr->Criterion("CustNo")->OpText, " > "); // another field's choice stays
-    ChooseFromMenu(CustEdit, 4); // a second choice replaces the first
+    ChooseFromMenu(CustEdit, 4);                        // a second choice replaces the first
     EXPECT_EQ(Svr->Criterion("CustNo")->OpText, " <> ");
 }
 
@@ -203,7 +207,8 @@ TEST_F(KeyboardMenu, NothingReachesAFieldFromOtherControls) {
     ASSERT_TRUE(Svr->GetCriteria());
     auto AllEqual = [this] {
         for (int I = 0; I < Svr->FCriteriaTable->FieldCount(); ++I) {
-            const auto* R = reinterpret_cast<const TSvkData*>(Svr->FCriteriaTable->Fields(I)->Tag());
+            const auto* R =
+                reinterpret_cast<const TSvkData*>(Svr->FCriteriaTable->Fields(I)->Tag());
             if (R->OpText != " = ") {
                 return false;
             }
@@ -212,7 +217,9 @@ TEST_F(KeyboardMenu, NothingReachesAFieldFromOtherControls) {
     };
     for (TWinControl* Control : {static_cast<TWinControl*>(Combo), static_cast<TWinControl*>(Radio),
                                  static_cast<TWinControl*>(Memo)}) {
-        SCOPED_TRACE(Control == Combo ? "lookup combo box" : Control == Radio ? "radio group" : "memo");
+        SCOPED_TRACE(Control == Combo   ? "lookup combo box"
+                     : Control == Radio ? "radio group"
+                                        : "memo");
         Dialogs.Inputs.clear();
         Dialogs.InputAnswers.push_back({true, "1,2"});
         ChooseFromMenu(Control, 10); // In: the input box opens, then nothing changes

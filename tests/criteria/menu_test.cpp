@@ -13,11 +13,11 @@ using TStrings = std::vector<std::string>;
 
 // The base class with SetRelOp recorded instead of ignored.
 class TRecordingTools : public TCustQueryTools {
-public:
-    using TCustQueryTools::TCustQueryTools;
+  public:
     using TCustQueryTools::FRelOpItems;
     using TCustQueryTools::FRelOpMenu;
     using TCustQueryTools::FSourceKind;
+    using TCustQueryTools::TCustQueryTools;
     struct TCall {
         int Index;
         std::string OpText;
@@ -25,7 +25,7 @@ public:
     };
     std::vector<TCall> Calls;
 
-protected:
+  protected:
     void SetRelOp(int MenuIndex, const std::string& OpText, TQTOpKind OpKind) override {
         Calls.push_back({MenuIndex, OpText, OpKind});
     }
@@ -52,7 +52,7 @@ TStrings OnScreen(const TPopupMenu* Menu) {
 }
 
 class OperatorMenu : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { EnsureQtApplication(); }
     TScriptedDialogs Dialogs;
     TComponent Owner;
@@ -60,10 +60,30 @@ protected:
 
 TEST_F(OperatorMenu, ItemsInOrderWithTheirCaptions) {
     auto* S = new TSievoraProbe(&Owner);
-    const TStrings Captions = {"Match All", "Match Any", "-", "Equal To", "Not Equal To", "Greater Than",
-                               "Lesser Than", "-", "Between", "Not Between", "In", "Not In", "-",
-                               "Contains", "Not Contains", "Like", "Not Like", "-", "Is NULL",
-                               "Is Not NULL", "-", "Ascending Order", "Descending Order", "Clear Order"};
+    const TStrings Captions = {"Match All",
+                               "Match Any",
+                               "-",
+                               "Equal To",
+                               "Not Equal To",
+                               "Greater Than",
+                               "Lesser Than",
+                               "-",
+                               "Between",
+                               "Not Between",
+                               "In",
+                               "Not In",
+                               "-",
+                               "Contains",
+                               "Not Contains",
+                               "Like",
+                               "Not Like",
+                               "-",
+                               "Is NULL",
+                               "Is Not NULL",
+                               "-",
+                               "Ascending Order",
+                               "Descending Order",
+                               "Clear Order"};
     TMenuItem* Root = S->FRelOpMenu->Items();
     ASSERT_EQ(Root->Count(), 24);
     for (int I = 0; I < 24; ++I) {
@@ -85,22 +105,37 @@ struct TVisibilityCase {
     TStrings Screen;       // the menu on screen
 };
 
-const TStrings FullScreen = {"Match Any", "-", "Equal To", "Not Equal To", "Greater Than", "Lesser Than",
-                             "-", "Between", "Not Between", "In", "Not In", "-", "Is NULL", "Is Not NULL"};
+const TStrings FullScreen = {"Match Any",   "-", "Equal To", "Not Equal To", "Greater Than",
+                             "Lesser Than", "-", "Between",  "Not Between",  "In",
+                             "Not In",      "-", "Is NULL",  "Is Not NULL"};
 
 TEST_F(OperatorMenu, VisibleItemsAndScreenForEachSetOfOperators) {
     const TVisibilityCase Cases[] = {
-        {"all sixteen keep only the nine", TQTRelOps::All(), 511,
-         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 18, 19, 20}, FullScreen},
-        {"the nine", TQTRelOps::FromBits(511), 511, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 18, 19, 20},
+        {"all sixteen keep only the nine",
+         TQTRelOps::All(),
+         511,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 18, 19, 20},
+         FullScreen},
+        {"the nine",
+         TQTRelOps::FromBits(511),
+         511,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 18, 19, 20},
          FullScreen},
         {"empty", TQTRelOps{}, 0, {1, 2, 3, 7}, {"Match Any", "-", "Equal To"}},
-        {"only is null", TQTRelOps{roIsNull}, 1u << roIsNull, {1, 2, 3, 7, 18, 20},
+        {"only is null",
+         TQTRelOps{roIsNull},
+         1u << roIsNull,
+         {1, 2, 3, 7, 18, 20},
          {"Match Any", "-", "Equal To", "-", "Is NULL"}},
-        {"only not in", TQTRelOps{roNotIn}, 1u << roNotIn, {1, 2, 3, 7, 11, 12},
+        {"only not in",
+         TQTRelOps{roNotIn},
+         1u << roNotIn,
+         {1, 2, 3, 7, 11, 12},
          {"Match Any", "-", "Equal To", "-", "Not In"}},
-        {"comparisons only", TQTRelOps{roNotEqual, roGreaterThan, roLesserThan, roContains, roAscOrder},
-         0b111, {1, 2, 3, 4, 5, 6, 7},
+        {"comparisons only",
+         TQTRelOps{roNotEqual, roGreaterThan, roLesserThan, roContains, roAscOrder},
+         0b111,
+         {1, 2, 3, 4, 5, 6, 7},
          {"Match Any", "-", "Equal To", "Not Equal To", "Greater Than", "Lesser Than"}},
     };
     for (const TVisibilityCase& C : Cases) {
@@ -135,8 +170,8 @@ TEST_F(OperatorMenu, BaseClassWithoutBindingShowsEveryGroup) {
     T->SetVisibleRelOps(TQTRelOps{roContains, roAscOrder, roIsNotNull});
     EXPECT_EQ(T->VisibleRelOps(), (TQTRelOps{roContains, roAscOrder, roIsNotNull}));
     EXPECT_EQ(VisibleItems(T->FRelOpItems), (std::set<int>{1, 2, 3, 7, 13, 17, 19, 20, 21}));
-    EXPECT_EQ(OnScreen(T->FRelOpMenu),
-              (TStrings{"Match Any", "-", "Equal To", "-", "Contains", "-", "Is Not NULL", "-", "Ascending Order"}));
+    EXPECT_EQ(OnScreen(T->FRelOpMenu), (TStrings{"Match Any", "-", "Equal To", "-", "Contains", "-",
+                                                 "Is Not NULL", "-", "Ascending Order"}));
 }
 
 TEST_F(OperatorMenu, AssigningTheCurrentSetTouchesNoItem) {
@@ -186,9 +221,11 @@ TEST_F(OperatorMenu, EachItemHandsItsOperatorToSetRelOp) {
         {8, false, " B", okBetween, "Between", Range},
         {9, true, "!B100", okBetween, "Not Between", Range},
         {9, false, "!B", okBetween, "Not Between", Range},
-        {10, true, " I 'UPS', 'DHL' ", okInList, "In : Enter List Seperated by Comma", "Strings in Quotes"},
+        {10, true, " I 'UPS', 'DHL' ", okInList, "In : Enter List Seperated by Comma",
+         "Strings in Quotes"},
         {10, false, " I", okInList, "In : Enter List Seperated by Comma", "Strings in Quotes"},
-        {11, true, "!I1,2", okInList, "Not In : Enter List Seperated by Comma", "Strings in Quotes"},
+        {11, true, "!I1,2", okInList, "Not In : Enter List Seperated by Comma",
+         "Strings in Quotes"},
         {11, false, "!I", okInList, "Not In : Enter List Seperated by Comma", "Strings in Quotes"},
         {13, false, "C", okContains},
         {14, false, "!C", okContains},

@@ -20,7 +20,7 @@ namespace {
 
 // Answers whatever popup or modal window shows while it is armed, every few milliseconds.
 class TWindowAnswerer {
-public:
+  public:
     std::function<void(QMenu*)> OnMenu;
     std::function<void(QWidget*)> OnModal;
     TWindowAnswerer() {
@@ -39,7 +39,7 @@ public:
         FTimer.start();
     }
 
-private:
+  private:
     QTimer FTimer;
 };
 
@@ -53,7 +53,7 @@ QAction* ActionCaptioned(QMenu* Menu, const QString& Caption) {
 }
 
 class RealDialogs : public TCriteriaForm {
-protected:
+  protected:
     void SetUp() override {
         TCriteriaForm::SetUp();
         SetDialogSeam(nullptr); // the scripted seam puts the real one back when it goes
@@ -85,7 +85,8 @@ TEST_F(RealDialogs, ARealMenuOpensAtTheComputedPlaceAndItsChoiceReachesTheField)
     TWindowAnswerer Answerer;
     Choose(CustEdit, "Greater Than", Answerer);
     EXPECT_GE(Menus, 1);
-    EXPECT_EQ(MenuAt, QPoint(CustEdit->Left() + CustEdit->Width() + Form->Left(), CustEdit->Top() + Form->Top()));
+    EXPECT_EQ(MenuAt, QPoint(CustEdit->Left() + CustEdit->Width() + Form->Left(),
+                             CustEdit->Top() + Form->Top()));
     EXPECT_EQ(Svr->Criterion("CustNo")->OpText, " > ");
     EXPECT_EQ(Svr->Criterion("CustNo")->OpKind, okCompare);
 }
@@ -135,7 +136,8 @@ TEST_F(RealDialogs, TheFilterErrorShowsInARealMessageBox) {
     };
     EXPECT_FALSE(Svr->SetFilter());
     EXPECT_EQ(Title, "Warning");
-    EXPECT_EQ(Text, "Filter Error\r\n\r\nCriteria entered does not seem to be valid\r\nCriteria to be entered again.");
+    EXPECT_EQ(Text, "Filter Error\r\n\r\nCriteria entered does not seem to be valid\r\nCriteria to "
+                    "be entered again.");
     EXPECT_EQ(Svr->State(), qsInactive);
 }
 

@@ -12,7 +12,7 @@ namespace {
 using TStrings = std::vector<std::string>;
 
 class SetFilter : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         EnsureQtApplication();
         Svr = new TSievoraProbe(&Owner);
@@ -45,38 +45,91 @@ struct TFilterCase {
 };
 
 const TFilterCase FilterCases[] = {
-    {"one number", {{"CustNo", "1351"}}, mmMatchAll, "([CustNo] = '1351')", {"1001", "1003"},
+    {"one number",
+     {{"CustNo", "1351"}},
+     mmMatchAll,
+     "([CustNo] = '1351')",
+     {"1001", "1003"},
      {"CustNo<|> = <|>1351"}},
-    {"two conditions, all", {{"CustNo", "1351"}, {"ShipVIA", "UPS"}}, mmMatchAll,
-     "([CustNo] = '1351') AND ([ShipVIA] = 'UPS')", {"1001"},
+    {"two conditions, all",
+     {{"CustNo", "1351"}, {"ShipVIA", "UPS"}},
+     mmMatchAll,
+     "([CustNo] = '1351') AND ([ShipVIA] = 'UPS')",
+     {"1001"},
      {"CustNo<|> = <|>1351", "ShipVIA<|> = <|>UPS"}},
-    {"two conditions, any", {{"CustNo", "1351"}, {"ShipVIA", "DHL"}}, mmMatchAny,
-     "([CustNo] = '1351') OR ([ShipVIA] = 'DHL')", {"1001", "1002", "1003", "1006"},
+    {"two conditions, any",
+     {{"CustNo", "1351"}, {"ShipVIA", "DHL"}},
+     mmMatchAny,
+     "([CustNo] = '1351') OR ([ShipVIA] = 'DHL')",
+     {"1001", "1002", "1003", "1006"},
      {"CustNo<|> = <|>1351", "ShipVIA<|> = <|>DHL"}},
-    {"between", {{"CustNo", "1000", " B2000", okBetween}}, mmMatchAll,
-     "([CustNo] >= '1000' And [CustNo] <= 2000)", {"1001", "1002", "1003", "1005", "1006"},
+    {"between",
+     {{"CustNo", "1000", " B2000", okBetween}},
+     mmMatchAll,
+     "([CustNo] >= '1000' And [CustNo] <= 2000)",
+     {"1001", "1002", "1003", "1005", "1006"},
      {"CustNo<|> B<|>1000<|>2000"}},
-    {"not between", {{"CustNo", "1000", "!B2000", okBetween}}, mmMatchAll,
-     "( NOT([CustNo] >= '1000' And [CustNo] <= 2000))", {"1004"}, {"CustNo<|>!B<|>1000<|>2000"}},
-    {"not in", {{"ShipVIA", "", "!I'UPS','DHL'", okInList}}, mmMatchAll,
-     "((Not (([ShipVIA]='UPS') or ([ShipVIA]='DHL'))))", {"1003", "1005"}, {"ShipVIA<|>!I<|>'UPS','DHL'"}},
-    {"in numbers", {{"CustNo", "", " I1000,2156", okInList}}, mmMatchAll,
-     "((([CustNo]=1000) or ([CustNo]=2156)))", {"1004", "1005"}, {"CustNo<|> I<|>1000,2156"}},
-    {"is null", {{"ShipDate", "", "N", okNull}}, mmMatchAll, "([ShipDate] = NULL)", {"1002", "1004"},
+    {"not between",
+     {{"CustNo", "1000", "!B2000", okBetween}},
+     mmMatchAll,
+     "( NOT([CustNo] >= '1000' And [CustNo] <= 2000))",
+     {"1004"},
+     {"CustNo<|>!B<|>1000<|>2000"}},
+    {"not in",
+     {{"ShipVIA", "", "!I'UPS','DHL'", okInList}},
+     mmMatchAll,
+     "((Not (([ShipVIA]='UPS') or ([ShipVIA]='DHL'))))",
+     {"1003", "1005"},
+     {"ShipVIA<|>!I<|>'UPS','DHL'"}},
+    {"in numbers",
+     {{"CustNo", "", " I1000,2156", okInList}},
+     mmMatchAll,
+     "((([CustNo]=1000) or ([CustNo]=2156)))",
+     {"1004", "1005"},
+     {"CustNo<|> I<|>1000,2156"}},
+    {"is null",
+     {{"ShipDate", "", "N", okNull}},
+     mmMatchAll,
+     "([ShipDate] = NULL)",
+     {"1002", "1004"},
      {"ShipDate<|>N"}},
-    {"greater than a date", {{"SaleDate", "2024-02-10", " > "}}, mmMatchAll,
-     "([SaleDate] > '2024-02-10')", {"1005", "1006"}, {"SaleDate<|> > <|>2024-02-10"}},
+    {"greater than a date",
+     {{"SaleDate", "2024-02-10", " > "}},
+     mmMatchAll,
+     "([SaleDate] > '2024-02-10')",
+     {"1005", "1006"},
+     {"SaleDate<|> > <|>2024-02-10"}},
     // The employee's key gives a criterion for EmpNo and one for the lookup field on its key.
-    {"lookup", {{"EmpNo", "5"}}, mmMatchAll, "([EmpNo] = '5') AND ([EmpNo] = '5')", {"1003", "1006"},
+    {"lookup",
+     {{"EmpNo", "5"}},
+     mmMatchAll,
+     "([EmpNo] = '5') AND ([EmpNo] = '5')",
+     {"1003", "1006"},
      {"EmpNo<|> = <|>5", "Employee<|> = <|>5"}},
-    {"an apostrophe in the value", {{"Company", "O'Brien Diving"}}, mmMatchAll,
-     "([Company] = 'O''Brien Diving')", {"1002"}, {"Company<|> = <|>O'Brien Diving"}},
-    {"a value that tries to widen the filter", {{"Company", "x') OR ([CustNo] <> '0"}}, mmMatchAll,
-     "([Company] = 'x'') OR ([CustNo] <> ''0')", {}, {"Company<|> = <|>x') OR ([CustNo] <> '0"}},
-    {"letter case ignored by default", {{"Company", "BLUE JACK AQUA"}}, mmMatchAll,
-     "([Company] = 'BLUE JACK AQUA')", {"1005", "1006"}, {"Company<|> = <|>BLUE JACK AQUA"}},
-    {"a final asterisk", {{"Company", "Kauai*"}}, mmMatchAll, "([Company] = 'Kauai*')",
-     {"1001", "1003"}, {"Company<|> = <|>Kauai*"}},
+    {"an apostrophe in the value",
+     {{"Company", "O'Brien Diving"}},
+     mmMatchAll,
+     "([Company] = 'O''Brien Diving')",
+     {"1002"},
+     {"Company<|> = <|>O'Brien Diving"}},
+    {"a value that tries to widen the filter",
+     {{"Company", "x') OR ([CustNo] <> '0"}},
+     mmMatchAll,
+     "([Company] = 'x'') OR ([CustNo] <> ''0')",
+     {},
+     {"Company<|> = <|>x') OR ([CustNo] <> '0"}},
+    {"letter case ignored by default",
+     {{"Company", "BLUE JACK AQUA"}},
+     mmMatchAll,
+     "([Company] = 'BLUE JACK AQUA')",
+     {"1005", "1006"},
+     {"Company<|> = <|>BLUE JACK AQUA"}},
+    {"a final asterisk",
+     {{"Company", "Kauai*"}},
+     mmMatchAll,
+     "([Company] = 'Kauai*')",
+     {"1001", "1003"},
+     {"Company<|> = <|>Kauai*"}},
 };
 
 TEST_F(SetFilter, TypedCriteriaFilterToExactlyTheMatchingRecords) {
@@ -109,12 +162,16 @@ TEST_F(SetFilter, CaseSensitiveAndAsteriskReachTheTarget) {
         TStrings Orders;
     };
     const TCase Cases[] = {
-        {false, true, "blue jack*", {"1005", "1006"}}, {false, false, "blue jack*", {}},
-        {true, true, "blue jack*", {"1006"}},          {true, false, "blue jack*", {}},
-        {false, true, "blue jack aqua", {"1005", "1006"}}, {true, true, "blue jack aqua", {"1006"}},
+        {false, true, "blue jack*", {"1005", "1006"}},
+        {false, false, "blue jack*", {}},
+        {true, true, "blue jack*", {"1006"}},
+        {true, false, "blue jack*", {}},
+        {false, true, "blue jack aqua", {"1005", "1006"}},
+        {true, true, "blue jack aqua", {"1006"}},
     };
     for (const TCase& C : Cases) {
-        SCOPED_TRACE(::testing::Message() << C.CaseSensitive << " " << C.Asterisk << " " << C.Typed);
+        SCOPED_TRACE(::testing::Message()
+                     << C.CaseSensitive << " " << C.Asterisk << " " << C.Typed);
         Svr->SetCaseSensitive(C.CaseSensitive);
         Svr->SetAsteriskAsWildCard(C.Asterisk);
         ASSERT_TRUE(Svr->GetCriteria());
@@ -133,7 +190,8 @@ TEST_F(SetFilter, SavedFilterAlwaysBindsWithAnd) {
     Type("CustNo", "1351");
     Type("ShipVIA", "DHL");
     ASSERT_TRUE(Svr->SetFilter());
-    EXPECT_EQ(Book.Orders->Filter(), "([EmpNo] <> '5') AND (([CustNo] = '1351') OR ([ShipVIA] = 'DHL'))");
+    EXPECT_EQ(Book.Orders->Filter(),
+              "([EmpNo] <> '5') AND (([CustNo] = '1351') OR ([ShipVIA] = 'DHL'))");
     EXPECT_EQ(Book.OrderNos(), (TStrings{"1001", "1002"}));
     Svr->ClearFilter();
     EXPECT_EQ(Book.Orders->Filter(), "[EmpNo] <> '5'");
@@ -170,8 +228,8 @@ TEST_F(SetFilter, RejectedTextShowsTheFilterErrorAndEndsCriteriaMode) {
     EXPECT_FALSE(Svr->SetFilter());
     EXPECT_TRUE(Seen);
     ASSERT_EQ(Dialogs.Messages.size(), 1u);
-    EXPECT_EQ(Dialogs.Messages[0].Msg,
-              "Filter Error\r\n\r\nCriteria entered does not seem to be valid\r\nCriteria to be entered again.");
+    EXPECT_EQ(Dialogs.Messages[0].Msg, "Filter Error\r\n\r\nCriteria entered does not seem to be "
+                                       "valid\r\nCriteria to be entered again.");
     EXPECT_EQ(Dialogs.Messages[0].DlgType, mtWarning);
     EXPECT_EQ(Dialogs.Messages[0].Buttons, TMsgDlgButtons{mbOK});
     EXPECT_EQ(Dialogs.Messages[0].HelpCtx, 0);

@@ -17,7 +17,8 @@ TSvkData* TSievoraProbe::Criterion(const std::string& Name) const {
     return nullptr;
 }
 
-void TSievoraProbe::SetOperator(const std::string& Name, const std::string& OpText, TQTOpKind OpKind) {
+void TSievoraProbe::SetOperator(const std::string& Name, const std::string& OpText,
+                                TQTOpKind OpKind) {
     TSvkData* Record = Criterion(Name);
     if (!Record) {
         throw std::logic_error("no criteria field " + Name);
@@ -119,7 +120,7 @@ std::unique_ptr<QApplication>& TestApp() {
 // Frees the QApplication once every test has run, while the forms library's own program-wide
 // objects still exist (freeing it among the exit handlers comes too late for them).
 class TQtTeardown : public ::testing::Environment {
-public:
+  public:
     void TearDown() override { TestApp().reset(); }
 };
 
@@ -159,12 +160,14 @@ TOrderBook::TOrderBook(TComponent* Owner) {
     Employee->SetLookupKeyFields("EmpNo");
     Employee->SetLookupResultField("LastName");
     Employee->SetDataSet(Orders);
-    FillTable(Orders, {{"1001", "1351", "2024-01-05", "2024-01-09", "2", "UPS", "Kauai Dive Shoppe", "first"},
-                       {"1002", "1356", "2024-01-06", "", "4", "DHL", "O'Brien Diving", ""},
-                       {"1003", "1351", "2024-02-01", "2024-02-03", "5", "Fed Ex", "Kauai Dive Shoppe", ""},
-                       {"1004", "2156", "2024-02-10", "", "2", "UPS", "Davy Jones' Locker", ""},
-                       {"1005", "1000", "2024-03-01", "2024-03-02", "4", "US Mail", "Blue Jack Aqua", ""},
-                       {"1006", "2000", "2024-03-15", "2024-03-20", "5", "DHL", "blue jack aqua", ""}});
+    FillTable(
+        Orders,
+        {{"1001", "1351", "2024-01-05", "2024-01-09", "2", "UPS", "Kauai Dive Shoppe", "first"},
+         {"1002", "1356", "2024-01-06", "", "4", "DHL", "O'Brien Diving", ""},
+         {"1003", "1351", "2024-02-01", "2024-02-03", "5", "Fed Ex", "Kauai Dive Shoppe", ""},
+         {"1004", "2156", "2024-02-10", "", "2", "UPS", "Davy Jones' Locker", ""},
+         {"1005", "1000", "2024-03-01", "2024-03-02", "4", "US Mail", "Blue Jack Aqua", ""},
+         {"1006", "2000", "2024-03-15", "2024-03-20", "5", "DHL", "blue jack aqua", ""}});
     Source = new TDataSource(Owner);
     Source->SetName("dsOrder");
     Source->SetDataSet(Orders);
