@@ -9,9 +9,9 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTableView>
-#include <QKeyEvent>
 
 #include <benchmark/benchmark.h>
 
@@ -30,10 +30,10 @@ constexpr int ViewWidth = 700, ViewHeight = 420;
 
 // A memory table that loads its rows straight into its store when opened.
 class TFilledTable : public TkbmMemTable {
-public:
+  public:
     using TkbmMemTable::TkbmMemTable;
 
-protected:
+  protected:
     void InternalOpen() override {
         TRecordStore& S = MutableStore();
         S.Reserve(RowCount);
@@ -55,7 +55,7 @@ protected:
 
 // The peer: every cell's text ready in a vector per column.
 class TPlainModel : public QAbstractTableModel {
-public:
+  public:
     std::vector<std::vector<std::string>> Columns;
     std::vector<QString> Titles;
     int rowCount(const QModelIndex& Parent = QModelIndex()) const override {
@@ -92,8 +92,9 @@ struct TWorld {
         Form->SetBounds(0, 0, ViewWidth + 40, ViewHeight + 40);
         Table = new TFilledTable(Form.get());
         const std::pair<const char*, TFieldType> Defs[] = {
-            {"OrderNo", ftInteger}, {"CustNo", ftInteger},  {"SaleDate", ftDateTime},  {"EmpNo", ftInteger},
-            {"ShipVIA", ftString},  {"ItemsTotal", ftCurrency}, {"PO", ftString}};
+            {"OrderNo", ftInteger}, {"CustNo", ftInteger}, {"SaleDate", ftDateTime},
+            {"EmpNo", ftInteger},   {"ShipVIA", ftString}, {"ItemsTotal", ftCurrency},
+            {"PO", ftString}};
         for (const auto& [Name, Type] : Defs) {
             Table->FieldDefs().Add(Name, Type, Type == ftString ? 15 : 0);
         }
@@ -232,7 +233,7 @@ void BM_PageDownPlainView(benchmark::State& State) {
 // Keeps every repetition's time per iteration, for the ratios of medians printed at the end
 // (the machine may be busy: the median of several runs, and CPU time beside wall time).
 class TRatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     std::map<std::string, std::vector<double>> Real, Cpu;
     void ReportRuns(const std::vector<Run>& Runs) override {
         for (const Run& R : Runs) {
@@ -267,8 +268,9 @@ int main(int argc, char** argv) {
     TWorld::Get().WarmUp();
     TRatioReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);
-    std::printf("\n%d rows, %d pages per scrolling run; medians, TDBGrid against a plain QTableView:\n",
-                RowCount, Pages);
+    std::printf(
+        "\n%d rows, %d pages per scrolling run; medians, TDBGrid against a plain QTableView:\n",
+        RowCount, Pages);
     for (const char* Kind : {"Open", "Scroll", "PageDown"}) {
         const std::string Ours = std::string("BM_") + Kind + "DbGrid";
         const std::string Peer = std::string("BM_") + Kind + "PlainView";
@@ -279,8 +281,9 @@ int main(int argc, char** argv) {
         const double PeerReal = TRatioReporter::Median(Reporter.Real[Peer]);
         const double OursCpu = TRatioReporter::Median(Reporter.Cpu[Ours]);
         const double PeerCpu = TRatioReporter::Median(Reporter.Cpu[Peer]);
-        std::printf("  %-9s wall %9.2f ms vs %9.2f ms  ratio %.2f | cpu %9.2f ms vs %9.2f ms  ratio %.2f\n",
-                    Kind, OursReal, PeerReal, OursReal / PeerReal, OursCpu, PeerCpu, OursCpu / PeerCpu);
+        std::printf(
+            "  %-9s wall %9.2f ms vs %9.2f ms  ratio %.2f | cpu %9.2f ms vs %9.2f ms  ratio %.2f\n",
+            Kind, OursReal, PeerReal, OursReal / PeerReal, OursCpu, PeerCpu, OursCpu / PeerCpu);
     }
     benchmark::Shutdown();
     return 0;

@@ -3,4 +3,6 @@
 
 #include "dialogs.h"
 
-void DbShowError(const std::exception& E) { MessageDlg(E.what(), mtError, {mbOK}, 0); }
+void DbShowError(const std::exception& E) {
+    MessageDlg(E.what(), mtError, {mbOK}, 0);
+}

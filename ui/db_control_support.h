@@ -7,8 +7,12 @@
 #include <exception>
 #include <string>
 
-inline QString DbQ(const std::string& S) { return ToQString(S); }
-inline std::string DbS(const QString& S) { return FromQString(S); }
+inline QString DbQ(const std::string& S) {
+    return ToQString(S);
+}
+inline std::string DbS(const QString& S) {
+    return FromQString(S);
+}
 
 // Shows a refusal of the data layer (conversion errors and the like) through the dialog seam.
 void DbShowError(const std::exception& E);

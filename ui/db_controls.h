@@ -12,7 +12,7 @@
 class TField;
 
 class TDBEdit : public TWinControl {
-public:
+  public:
     explicit TDBEdit(TComponent* AOwner);
     ~TDBEdit() override;
     TDataSource* DataSource() const;
@@ -31,20 +31,29 @@ public:
     bool ReadOnly() const;
     void SetReadOnly(bool V);
 
-protected:
+  protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
-private:
+  private:
     struct TPrivate;
     std::unique_ptr<TPrivate> P;
 };
 
 enum TNavigateBtn : uint8_t {
-    nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh
+    nbFirst,
+    nbPrior,
+    nbNext,
+    nbLast,
+    nbInsert,
+    nbDelete,
+    nbEdit,
+    nbPost,
+    nbCancel,
+    nbRefresh
 };
 
 class TDBNavigator : public TWinControl {
-public:
+  public:
     explicit TDBNavigator(TComponent* AOwner);
     ~TDBNavigator() override;
     TDataSource* DataSource() const;
@@ -58,16 +67,16 @@ public:
     bool ConfirmDelete() const;
     void SetConfirmDelete(bool V);
 
-protected:
+  protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
-private:
+  private:
     struct TPrivate;
     std::unique_ptr<TPrivate> P;
 };
 
 class TDBLookupComboBox : public TWinControl {
-public:
+  public:
     explicit TDBLookupComboBox(TComponent* AOwner);
     ~TDBLookupComboBox() override;
     TDataSource* DataSource() const;
@@ -90,16 +99,16 @@ public:
     // The entry showing the current key, -1 when none matches.
     int ListIndex() const;
 
-protected:
+  protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
-private:
+  private:
     struct TPrivate;
     std::unique_ptr<TPrivate> P;
 };
 
 class TDBRadioGroup : public TWinControl {
-public:
+  public:
     explicit TDBRadioGroup(TComponent* AOwner);
     ~TDBRadioGroup() override;
     TDataSource* DataSource() const;
@@ -116,10 +125,10 @@ public:
     // Clicks the button at Index as a user would: sets the field.
     void ClickItem(int Index);
 
-protected:
+  protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
-private:
+  private:
     struct TPrivate;
     std::unique_ptr<TPrivate> P;
 };

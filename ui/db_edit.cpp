@@ -13,11 +13,11 @@
 struct TDBEdit::TPrivate {
     // The Qt edit; it reports keys and focus loss to its owner while the owner is alive.
     class TLineEdit : public QLineEdit {
-    public:
+      public:
         explicit TLineEdit(TPrivate* AOwner) : Owner(AOwner) {}
         TPrivate* Owner;
 
-    protected:
+      protected:
         void keyPressEvent(QKeyEvent* E) override {
             if (Owner && !Owner->KeyMayGoOn(E)) {
                 E->accept();
@@ -140,7 +140,9 @@ TDBEdit::~TDBEdit() {
     P->Link.SetDataSource(nullptr);
 }
 
-TDataSource* TDBEdit::DataSource() const { return P->Link.DataSource(); }
+TDataSource* TDBEdit::DataSource() const {
+    return P->Link.DataSource();
+}
 
 void TDBEdit::SetDataSource(TDataSource* V) {
     if (V) {
@@ -150,16 +152,22 @@ void TDBEdit::SetDataSource(TDataSource* V) {
     P->DataChange();
 }
 
-const std::string& TDBEdit::DataField() const { return P->Link.FieldName(); }
+const std::string& TDBEdit::DataField() const {
+    return P->Link.FieldName();
+}
 
 void TDBEdit::SetDataField(const std::string& V) {
     P->Link.SetFieldName(V);
     P->DataChange();
 }
 
-TField* TDBEdit::Field() const { return P->Link.Field(); }
+TField* TDBEdit::Field() const {
+    return P->Link.Field();
+}
 
-std::string TDBEdit::Text() const { return DbS(P->Edit->text()); }
+std::string TDBEdit::Text() const {
+    return DbS(P->Edit->text());
+}
 
 void TDBEdit::SetText(const std::string& V) {
     // As if typed: the record goes into edit state and the text is written on leaving.
@@ -188,7 +196,9 @@ bool TDBEdit::UpdateRecordFromText() {
     return Ok;
 }
 
-bool TDBEdit::ReadOnly() const { return P->ReadOnly; }
+bool TDBEdit::ReadOnly() const {
+    return P->ReadOnly;
+}
 
 void TDBEdit::SetReadOnly(bool V) {
     P->ReadOnly = V;

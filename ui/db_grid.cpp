@@ -25,7 +25,9 @@
 
 #include <algorithm>
 
-std::string TGridColumn::Title() const { return FField ? FField->DisplayLabel() : FFieldName; }
+std::string TGridColumn::Title() const {
+    return FField ? FField->DisplayLabel() : FFieldName;
+}
 
 namespace {
 
@@ -73,7 +75,7 @@ struct TDBGrid::TPrivate {
     std::unique_ptr<TLink> Link;
     std::vector<TGridColumn> Columns;
     bool Stored = false;
-    std::vector<int> Shown;          // model column -> index into Columns
+    std::vector<int> Shown;           // model column -> index into Columns
     std::vector<TField*> BoundFields; // the dataset's fields the columns were built from
     int SelectedIndex = 0;
     int CurrentRow = -1;
@@ -81,7 +83,7 @@ struct TDBGrid::TPrivate {
     bool ReadOnly = false;
     TInplaceEdit* Editor = nullptr;
     std::vector<TInplaceEdit*> Retired; // closed editors, freed once their events are over
-    bool Syncing = false;     // the view is being moved to the dataset's cursor
+    bool Syncing = false;               // the view is being moved to the dataset's cursor
     bool RowModified = false; // a cell of the current record was written since it was entered
     bool CommitFailed = false;
     bool CommitRefused = false;
@@ -106,11 +108,11 @@ struct TDBGrid::TPrivate {
 // --- the link to the data source -----------------------------------------------------------------
 
 class TDBGrid::TPrivate::TLink : public TDataLink {
-public:
+  public:
     explicit TLink(TPrivate* AGrid) : G(AGrid) {}
     TPrivate* G;
 
-protected:
+  protected:
     void ActiveChanged() override { G->RebuildColumns(); }
     void LayoutChanged() override {
         if (G->FieldsDiffer()) {
@@ -147,11 +149,12 @@ protected:
 // --- the cell editor's delegate ----------------------------------------------------------------
 
 class TDBGrid::TPrivate::TDelegate : public QStyledItemDelegate {
-public:
+  public:
     explicit TDelegate(TPrivate* AGrid) : G(AGrid) {}
     TPrivate* G;
 
-    QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem&, const QModelIndex& Index) const override {
+    QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem&,
+                          const QModelIndex& Index) const override {
         if (!G->CanEditColumn(Index.column())) {
             // A result that cannot be changed says so when typed into, as the platform's grid
             // does: the dataset's Edit refuses with its message.
@@ -184,7 +187,9 @@ public:
     void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {
         // The view's commitData writes the field itself, so that a refusal can keep the editor.
     }
-    void destroyEditor(QWidget* Editor, const QModelIndex&) const override { G->RetireEditor(Editor); }
+    void destroyEditor(QWidget* Editor, const QModelIndex&) const override {
+        G->RetireEditor(Editor);
+    }
     void updateEditorGeometry(QWidget* Editor, const QStyleOptionViewItem& Option,
                               const QModelIndex& Index) const override {
         QStyledItemDelegate::updateEditorGeometry(Editor, Option, Index);
@@ -195,14 +200,15 @@ public:
     }
 };
 
-// --- the view --------------------------------------------------------------------------------------
+// --- the view
+// --------------------------------------------------------------------------------------
 
 class TDBGrid::TPrivate::TView : public QTableView {
-public:
+  public:
     explicit TView(TPrivate* AGrid) : G(AGrid) {}
     TPrivate* G;
 
-protected:
+  protected:
     void currentChanged(const QModelIndex& Current, const QModelIndex& Previous) override {
         G->CommitRefused = false;
         QTableView::currentChanged(Current, Previous);
@@ -266,7 +272,8 @@ protected:
     void keyPressEvent(QKeyEvent* E) override {
         TDataSet* D = G->DataSet();
         const Qt::KeyboardModifiers Mods =
-            E->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+            E->modifiers() &
+            (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
         if (!D) {
             QTableView::keyPressEvent(E);
             return;
@@ -352,8 +359,8 @@ protected:
 // --- the grid's private part ---------------------------------------------------------------------
 
 TDBGrid::TPrivate::TPrivate(TDBGrid* ASelf)
-    : Self(ASelf), View(new TView(this)), Model(new TDBGridModel(View)), Delegate(new TDelegate(this)),
-      Link(std::make_unique<TLink>(this)) {
+    : Self(ASelf), View(new TView(this)), Model(new TDBGridModel(View)),
+      Delegate(new TDelegate(this)), Link(std::make_unique<TLink>(this)) {
     Delegate->setParent(View);
     View->setModel(Model);
     View->setItemDelegate(Delegate);
@@ -378,7 +385,9 @@ TDBGrid::TPrivate::TPrivate(TDBGrid* ASelf)
 
 TDBGrid::TPrivate::~TPrivate() = default;
 
-TDataSet* TDBGrid::TPrivate::DataSet() const { return Link->Active() ? Link->DataSet() : nullptr; }
+TDataSet* TDBGrid::TPrivate::DataSet() const {
+    return Link->Active() ? Link->DataSet() : nullptr;
+}
 
 bool TDBGrid::TPrivate::CanModify() const {
     TDataSet* D = DataSet();
@@ -447,7 +456,8 @@ void TDBGrid::TPrivate::RebuildColumns() {
     const QFontMetrics Heads(View->horizontalHeader()->font());
     for (int C = 0; C < int(Fields.size()); ++C) {
         const int Width = std::max(DefaultChars(Fields[C]) * Cells.averageCharWidth(),
-                                   Heads.horizontalAdvance(Titles[C])) + 8;
+                                   Heads.horizontalAdvance(Titles[C])) +
+                          8;
         View->setColumnWidth(C, Width);
     }
     if (SelectedIndex >= int(Columns.size())) {
@@ -540,10 +550,12 @@ void TDBGrid::TPrivate::FreeRetired() {
 void TDBGrid::TPrivate::ApplyRowHeight() {
     const int Height = QFontMetrics(View->font()).height() + 4;
     View->verticalHeader()->setDefaultSectionSize(Height);
-    View->horizontalHeader()->setFixedHeight(QFontMetrics(View->horizontalHeader()->font()).height() + 6);
+    View->horizontalHeader()->setFixedHeight(
+        QFontMetrics(View->horizontalHeader()->font()).height() + 6);
 }
 
-// --- TDBGrid --------------------------------------------------------------------------------------
+// --- TDBGrid
+// --------------------------------------------------------------------------------------
 
 TDBGrid::TDBGrid(TComponent* AOwner) : TWinControl(AOwner), P(std::make_unique<TPrivate>(this)) {
     SetWidget(P->View);
@@ -561,7 +573,9 @@ TDBGrid::~TDBGrid() {
     P->Link->SetDataSource(nullptr);
 }
 
-TDataSource* TDBGrid::DataSource() const { return P->Link->DataSource(); }
+TDataSource* TDBGrid::DataSource() const {
+    return P->Link->DataSource();
+}
 
 void TDBGrid::SetDataSource(TDataSource* V) {
     if (V) {
@@ -570,11 +584,17 @@ void TDBGrid::SetDataSource(TDataSource* V) {
     P->Link->SetDataSource(V); // the link's events rebuild the columns
 }
 
-int TDBGrid::ColumnCount() const { return int(P->Columns.size()); }
+int TDBGrid::ColumnCount() const {
+    return int(P->Columns.size());
+}
 
-TGridColumn& TDBGrid::Columns(int Index) { return P->Columns.at(Index); }
+TGridColumn& TDBGrid::Columns(int Index) {
+    return P->Columns.at(Index);
+}
 
-const TGridColumn& TDBGrid::Columns(int Index) const { return P->Columns.at(Index); }
+const TGridColumn& TDBGrid::Columns(int Index) const {
+    return P->Columns.at(Index);
+}
 
 void TDBGrid::AddColumn(const std::string& FieldName) {
     if (!P->Stored) {
@@ -587,7 +607,9 @@ void TDBGrid::AddColumn(const std::string& FieldName) {
     P->RebuildColumns();
 }
 
-bool TDBGrid::HasStoredColumns() const { return P->Stored; }
+bool TDBGrid::HasStoredColumns() const {
+    return P->Stored;
+}
 
 void TDBGrid::ClearColumns() {
     P->Stored = false;
@@ -595,9 +617,13 @@ void TDBGrid::ClearColumns() {
     P->RebuildColumns();
 }
 
-void TDBGrid::ColumnsChanged() { P->RebuildColumns(); }
+void TDBGrid::ColumnsChanged() {
+    P->RebuildColumns();
+}
 
-int TDBGrid::SelectedIndex() const { return P->SelectedIndex; }
+int TDBGrid::SelectedIndex() const {
+    return P->SelectedIndex;
+}
 
 void TDBGrid::SetSelectedIndex(int V) {
     if (V < 0 || V >= ColumnCount()) {
@@ -617,7 +643,9 @@ TField* TDBGrid::SelectedField() const {
     return P->SelectedIndex < ColumnCount() ? P->Columns[P->SelectedIndex].Field() : nullptr;
 }
 
-TFont& TDBGrid::TitleFont() { return P->TitleFont; }
+TFont& TDBGrid::TitleFont() {
+    return P->TitleFont;
+}
 
 void TDBGrid::TitleFontChanged() {
     const QFont F = FontToQFont(P->TitleFont);
@@ -630,11 +658,17 @@ void TDBGrid::TitleFontChanged() {
     P->ApplyRowHeight();
 }
 
-bool TDBGrid::ReadOnly() const { return P->ReadOnly; }
+bool TDBGrid::ReadOnly() const {
+    return P->ReadOnly;
+}
 
-void TDBGrid::SetReadOnly(bool V) { P->ReadOnly = V; }
+void TDBGrid::SetReadOnly(bool V) {
+    P->ReadOnly = V;
+}
 
-TWinControl* TDBGrid::InplaceEditor() const { return P->Editor; }
+TWinControl* TDBGrid::InplaceEditor() const {
+    return P->Editor;
+}
 
 std::string TDBGrid::CellText(int Row, int Col) const {
     TDataSet* D = P->DataSet();
@@ -644,11 +678,17 @@ std::string TDBGrid::CellText(int Row, int Col) const {
     return D->TextAt(Row + 1, P->Columns[Col].Field());
 }
 
-int TDBGrid::RowCount() const { return P->Model->Rows(); }
+int TDBGrid::RowCount() const {
+    return P->Model->Rows();
+}
 
-int TDBGrid::Row() const { return P->CurrentRow; }
+int TDBGrid::Row() const {
+    return P->CurrentRow;
+}
 
-QWidget* TDBGrid::ClientWidget() const { return P->View->viewport(); }
+QWidget* TDBGrid::ClientWidget() const {
+    return P->View->viewport();
+}
 
 void TDBGrid::FontChanged() {
     TWinControl::FontChanged();

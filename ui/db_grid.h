@@ -13,7 +13,7 @@
 class TField;
 
 class TGridColumn {
-public:
+  public:
     const std::string& FieldName() const { return FFieldName; }
     void SetFieldName(const std::string& V) { FFieldName = V; }
     bool Visible() const { return FVisible; }
@@ -24,14 +24,14 @@ public:
     // The title: the field's display label, or the field name.
     std::string Title() const;
 
-private:
+  private:
     std::string FFieldName;
     bool FVisible = true;
     TField* FField = nullptr;
 };
 
 class TDBGrid : public TWinControl {
-public:
+  public:
     explicit TDBGrid(TComponent* AOwner);
     ~TDBGrid() override;
     TDataSource* DataSource() const;
@@ -76,10 +76,10 @@ public:
     QWidget* ClientWidget() const override;
     void FontChanged() override;
 
-protected:
+  protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
-private:
+  private:
     struct TPrivate;
     std::unique_ptr<TPrivate> P;
 };

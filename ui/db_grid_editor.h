@@ -14,7 +14,7 @@ class TDBGrid;
 class TField;
 
 class TInplaceEdit : public TWinControl {
-public:
+  public:
     // A line edit, or a list when Field is a lookup field; ParentWidget is the grid's viewport.
     TInplaceEdit(TDBGrid* Grid, QWidget* ParentWidget, TField* Field);
     ~TInplaceEdit() override;
@@ -38,7 +38,7 @@ public:
         StoreBounds(ALeft, ATop, AWidth, AHeight);
     }
 
-private:
+  private:
     TDBGrid* FGrid;
     TField* FField;
     QLineEdit* FLine = nullptr;

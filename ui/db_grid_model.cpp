@@ -88,7 +88,9 @@ TField* TDBGridModel::ColumnField(int Column) const {
     return Column >= 0 && Column < int(FFields.size()) ? FFields[Column] : nullptr;
 }
 
-int TDBGridModel::rowCount(const QModelIndex& Parent) const { return Parent.isValid() ? 0 : FRows; }
+int TDBGridModel::rowCount(const QModelIndex& Parent) const {
+    return Parent.isValid() ? 0 : FRows;
+}
 
 int TDBGridModel::columnCount(const QModelIndex& Parent) const {
     return Parent.isValid() ? 0 : int(FFields.size());
@@ -103,7 +105,8 @@ QVariant TDBGridModel::data(const QModelIndex& Index, int Role) const {
         return QString::fromStdString(FDataSet->TextAt(Index.row() + 1, F));
     }
     if (Role == Qt::TextAlignmentRole) {
-        const bool Right = Index.column() < int(FRightAligned.size()) && FRightAligned[Index.column()];
+        const bool Right =
+            Index.column() < int(FRightAligned.size()) && FRightAligned[Index.column()];
         return QVariant::fromValue(Qt::AlignVCenter | (Right ? Qt::AlignRight : Qt::AlignLeft));
     }
     return QVariant();

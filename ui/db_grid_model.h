@@ -11,7 +11,7 @@ class TDataSet;
 class TField;
 
 class TDBGridModel : public QAbstractTableModel {
-public:
+  public:
     explicit TDBGridModel(QObject* Parent = nullptr);
 
     // Binds the model to a dataset and the fields of its shown columns (a null field shows a
@@ -33,10 +33,11 @@ public:
     int rowCount(const QModelIndex& Parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& Parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& Index, int Role = Qt::DisplayRole) const override;
-    QVariant headerData(int Section, Qt::Orientation Orientation, int Role = Qt::DisplayRole) const override;
+    QVariant headerData(int Section, Qt::Orientation Orientation,
+                        int Role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& Index) const override;
 
-private:
+  private:
     int CountNow() const;
     TDataSet* FDataSet = nullptr;
     std::vector<TField*> FFields;

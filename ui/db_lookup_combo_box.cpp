@@ -15,11 +15,11 @@ namespace {
 // The link to the record's field; it also hears changes of the key field behind a lookup
 // field, which the field link alone would filter out.
 class TLookupFieldLink : public TFieldDataLink {
-public:
+  public:
     TField* MasterField = nullptr;
     std::function<void()> OnMasterChange;
 
-protected:
+  protected:
     void RecordChanged(TField* F) override {
         TFieldDataLink::RecordChanged(F);
         if (F && F == MasterField && F != Field() && OnMasterChange) {
@@ -30,16 +30,16 @@ protected:
 
 // The link to the list's dataset: any change of its records or fields reloads the list.
 class TListLink : public TDataLink {
-public:
+  public:
     std::function<void()> OnChange;
 
-protected:
+  protected:
     void ActiveChanged() override { Fire(); }
     void DataSetChanged() override { Fire(); }
     void LayoutChanged() override { Fire(); }
     void RecordChanged(TField*) override { Fire(); }
 
-private:
+  private:
     void Fire() {
         if (OnChange) {
             OnChange();
@@ -156,7 +156,8 @@ TDBLookupComboBox::TDBLookupComboBox(TComponent* AOwner)
     P->Link.OnActiveChange = [this] { P->Rebind(); };
     P->Link.OnMasterChange = [this] { P->DataChange(); };
     P->ListLink.OnChange = [this] { P->ReloadList(); };
-    QObject::connect(P->Combo, &QComboBox::activated, P->Combo, [this](int I) { SelectListItem(I); });
+    QObject::connect(P->Combo, &QComboBox::activated, P->Combo,
+                     [this](int I) { SelectListItem(I); });
 }
 
 TDBLookupComboBox::~TDBLookupComboBox() {
@@ -169,7 +170,9 @@ TDBLookupComboBox::~TDBLookupComboBox() {
     P->ListLink.SetDataSource(nullptr);
 }
 
-TDataSource* TDBLookupComboBox::DataSource() const { return P->Link.DataSource(); }
+TDataSource* TDBLookupComboBox::DataSource() const {
+    return P->Link.DataSource();
+}
 
 void TDBLookupComboBox::SetDataSource(TDataSource* V) {
     if (V) {
@@ -179,14 +182,18 @@ void TDBLookupComboBox::SetDataSource(TDataSource* V) {
     P->Rebind();
 }
 
-const std::string& TDBLookupComboBox::DataField() const { return P->Link.FieldName(); }
+const std::string& TDBLookupComboBox::DataField() const {
+    return P->Link.FieldName();
+}
 
 void TDBLookupComboBox::SetDataField(const std::string& V) {
     P->Link.SetFieldName(V);
     P->Rebind();
 }
 
-TDataSource* TDBLookupComboBox::ListSource() const { return P->ListSource; }
+TDataSource* TDBLookupComboBox::ListSource() const {
+    return P->ListSource;
+}
 
 void TDBLookupComboBox::SetListSource(TDataSource* V) {
     if (V) {
@@ -196,29 +203,39 @@ void TDBLookupComboBox::SetListSource(TDataSource* V) {
     P->Rebind();
 }
 
-const std::string& TDBLookupComboBox::KeyField() const { return P->KeyField; }
+const std::string& TDBLookupComboBox::KeyField() const {
+    return P->KeyField;
+}
 
 void TDBLookupComboBox::SetKeyField(const std::string& V) {
     P->KeyField = V;
     P->Rebind();
 }
 
-const std::string& TDBLookupComboBox::ListField() const { return P->ListField; }
+const std::string& TDBLookupComboBox::ListField() const {
+    return P->ListField;
+}
 
 void TDBLookupComboBox::SetListField(const std::string& V) {
     P->ListField = V;
     P->Rebind();
 }
 
-TField* TDBLookupComboBox::Field() const { return P->Link.Field(); }
+TField* TDBLookupComboBox::Field() const {
+    return P->Link.Field();
+}
 
 std::string TDBLookupComboBox::Text() const {
     return P->Index >= 0 ? P->Texts[P->Index] : std::string();
 }
 
-std::vector<std::string> TDBLookupComboBox::ListItems() const { return P->Texts; }
+std::vector<std::string> TDBLookupComboBox::ListItems() const {
+    return P->Texts;
+}
 
-int TDBLookupComboBox::ListIndex() const { return P->Index; }
+int TDBLookupComboBox::ListIndex() const {
+    return P->Index;
+}
 
 void TDBLookupComboBox::SelectListItem(int Index) {
     if (Index < 0 || Index >= int(P->Keys.size())) {

@@ -20,8 +20,8 @@ namespace {
 constexpr int ButtonCount = 10;
 
 const std::array<const char*, ButtonCount> Hints = {
-    "First record", "Prior record", "Next record", "Last record", "Insert record",
-    "Delete record", "Edit record", "Post edit", "Cancel edit", "Refresh data"};
+    "First record",  "Prior record", "Next record", "Last record", "Insert record",
+    "Delete record", "Edit record",  "Post edit",   "Cancel edit", "Refresh data"};
 
 // The glyph of a button, drawn on a 16 by 16 grid in the palette's button text colour.
 QIcon Glyph(TNavigateBtn Button, const QColor& Ink) {
@@ -91,16 +91,16 @@ QIcon Glyph(TNavigateBtn Button, const QColor& Ink) {
 
 // Hears every change that can alter which buttons apply.
 class TNavDataLink : public TDataLink {
-public:
+  public:
     std::function<void()> OnChange;
 
-protected:
+  protected:
     void ActiveChanged() override { Fire(); }
     void DataSetChanged() override { Fire(); }
     void DataSetScrolled(int) override { Fire(); }
     void EditingChanged() override { Fire(); }
 
-private:
+  private:
     void Fire() {
         if (OnChange) {
             OnChange();
@@ -154,7 +154,8 @@ TDBNavigator::TDBNavigator(TComponent* AOwner)
         B->setFocusPolicy(Qt::NoFocus); // the buttons never take the focus from an edit
         B->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         B->setAutoRaise(false);
-        QObject::connect(B, &QToolButton::clicked, B, [this, Button] { SafeCall([&] { BtnClick(Button); }); });
+        QObject::connect(B, &QToolButton::clicked, B,
+                         [this, Button] { SafeCall([&] { BtnClick(Button); }); });
         Row->addWidget(B);
         P->Buttons[I] = B;
     }
@@ -172,7 +173,9 @@ TDBNavigator::~TDBNavigator() {
     }
 }
 
-TDataSource* TDBNavigator::DataSource() const { return P->Link.DataSource(); }
+TDataSource* TDBNavigator::DataSource() const {
+    return P->Link.DataSource();
+}
 
 void TDBNavigator::SetDataSource(TDataSource* V) {
     if (V) {
@@ -204,7 +207,8 @@ void TDBNavigator::BtnClick(TNavigateBtn Button) {
         D->Insert();
         break;
     case nbDelete:
-        if (!P->ConfirmDelete || MessageDlg("Delete record?", mtConfirmation, {mbOK, mbCancel}, 0) != mrCancel) {
+        if (!P->ConfirmDelete ||
+            MessageDlg("Delete record?", mtConfirmation, {mbOK, mbCancel}, 0) != mrCancel) {
             D->Delete();
         }
         break;
@@ -229,11 +233,17 @@ bool TDBNavigator::ButtonEnabled(TNavigateBtn Button) const {
     return P->Buttons.at(Button)->isEnabledTo(P->Panel);
 }
 
-std::string TDBNavigator::ButtonHint(TNavigateBtn Button) const { return Hints.at(Button); }
+std::string TDBNavigator::ButtonHint(TNavigateBtn Button) const {
+    return Hints.at(Button);
+}
 
-bool TDBNavigator::ConfirmDelete() const { return P->ConfirmDelete; }
+bool TDBNavigator::ConfirmDelete() const {
+    return P->ConfirmDelete;
+}
 
-void TDBNavigator::SetConfirmDelete(bool V) { P->ConfirmDelete = V; }
+void TDBNavigator::SetConfirmDelete(bool V) {
+    P->ConfirmDelete = V;
+}
 
 void TDBNavigator::Notification(TComponent* AComponent, TOperation Operation) {
     TWinControl::Notification(AComponent, Operation);

@@ -85,7 +85,9 @@ TDBRadioGroup::~TDBRadioGroup() {
     P->Link.SetDataSource(nullptr);
 }
 
-TDataSource* TDBRadioGroup::DataSource() const { return P->Link.DataSource(); }
+TDataSource* TDBRadioGroup::DataSource() const {
+    return P->Link.DataSource();
+}
 
 void TDBRadioGroup::SetDataSource(TDataSource* V) {
     if (V) {
@@ -95,30 +97,40 @@ void TDBRadioGroup::SetDataSource(TDataSource* V) {
     P->DataChange();
 }
 
-const std::string& TDBRadioGroup::DataField() const { return P->Link.FieldName(); }
+const std::string& TDBRadioGroup::DataField() const {
+    return P->Link.FieldName();
+}
 
 void TDBRadioGroup::SetDataField(const std::string& V) {
     P->Link.SetFieldName(V);
     P->DataChange();
 }
 
-TField* TDBRadioGroup::Field() const { return P->Link.Field(); }
+TField* TDBRadioGroup::Field() const {
+    return P->Link.Field();
+}
 
-const std::vector<std::string>& TDBRadioGroup::Items() const { return P->Items; }
+const std::vector<std::string>& TDBRadioGroup::Items() const {
+    return P->Items;
+}
 
 void TDBRadioGroup::SetItems(const std::vector<std::string>& V) {
     P->Items = V;
     P->RebuildButtons();
 }
 
-const std::vector<std::string>& TDBRadioGroup::Values() const { return P->Values; }
+const std::vector<std::string>& TDBRadioGroup::Values() const {
+    return P->Values;
+}
 
 void TDBRadioGroup::SetValues(const std::vector<std::string>& V) {
     P->Values = V;
     P->DataChange();
 }
 
-int TDBRadioGroup::ItemIndex() const { return P->ItemIndex; }
+int TDBRadioGroup::ItemIndex() const {
+    return P->ItemIndex;
+}
 
 void TDBRadioGroup::ClickItem(int Index) {
     if (Index < 0 || Index >= int(P->Items.size())) {
@@ -126,8 +138,8 @@ void TDBRadioGroup::ClickItem(int Index) {
     }
     SafeCall([&] {
         TField* F = P->Link.Field();
-        const bool CanChange = F && P->Link.Active() && P->Link.DataSet()->CanModify() &&
-                               !F->ReadOnly();
+        const bool CanChange =
+            F && P->Link.Active() && P->Link.DataSet()->CanModify() && !F->ReadOnly();
         if (CanChange && P->Link.Edit()) {
             F->SetAsString(P->ButtonValue(Index));
         }

@@ -17,12 +17,19 @@ TColor ColorOf(const TPropValue& V) {
     if (V.Kind == TPropValue::pkInteger) {
         return static_cast<TColor>(V.Int);
     }
-    static const std::pair<const char*, TColor> Names[] = {
-        {"clBlack", clBlack},         {"clWhite", clWhite},         {"clGreen", clGreen},
-        {"clRed", clRed},             {"clNavy", clNavy},           {"clSilver", clSilver},
-        {"clGray", clGray},           {"clWindow", clWindow},       {"clWindowText", clWindowText},
-        {"clBtnFace", clBtnFace},     {"clBtnText", clBtnText},     {"clHighlight", clHighlight},
-        {"clHighlightText", clHighlightText}};
+    static const std::pair<const char*, TColor> Names[] = {{"clBlack", clBlack},
+                                                           {"clWhite", clWhite},
+                                                           {"clGreen", clGreen},
+                                                           {"clRed", clRed},
+                                                           {"clNavy", clNavy},
+                                                           {"clSilver", clSilver},
+                                                           {"clGray", clGray},
+                                                           {"clWindow", clWindow},
+                                                           {"clWindowText", clWindowText},
+                                                           {"clBtnFace", clBtnFace},
+                                                           {"clBtnText", clBtnText},
+                                                           {"clHighlight", clHighlight},
+                                                           {"clHighlightText", clHighlightText}};
     for (const auto& [Name, Color] : Names) {
         if (V.AsIdent() == Name) {
             return Color;
@@ -48,8 +55,10 @@ uint8_t StyleOf(const TPropValue& V) {
     if (V.Kind != TPropValue::pkSet) {
         Refuse(V, "expected a set of font styles");
     }
-    static const std::pair<const char*, TFontStyle> Names[] = {
-        {"fsBold", fsBold}, {"fsItalic", fsItalic}, {"fsUnderline", fsUnderline}, {"fsStrikeOut", fsStrikeOut}};
+    static const std::pair<const char*, TFontStyle> Names[] = {{"fsBold", fsBold},
+                                                               {"fsItalic", fsItalic},
+                                                               {"fsUnderline", fsUnderline},
+                                                               {"fsStrikeOut", fsStrikeOut}};
     uint8_t Bits = 0;
     for (const std::string& M : V.Members) {
         bool Found = false;
@@ -124,43 +133,52 @@ void RegisterDbControlClasses() {
                     {"DataField", StringProp<TDBEdit>(&TDBEdit::SetDataField)},
                     {"ReadOnly", BoolProp<TDBEdit>(&TDBEdit::SetReadOnly)}}});
 
-    RegisterClass({"TDBNavigator",
-                   "TWinControl",
-                   [](TComponent* Owner) -> TComponent* { return new TDBNavigator(Owner); },
-                   {{"DataSource", RefProp<TDBNavigator, TDataSource>(&TDBNavigator::SetDataSource)},
-                    {"ConfirmDelete", BoolProp<TDBNavigator>(&TDBNavigator::SetConfirmDelete)}}});
-
-    RegisterClass({"TDBLookupComboBox",
-                   "TWinControl",
-                   [](TComponent* Owner) -> TComponent* { return new TDBLookupComboBox(Owner); },
-                   {{"DataSource", RefProp<TDBLookupComboBox, TDataSource>(&TDBLookupComboBox::SetDataSource)},
-                    {"DataField", StringProp<TDBLookupComboBox>(&TDBLookupComboBox::SetDataField)},
-                    {"ListSource", RefProp<TDBLookupComboBox, TDataSource>(&TDBLookupComboBox::SetListSource)},
-                    {"KeyField", StringProp<TDBLookupComboBox>(&TDBLookupComboBox::SetKeyField)},
-                    {"ListField", StringProp<TDBLookupComboBox>(&TDBLookupComboBox::SetListField)}}});
-
-    RegisterClass({"TDBRadioGroup",
-                   "TWinControl",
-                   [](TComponent* Owner) -> TComponent* { return new TDBRadioGroup(Owner); },
-                   {{"DataSource", RefProp<TDBRadioGroup, TDataSource>(&TDBRadioGroup::SetDataSource)},
-                    {"DataField", StringProp<TDBRadioGroup>(&TDBRadioGroup::SetDataField)},
-                    {"Items", StringsProp<TDBRadioGroup>(&TDBRadioGroup::SetItems)},
-                    {"Items.Strings", StringsProp<TDBRadioGroup>(&TDBRadioGroup::SetItems)},
-                    {"Values", StringsProp<TDBRadioGroup>(&TDBRadioGroup::SetValues)},
-                    {"Values.Strings", StringsProp<TDBRadioGroup>(&TDBRadioGroup::SetValues)}}});
+    RegisterClass(
+        {"TDBNavigator",
+         "TWinControl",
+         [](TComponent* Owner) -> TComponent* { return new TDBNavigator(Owner); },
+         {{"DataSource", RefProp<TDBNavigator, TDataSource>(&TDBNavigator::SetDataSource)},
+          {"ConfirmDelete", BoolProp<TDBNavigator>(&TDBNavigator::SetConfirmDelete)}}});
 
     RegisterClass(
-        {"TDBGrid",
+        {"TDBLookupComboBox",
          "TWinControl",
-         [](TComponent* Owner) -> TComponent* { return new TDBGrid(Owner); },
-         {{"DataSource", RefProp<TDBGrid, TDataSource>(&TDBGrid::SetDataSource)},
-          {"ReadOnly", BoolProp<TDBGrid>(&TDBGrid::SetReadOnly)},
-          {"Columns", WriteColumns},
-          {"TitleFont.Name", TitleFontProp([](TFont& F, const TPropValue& V) { F.Name = V.AsString(); })},
-          {"TitleFont.Height",
-           TitleFontProp([](TFont& F, const TPropValue& V) { F.Height = static_cast<int>(V.AsInt()); })},
-          {"TitleFont.Style", TitleFontProp([](TFont& F, const TPropValue& V) { F.Style = StyleOf(V); })},
-          {"TitleFont.Color", TitleFontProp([](TFont& F, const TPropValue& V) { F.Color = ColorOf(V); })},
-          {"TitleFont.Charset",
-           TitleFontProp([](TFont& F, const TPropValue& V) { F.Charset = CharsetOf(V); })}}});
+         [](TComponent* Owner) -> TComponent* { return new TDBLookupComboBox(Owner); },
+         {{"DataSource",
+           RefProp<TDBLookupComboBox, TDataSource>(&TDBLookupComboBox::SetDataSource)},
+          {"DataField", StringProp<TDBLookupComboBox>(&TDBLookupComboBox::SetDataField)},
+          {"ListSource",
+           RefProp<TDBLookupComboBox, TDataSource>(&TDBLookupComboBox::SetListSource)},
+          {"KeyField", StringProp<TDBLookupComboBox>(&TDBLookupComboBox::SetKeyField)},
+          {"ListField", StringProp<TDBLookupComboBox>(&TDBLookupComboBox::SetListField)}}});
+
+    RegisterClass(
+        {"TDBRadioGroup",
+         "TWinControl",
+         [](TComponent* Owner) -> TComponent* { return new TDBRadioGroup(Owner); },
+         {{"DataSource", RefProp<TDBRadioGroup, TDataSource>(&TDBRadioGroup::SetDataSource)},
+          {"DataField", StringProp<TDBRadioGroup>(&TDBRadioGroup::SetDataField)},
+          {"Items", StringsProp<TDBRadioGroup>(&TDBRadioGroup::SetItems)},
+          {"Items.Strings", StringsProp<TDBRadioGroup>(&TDBRadioGroup::SetItems)},
+          {"Values", StringsProp<TDBRadioGroup>(&TDBRadioGroup::SetValues)},
+          {"Values.Strings", StringsProp<TDBRadioGroup>(&TDBRadioGroup::SetValues)}}});
+
+    RegisterClass({"TDBGrid",
+                   "TWinControl",
+                   [](TComponent* Owner) -> TComponent* { return new TDBGrid(Owner); },
+                   {{"DataSource", RefProp<TDBGrid, TDataSource>(&TDBGrid::SetDataSource)},
+                    {"ReadOnly", BoolProp<TDBGrid>(&TDBGrid::SetReadOnly)},
+                    {"Columns", WriteColumns},
+                    {"TitleFont.Name",
+                     TitleFontProp([](TFont& F, const TPropValue& V) { F.Name = V.AsString(); })},
+                    {"TitleFont.Height", TitleFontProp([](TFont& F, const TPropValue& V) {
+                         F.Height = static_cast<int>(V.AsInt());
+                     })},
+                    {"TitleFont.Style",
+                     TitleFontProp([](TFont& F, const TPropValue& V) { F.Style = StyleOf(V); })},
+                    {"TitleFont.Color",
+                     TitleFontProp([](TFont& F, const TPropValue& V) { F.Color = ColorOf(V); })},
+                    {"TitleFont.Charset", TitleFontProp([](TFont& F, const TPropValue& V) {
+                         F.Charset = CharsetOf(V);
+                     })}}});
 }

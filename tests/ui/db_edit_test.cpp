@@ -7,7 +7,7 @@
 #include <QSignalSpy>
 
 class DbEditTest : public DbFormTest {
-protected:
+  protected:
     TDBEdit* OrderNo = nullptr;
     TDBEdit* ShipVia = nullptr;
 
@@ -72,7 +72,8 @@ TEST_F(DbEditTest, ATextThatDoesNotConvertIsRefusedAndTheFocusStays) {
     QTest::keyClick(Line(OrderNo), Qt::Key_Tab);
     ASSERT_EQ(Dialogs.Messages.size(), 1u);
     EXPECT_NE(Dialogs.Messages[0].Msg.find("12x"), std::string::npos) << Dialogs.Messages[0].Msg;
-    EXPECT_NE(Dialogs.Messages[0].Msg.find("OrderNo"), std::string::npos) << Dialogs.Messages[0].Msg;
+    EXPECT_NE(Dialogs.Messages[0].Msg.find("OrderNo"), std::string::npos)
+        << Dialogs.Messages[0].Msg;
     EXPECT_TRUE(OrderNo->Focused());
     EXPECT_EQ(OrderNo->Text(), "12x");
     EXPECT_EQ(Orders->FieldByName("OrderNo")->AsInteger(), 1003);

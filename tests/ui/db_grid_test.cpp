@@ -13,7 +13,7 @@
 #include <QTableView>
 
 class DbGridTest : public DbFormTest {
-protected:
+  protected:
     TDBGrid* Grid = nullptr;
 
     void SetUp() override {
@@ -49,7 +49,8 @@ protected:
     }
 
     QLineEdit* EditorLine() const {
-        return Grid->InplaceEditor() ? qobject_cast<QLineEdit*>(Grid->InplaceEditor()->Widget()) : nullptr;
+        return Grid->InplaceEditor() ? qobject_cast<QLineEdit*>(Grid->InplaceEditor()->Widget())
+                                     : nullptr;
     }
 
     // Types as a user does: each key goes to whatever has the focus then (the first key opens
@@ -74,7 +75,8 @@ protected:
 
 TEST_F(DbGridTest, WithoutStoredColumnsShowsOneColumnPerVisibleFieldInFieldOrder) {
     EXPECT_FALSE(Grid->HasStoredColumns());
-    EXPECT_EQ(FieldNames(), (std::vector<std::string>{"OrderNo", "CustNo", "SaleDate", "EmpNo", "ShipVIA", "Employee"}));
+    EXPECT_EQ(FieldNames(), (std::vector<std::string>{"OrderNo", "CustNo", "SaleDate", "EmpNo",
+                                                      "ShipVIA", "Employee"}));
     EXPECT_EQ(Grid->Columns(0).Field(), Orders->FieldByName("OrderNo"));
     EXPECT_EQ(Grid->RowCount(), 3);
     EXPECT_EQ(Grid->CellText(1, 0), "1004");
@@ -88,8 +90,10 @@ TEST_F(DbGridTest, TitlesAreDisplayLabelsAndHiddenFieldsHaveNoColumn) {
     Orders->FieldByName("EmpNo")->SetVisible(false);
     dsOrders->SetDataSet(nullptr);
     dsOrders->SetDataSet(Orders);
-    EXPECT_EQ(FieldNames(), (std::vector<std::string>{"OrderNo", "CustNo", "SaleDate", "ShipVIA", "Employee"}));
-    EXPECT_EQ(Titles(), (std::vector<std::string>{"OrderNo", "CustNo", "Sold on", "ShipVIA", "Employee"}));
+    EXPECT_EQ(FieldNames(),
+              (std::vector<std::string>{"OrderNo", "CustNo", "SaleDate", "ShipVIA", "Employee"}));
+    EXPECT_EQ(Titles(),
+              (std::vector<std::string>{"OrderNo", "CustNo", "Sold on", "ShipVIA", "Employee"}));
 }
 
 TEST_F(DbGridTest, StoredColumnsBindByNameAndShowBlanksForAMissingField) {

@@ -7,7 +7,7 @@
 #include <QRadioButton>
 
 class DbLookupTest : public DbFormTest {
-protected:
+  protected:
     TDBLookupComboBox* Customer = nullptr; // ListSource, KeyField, ListField
     TDBLookupComboBox* Employee = nullptr; // a lookup field as DataField
 
@@ -28,7 +28,8 @@ protected:
 };
 
 TEST_F(DbLookupTest, ListsTheListDataSetAndShowsTheValueOfTheCurrentKey) {
-    EXPECT_EQ(Customer->ListItems(), (std::vector<std::string>{"Kauai Dive Shoppe", "Unisco", "Sight Diver"}));
+    EXPECT_EQ(Customer->ListItems(),
+              (std::vector<std::string>{"Kauai Dive Shoppe", "Unisco", "Sight Diver"}));
     EXPECT_EQ(Customer->Text(), "Sight Diver"); // CustNo 1351
     EXPECT_EQ(Combo(Customer)->currentText(), "Sight Diver");
     EXPECT_EQ(Employee->ListItems(), (std::vector<std::string>{"Ann", "Bob", "Cy"}));
@@ -124,7 +125,7 @@ TEST_F(DbLookupTest, TheListFollowsChangesOfTheListDataSet) {
 // --- the radio group ----------------------------------------------------------------------------
 
 class DbRadioGroupTest : public DbFormTest {
-protected:
+  protected:
     TDBRadioGroup* Group = nullptr;
 
     void SetUp() override {
@@ -173,10 +174,10 @@ TEST_F(DbRadioGroupTest, AClickWritesTheButtonsValueOrItsCaption) {
         const char* Written;
     };
     const TCase Cases[] = {
-        {{}, 2, "Fed Ex"},                                 // no values: the caption
-        {{"U", "M", "F", "D", "E"}, 4, "E"},               // values
-        {{"U", "M"}, 3, "DHL"},                            // fewer values than items
-        {{"U", "", "F", "D", "E"}, 1, "US Mail"},          // an empty value: the caption
+        {{}, 2, "Fed Ex"},                        // no values: the caption
+        {{"U", "M", "F", "D", "E"}, 4, "E"},      // values
+        {{"U", "M"}, 3, "DHL"},                   // fewer values than items
+        {{"U", "", "F", "D", "E"}, 1, "US Mail"}, // an empty value: the caption
     };
     for (const TCase& C : Cases) {
         Orders->Cancel();

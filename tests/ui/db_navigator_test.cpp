@@ -8,7 +8,7 @@
 #include <array>
 
 class DbNavigatorTest : public DbFormTest {
-protected:
+  protected:
     TDBNavigator* Nav = nullptr;
 
     void SetUp() override {
@@ -35,8 +35,8 @@ protected:
 
 TEST_F(DbNavigatorTest, EveryButtonHasItsGlyphHintAndAccessibleName) {
     const std::array<const char*, 10> Hints = {
-        "First record", "Prior record", "Next record", "Last record", "Insert record",
-        "Delete record", "Edit record", "Post edit", "Cancel edit", "Refresh data"};
+        "First record",  "Prior record", "Next record", "Last record", "Insert record",
+        "Delete record", "Edit record",  "Post edit",   "Cancel edit", "Refresh data"};
     const QList<QToolButton*> B = Buttons();
     ASSERT_EQ(B.size(), 10u);
     for (qsizetype I = 0; I < B.size(); ++I) {

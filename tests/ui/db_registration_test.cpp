@@ -9,7 +9,7 @@
 #include <QTableView>
 
 class DbRegistrationTest : public DbFormTest {
-protected:
+  protected:
     TDataModule* Module = nullptr;
 
     void SetUp() override {
@@ -29,7 +29,9 @@ protected:
         delete Module;
     }
 
-    template <class T> T* Find(const char* Name) { return dynamic_cast<T*>(Form->FindComponent(Name)); }
+    template <class T> T* Find(const char* Name) {
+        return dynamic_cast<T*>(Form->FindComponent(Name));
+    }
 };
 
 const char* const StoredForm = R"(object Form1: TForm
@@ -172,11 +174,15 @@ TEST_F(DbRegistrationTest, WhatAFormFileMayNotSayIsRefusedWithItsLine) {
         const char* Expected; // part of the message
     };
     const TCase Cases[] = {
-        {"object F: TForm\n  object G: TDBGrid\n    Columns = <\n      item\n        Width = 4\n      end>\n  end\nend\n",
+        {"object F: TForm\n  object G: TDBGrid\n    Columns = <\n      item\n        Width = 4\n   "
+         "   end>\n  end\nend\n",
          "Width"},
-        {"object F: TForm\n  object G: TDBGrid\n    TitleFont.Style = [fsHeavy]\n  end\nend\n", "fsHeavy"},
-        {"object F: TForm\n  object G: TDBGrid\n    TitleFont.Color = clPlaid\n  end\nend\n", "clPlaid"},
-        {"object F: TForm\n  object R: TDBRadioGroup\n    Items.Strings = 'UPS'\n  end\nend\n", "list"},
+        {"object F: TForm\n  object G: TDBGrid\n    TitleFont.Style = [fsHeavy]\n  end\nend\n",
+         "fsHeavy"},
+        {"object F: TForm\n  object G: TDBGrid\n    TitleFont.Color = clPlaid\n  end\nend\n",
+         "clPlaid"},
+        {"object F: TForm\n  object R: TDBRadioGroup\n    Items.Strings = 'UPS'\n  end\nend\n",
+         "list"},
     };
     for (const TCase& C : Cases) {
         TForm Fresh(nullptr);

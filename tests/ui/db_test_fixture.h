@@ -20,7 +20,7 @@
 
 // A memory table whose records may not be changed, as a query result.
 class TReadOnlyTable : public TkbmMemTable {
-public:
+  public:
     using TkbmMemTable::TkbmMemTable;
     bool ReadOnlyNow = false;
     bool CanModify() const override { return !ReadOnlyNow; }
@@ -35,7 +35,7 @@ inline void AddRow(TDataSet& D, const std::vector<std::pair<std::string, std::st
 }
 
 class DbFormTest : public ::testing::Test {
-protected:
+  protected:
     TTestApplication App;
     TScriptedDialogs Dialogs;
     TForm* Form = nullptr;
@@ -91,12 +91,21 @@ protected:
         Employee->SetLookupKeyFields("EmpNo");
         Employee->SetLookupResultField("FirstName");
         Orders->Open();
-        AddRow(*Orders, {{"OrderNo", "1003"}, {"CustNo", "1351"}, {"SaleDate", "2024-04-12"},
-                         {"EmpNo", "5"}, {"ShipVIA", "UPS"}});
-        AddRow(*Orders, {{"OrderNo", "1004"}, {"CustNo", "1221"}, {"SaleDate", "2024-05-01"},
-                         {"EmpNo", "7"}, {"ShipVIA", "DHL"}});
-        AddRow(*Orders, {{"OrderNo", "1005"}, {"CustNo", "1231"}, {"SaleDate", "2024-06-30"},
-                         {"EmpNo", "9"}, {"ShipVIA", "Walk"}});
+        AddRow(*Orders, {{"OrderNo", "1003"},
+                         {"CustNo", "1351"},
+                         {"SaleDate", "2024-04-12"},
+                         {"EmpNo", "5"},
+                         {"ShipVIA", "UPS"}});
+        AddRow(*Orders, {{"OrderNo", "1004"},
+                         {"CustNo", "1221"},
+                         {"SaleDate", "2024-05-01"},
+                         {"EmpNo", "7"},
+                         {"ShipVIA", "DHL"}});
+        AddRow(*Orders, {{"OrderNo", "1005"},
+                         {"CustNo", "1231"},
+                         {"SaleDate", "2024-06-30"},
+                         {"EmpNo", "9"},
+                         {"ShipVIA", "Walk"}});
         Orders->First();
         dsOrders = new TDataSource(Form);
         dsOrders->SetDataSet(Orders);
