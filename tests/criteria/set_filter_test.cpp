@@ -286,6 +286,38 @@ TEST_F(SetFilter, NothingBuiltEndsCriteriaModeSilently) {
     }
 }
 
+TEST_F(SetFilter, TargetWorkIsBracketedByTheBusyCursorAndDisabledControls) {
+    // Every move of the target's cursor while the filter is set or taken back happens with
+    // the busy cursor shown and the target's controls held.
+    struct TSeen {
+        TCursor Cursor;
+        bool Disabled;
+    };
+    std::vector<TSeen> Seen;
+    Book.Orders->SetAfterScroll([&Seen](TDataSet* D) { Seen.push_back({Screen->Cursor(), D->ControlsDisabled()}); });
+    ASSERT_TRUE(Svr->GetCriteria());
+    Type("CustNo", "1351");
+    Seen.clear();
+    ASSERT_TRUE(Svr->SetFilter());
+    ASSERT_FALSE(Seen.empty());
+    for (const TSeen& S : Seen) {
+        EXPECT_EQ(S.Cursor, crHourGlass);
+        EXPECT_TRUE(S.Disabled);
+    }
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+    EXPECT_FALSE(Book.Orders->ControlsDisabled());
+    Seen.clear();
+    Svr->ClearFilter();
+    ASSERT_FALSE(Seen.empty());
+    for (const TSeen& S : Seen) {
+        EXPECT_EQ(S.Cursor, crHourGlass);
+        EXPECT_TRUE(S.Disabled);
+    }
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+    EXPECT_FALSE(Book.Orders->ControlsDisabled());
+    Book.Orders->SetAfterScroll(nullptr);
+}
+
 TEST_F(SetFilter, DisplayLinesNameTheFieldNotTheTargetsLabel) {
     Book.Orders->FieldByName("CustNo")->SetDisplayLabel("Customer number");
     ASSERT_TRUE(Svr->GetCriteria());
