@@ -92,7 +92,9 @@ QFont FontToQFont(const TFont& Font) {
     const std::string& N = Font.Name;
     if (N == "MS Sans Serif" || N == "Microsoft Sans Serif" || N == "Tahoma" || N == "Arial" ||
         N == "Segoe UI" || N.empty()) {
-        F.setFamily(QStringLiteral("Sans Serif"));
+        // Liberation Sans has the narrow metrics these layouts were made for; the desktop's
+        // sans font stands in where it is missing.
+        F.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Sans Serif")});
         F.setStyleHint(QFont::SansSerif);
     } else if (N == "Courier New" || N == "Courier" || N == "Fixedsys") {
         F.setFamily(QStringLiteral("Monospace"));

@@ -272,7 +272,8 @@ void TLabel::AdjustSize() {
         QRect R = M.boundingRect(QRect(0, 0, std::max(1, Width()), 100000), Qt::TextWordWrap, Text);
         S = QSize(Width(), R.height());
     } else {
-        S = M.size(Qt::TextSingleLine, Text);
+        // One line is as high as the font, whatever leading the font's line spacing adds.
+        S = QSize(M.horizontalAdvance(Text), M.height());
     }
     SetBounds(Left(), Top(), S.width(), std::max(S.height(), M.height()));
 }
