@@ -310,3 +310,31 @@ TEST_F(KeyboardMenu, DestroyedInCriteriaModeTheComponentGivesTheHandlerBack) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(KeyboardMenu, FormFreedInCriteriaModeLeavesTheDataSourceOnTheTarget) {
+    // The owner never calls ClearFilter: freeing the form frees the component, which leaves
+    // criteria mode itself.
+    Book.Orders->SetFilter("[CustNo] > '0'");
+    for (bool Filtered : {false, true}) {
+        SCOPED_TRACE(Filtered ? "filtered" : "criteria");
+        if (!Form) {
+            TCriteriaForm::SetUp();
+        }
+        ASSERT_TRUE(Svr->GetCriteria());
+        if (Filtered) {
+            Svr->FCriteriaTable->FieldByName("CustNo")->SetAsString("1351");
+            ASSERT_TRUE(Svr->SetFilter());
+        }
+        delete Form;
+        Form = nullptr;
+        EXPECT_EQ(Book.Source->DataSet(), Book.Orders);
+        EXPECT_EQ(Book.Orders->Filter(), "[CustNo] > '0'");
+        EXPECT_FALSE(Book.Orders->Filtered());
+        EXPECT_TRUE(Book.Orders->FilterOptions().Empty());
+        EXPECT_EQ(Book.Orders->RecordCount(), 6);
+    }
+}
+
+} // namespace
