@@ -164,3 +164,16 @@ TEST_F(DbEditTest, GoesBlankWhenItsDataSourceGoes) {
     EXPECT_EQ(OrderNo->Field(), nullptr);
     EXPECT_EQ(OrderNo->Text(), "");
 }
+
+TEST_F(DbEditTest, AFormClosedWhileTypingLeavesTheDataSetWhole) {
+    ShowForm();
+    OrderNo->SetFocus();
+    QTest::keyClicks(Line(OrderNo), "x"); // would be refused if it were written
+    Form->Close();
+    QCoreApplication::processEvents();
+    delete OrderNo;
+    OrderNo = nullptr;
+    EXPECT_TRUE(Dialogs.Messages.empty());
+    Orders->Cancel();
+    EXPECT_EQ(Orders->FieldByName("OrderNo")->AsInteger(), 1003);
+}

@@ -407,3 +407,39 @@ TEST_F(DbGridTest, TitleFontIsTheTitleRowsOwn) {
     EXPECT_TRUE(F.bold());
     EXPECT_FALSE(View()->font().bold());
 }
+
+TEST_F(DbGridTest, SwappingTheDataSetWhileACellIsTypedIntoClosesTheEditor) {
+    FocusCell(0, 4);
+    Type("Emery");
+    ASSERT_NE(Grid->InplaceEditor(), nullptr);
+    TkbmMemTable Other;
+    Other.FieldDefs().Add("ShipVIA", ftString, 7);
+    Other.CreateTable();
+    Other.Open();
+    AddRow(Other, {{"ShipVIA", "DHL"}});
+    dsOrders->SetDataSet(&Other);
+    EXPECT_EQ(Grid->InplaceEditor(), nullptr);
+    EXPECT_EQ(Grid->ColumnCount(), 1);
+    EXPECT_EQ(Grid->CellText(0, 0), "DHL");
+    QCoreApplication::processEvents(); // the closed editor is freed here
+    // The grid works on the new dataset at once.
+    Grid->SetFocus();
+    Type("UPS");
+    ASSERT_NE(Grid->InplaceEditor(), nullptr);
+    PressReturn();
+    EXPECT_EQ(Other.FieldByName("ShipVIA")->AsString(), "UPS");
+    dsOrders->SetDataSet(Orders);
+}
+
+TEST_F(DbGridTest, AGridDestroyedWhileACellIsTypedIntoLeavesNothingBehind) {
+    FocusCell(0, 4);
+    Type("Emery");
+    ASSERT_NE(Grid->InplaceEditor(), nullptr);
+    delete Grid;
+    Grid = nullptr;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Orders->FieldByName("ShipVIA")->AsString(), "UPS"); // nothing was written
+    Orders->Cancel();
+    Orders->Next();
+    EXPECT_EQ(Orders->RecNo(), 2);
+}
