@@ -522,3 +522,23 @@ TEST_F(CriteriaMode, TargetGoingInCriteriaModeEndsItWithoutTouchingIt) {
 }
 
 } // namespace
+
+namespace {
+
+// A target without fields gives a criteria row without fields: nothing to build, so SetFilter
+// ends criteria mode without a filter.
+TEST_F(CriteriaMode, TargetWithoutFields) {
+    TkbmMemTable* Empty = MakeTable(&Owner, {}, "NoFields");
+    Empty->Open();
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(Empty);
+    Svr->SetDataSource(Source);
+    ASSERT_TRUE(Svr->GetCriteria());
+    EXPECT_EQ(Svr->FCriteriaTable->FieldCount(), 0);
+    EXPECT_FALSE(Svr->SetFilter());
+    EXPECT_EQ(Svr->State(), qsInactive);
+    EXPECT_EQ(Source->DataSet(), Empty);
+    EXPECT_TRUE(Dialogs.Messages.empty());
+}
+
+} // namespace

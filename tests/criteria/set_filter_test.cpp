@@ -294,7 +294,9 @@ TEST_F(SetFilter, TargetWorkIsBracketedByTheBusyCursorAndDisabledControls) {
         bool Disabled;
     };
     std::vector<TSeen> Seen;
-    Book.Orders->SetAfterScroll([&Seen](TDataSet* D) { Seen.push_back({Screen->Cursor(), D->ControlsDisabled()}); });
+    Book.Orders->SetAfterScroll([&Seen](TDataSet* D) {
+        Seen.push_back({Screen->Cursor(), D->ControlsDisabled()});
+    });
     ASSERT_TRUE(Svr->GetCriteria());
     Type("CustNo", "1351");
     Seen.clear();
