@@ -278,6 +278,14 @@ class TDBGrid::TPrivate::TView : public QTableView {
             QTableView::keyPressEvent(E);
             return;
         }
+        const bool RecordKey =
+            (Mods == Qt::NoModifier &&
+             (E->key() == Qt::Key_Insert || E->key() == Qt::Key_Down || E->key() == Qt::Key_Up)) ||
+            (Mods == Qt::ControlModifier && E->key() == Qt::Key_Delete);
+        if (RecordKey && !EndCellEdit()) {
+            E->accept();
+            return;
+        }
         switch (E->key()) {
         case Qt::Key_Insert:
             if (Mods == Qt::NoModifier) {
@@ -337,6 +345,23 @@ class TDBGrid::TPrivate::TView : public QTableView {
             break;
         }
         QTableView::keyPressEvent(E);
+    }
+
+    // Writes and closes the cell editor before a key acts on the record; false when the
+    // text was refused (the editor stays).
+    bool EndCellEdit() {
+        if (!G->Editor) {
+            return true;
+        }
+        QWidget* W = G->Editor->Widget();
+        G->CommitRefused = false;
+        commitData(W);
+        if (G->CommitRefused) {
+            closeEditor(W, QAbstractItemDelegate::NoHint); // keeps it, refocused
+            return false;
+        }
+        closeEditor(W, QAbstractItemDelegate::NoHint);
+        return true;
     }
 
     void focusOutEvent(QFocusEvent* E) override {

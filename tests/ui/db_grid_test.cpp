@@ -443,3 +443,27 @@ TEST_F(DbGridTest, AGridDestroyedWhileACellIsTypedIntoLeavesNothingBehind) {
     Orders->Next();
     EXPECT_EQ(Orders->RecNo(), 2);
 }
+
+TEST_F(DbGridTest, RecordKeysWhileACellIsTypedIntoWriteTheCellFirst) {
+    // Up on a new row with text typed into its cell keeps the row: the text goes in first.
+    FocusCell(2, 0);
+    QTest::keyClick(View(), Qt::Key_Down);
+    ASSERT_EQ(Orders->State(), dsInsert);
+    Type("1006");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(Grid->InplaceEditor(), nullptr);
+    EXPECT_EQ(Orders->State(), dsBrowse);
+    EXPECT_EQ(Orders->RecordCount(), 4);
+    EXPECT_EQ(Orders->TextAt(4, Orders->FieldByName("OrderNo")), "1006");
+
+    // Insert with a cell being typed into posts that cell's record before the new one starts.
+    QTest::keyClick(View(), Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(View(), Qt::Key_Right);
+    Type("1231");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+    EXPECT_EQ(Grid->InplaceEditor(), nullptr);
+    EXPECT_EQ(Orders->State(), dsInsert);
+    EXPECT_EQ(Orders->TextAt(2, Orders->FieldByName("CustNo")),
+              "1231"); // moved down by the new row
+    EXPECT_EQ(Grid->Row(), 0);
+}
