@@ -154,7 +154,7 @@ std::vector<TShownMenuEntry> TPopupMenu::ShownEntries() const {
             char Upper = static_cast<char>(std::toupper(static_cast<unsigned char>(Caption[J])));
             if (CanBeAccelerator(Caption[J]) && !Used.count(Upper)) {
                 Used.insert(Upper);
-                Caption.insert(J, "&");
+                Caption.insert(Caption.begin() + static_cast<std::ptrdiff_t>(J), '&');
                 break;
             }
         }

@@ -309,9 +309,9 @@ TEST(FilterCaseFolding, EveryByteFoldsOnlyAsciiLetters) {
     auto Fold = [](int B) { return B >= 'A' && B <= 'Z' ? B - 'A' + 'a' : B; };
     for (int B = 1; B < 256; ++B) {
         Store.InsertRow(Store.RowCount());
-        Store.Set(Store.RowCount() - 1, 0, "x" + std::string(1, char(B)) + "y");
+        Store.Set(Store.RowCount() - 1, 0, std::string{'x', char(B), 'y'});
         Store.InsertRow(Store.RowCount());
-        Store.Set(Store.RowCount() - 1, 0, "x" + std::string(1, char(B)) + "y0123456789abcdefgh");
+        Store.Set(Store.RowCount() - 1, 0, std::string{'x', char(B)} + std::string("y0123456789abcdefgh"));
     }
     TFilterResolver Resolve = [](const std::string&) -> std::optional<TFilterColumn> {
         return TFilterColumn{"S", ftString, fkData, 0};
