@@ -3,6 +3,12 @@
 
 #include "dialogs.h"
 
-void DbShowError(const std::exception& E) {
+#include <QWidget>
+
+void DbShowError(const std::exception& E, QWidget* Back) {
     MessageDlg(E.what(), mtError, {mbOK}, 0);
+    QWidget* Window = Back ? Back->window() : nullptr;
+    if (Window && Window->isVisible() && !Window->isActiveWindow()) {
+        Window->activateWindow();
+    }
 }

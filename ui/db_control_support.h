@@ -14,5 +14,8 @@ inline std::string DbS(const QString& S) {
     return FromQString(S);
 }
 
-// Shows a refusal of the data layer (conversion errors and the like) through the dialog seam.
-void DbShowError(const std::exception& E);
+class QWidget;
+
+// Shows a refusal of the data layer (conversion errors and the like) through the dialog seam;
+// afterwards the window of Back is active again, as it was before the message box.
+void DbShowError(const std::exception& E, QWidget* Back);

@@ -188,7 +188,7 @@ bool TDBEdit::UpdateRecordFromText() {
         P->WriteText();
     } catch (const std::exception& E) {
         Ok = false;
-        DbShowError(E);
+        DbShowError(E, P->Edit);
         P->Edit->selectAll();
         P->Edit->setFocus(Qt::OtherFocusReason);
     }

@@ -84,8 +84,8 @@ struct TDBGrid::TPrivate {
     TInplaceEdit* Editor = nullptr;
     std::vector<TInplaceEdit*> Retired; // closed editors, freed once their events are over
     bool Syncing = false;               // the view is being moved to the dataset's cursor
-    bool RowModified = false; // a cell of the current record was written since it was entered
-    bool CommitFailed = false;
+    bool RowModified = false;   // a cell of the current record was written since it was entered
+    bool CommitPending = false; // the editor's text was refused and is not yet mended
     bool CommitRefused = false;
     bool Refusing = false; // a refusal was shown during the event being handled
 
@@ -171,6 +171,7 @@ class TDBGrid::TPrivate::TDelegate : public QStyledItemDelegate {
         }
         auto* E = new TInplaceEdit(G->Self, Parent, G->Model->ColumnField(Index.column()));
         G->Editor = E;
+        G->CommitPending = false;
         if (QComboBox* Combo = E->ComboBox()) {
             // A choice from the list is written at once, as the platform's lookup list does.
             QObject::connect(Combo, &QComboBox::activated, Combo, [this, W = E->Widget()] {
@@ -240,7 +241,7 @@ class TDBGrid::TPrivate::TView : public QTableView {
         if (G->Refusing) {
             // One move can ask for the text several times (the focus, then the current cell);
             // the refusal is shown once.
-            G->CommitFailed = true;
+            G->CommitPending = true;
             G->CommitRefused = true;
             return;
         }
@@ -248,18 +249,21 @@ class TDBGrid::TPrivate::TView : public QTableView {
             if (G->Editor->WriteToField()) {
                 G->RowModified = true;
             }
+            G->CommitPending = false;
         } catch (const std::exception& E) {
-            G->CommitFailed = true;
+            G->CommitPending = true;
             G->CommitRefused = true;
             G->Refusing = true;
-            DbShowError(E);
+            DbShowError(E, this);
             QTimer::singleShot(0, this, [G = G] { G->Refusing = false; });
         }
     }
 
     void closeEditor(QWidget* Editor, QAbstractItemDelegate::EndEditHint Hint) override {
-        if (G->CommitFailed && G->Editor && G->Editor->Widget() == Editor) {
-            G->CommitFailed = false;
+        // A refused text keeps its editor open until it is mended or dropped (Escape).
+        if (Hint == QAbstractItemDelegate::RevertModelCache) {
+            G->CommitPending = false;
+        } else if (G->CommitPending && G->Editor && G->Editor->Widget() == Editor) {
             Editor->setFocus(Qt::OtherFocusReason);
             if (QLineEdit* Line = G->Editor->LineEdit()) {
                 Line->selectAll();
@@ -557,6 +561,7 @@ void TDBGrid::TPrivate::RetireEditor(QWidget* Widget) {
     if (Editor && Editor->Widget() == Widget) {
         Retired.push_back(Editor);
         Editor = nullptr;
+        CommitPending = false;
         // The editor may be inside its own key handler right now; free it afterwards.
         QTimer::singleShot(0, View, [this] { FreeRetired(); });
     } else {

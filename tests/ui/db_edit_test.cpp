@@ -3,8 +3,10 @@
 #include "db_controls.h"
 #include "db_test_fixture.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTimer>
 
 class DbEditTest : public DbFormTest {
   protected:
@@ -175,5 +177,28 @@ TEST_F(DbEditTest, AFormClosedWhileTypingLeavesTheDataSetWhole) {
     OrderNo = nullptr;
     EXPECT_TRUE(Dialogs.Messages.empty());
     Orders->Cancel();
+    EXPECT_EQ(Orders->FieldByName("OrderNo")->AsInteger(), 1003);
+}
+
+TEST_F(DbEditTest, TheRefusalShowsARealMessageBoxAndTheFocusComesBack) {
+    SetDialogSeam(nullptr); // the real Qt dialogs for this test
+    ShowForm();
+    OrderNo->SetFocus();
+    QTest::keyClick(Line(OrderNo), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(Line(OrderNo), "12x");
+    std::string Shown;
+    QTimer::singleShot(50, [&] {
+        if (QWidget* Box = QApplication::activeModalWidget()) {
+            for (QLabel* L : Box->findChildren<QLabel*>()) {
+                Shown += L->text().toStdString();
+            }
+            QTest::keyClick(Box, Qt::Key_Return);
+        }
+    });
+    QTest::keyClick(Line(OrderNo), Qt::Key_Tab);
+    SetDialogSeam(&Dialogs);
+    EXPECT_NE(Shown.find("12x"), std::string::npos) << Shown;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form->Widget()));
+    EXPECT_TRUE(OrderNo->Focused());
     EXPECT_EQ(Orders->FieldByName("OrderNo")->AsInteger(), 1003);
 }

@@ -7,10 +7,12 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTimer>
 
 class DbGridTest : public DbFormTest {
   protected:
@@ -466,4 +468,26 @@ TEST_F(DbGridTest, RecordKeysWhileACellIsTypedIntoWriteTheCellFirst) {
     EXPECT_EQ(Orders->TextAt(2, Orders->FieldByName("CustNo")),
               "1231"); // moved down by the new row
     EXPECT_EQ(Grid->Row(), 0);
+}
+
+TEST_F(DbGridTest, ARefusedCellShowsARealMessageBoxAndTheEditorKeepsTheFocus) {
+    SetDialogSeam(nullptr); // the real Qt dialogs for this test
+    FocusCell(0, 0);
+    Type("12x");
+    std::string Shown;
+    QTimer::singleShot(50, [&] {
+        if (QWidget* Box = QApplication::activeModalWidget()) {
+            for (QLabel* L : Box->findChildren<QLabel*>()) {
+                Shown += L->text().toStdString();
+            }
+            QTest::keyClick(Box, Qt::Key_Return);
+        }
+    });
+    PressReturn();
+    SetDialogSeam(&Dialogs);
+    EXPECT_NE(Shown.find("12x"), std::string::npos) << Shown;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form->Widget()));
+    ASSERT_NE(Grid->InplaceEditor(), nullptr);
+    EXPECT_EQ(Screen->ActiveControl(), Grid->InplaceEditor());
+    EXPECT_EQ(Orders->FieldByName("OrderNo")->AsInteger(), 1003);
 }
