@@ -342,6 +342,10 @@ TEST_F(DbGridTest, AReadOnlyDataSetOpensNoEditorAndStartsNoRecord) {
     FocusCell(2, 0);
     Type("9");
     EXPECT_EQ(Grid->InplaceEditor(), nullptr);
+    // Typing says why nothing happens: the dataset's refusal is shown.
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_NE(Errors[0].find("read-only"), std::string::npos) << Errors[0];
+    // The record keys are not offered at all.
     QTest::keyClick(View(), Qt::Key_Insert);
     QTest::keyClick(View(), Qt::Key_Down);
     Dialogs.QueueMessageAnswer(mrOk);
@@ -349,6 +353,7 @@ TEST_F(DbGridTest, AReadOnlyDataSetOpensNoEditorAndStartsNoRecord) {
     EXPECT_EQ(Orders->State(), dsBrowse);
     EXPECT_EQ(Orders->RecordCount(), 3);
     EXPECT_TRUE(Dialogs.Messages.empty());
+    EXPECT_EQ(Errors.size(), 1u);
 }
 
 TEST_F(DbGridTest, ALookupColumnOffersTheLookupListAndAChoiceSetsTheKey) {
