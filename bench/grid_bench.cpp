@@ -9,6 +9,7 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTableView>
@@ -84,6 +85,9 @@ struct TWorld {
     TFilledTable* Table = nullptr;
     TDataSource* Source = nullptr;
     TPlainModel Plain;
+    // What the grid shows, given to the peer too, so that both paint the same cells per page.
+    QFont CellFont, TitleFont;
+    int RowHeight = 0;
 
     TWorld() {
         App = std::make_unique<TApplication>();
@@ -168,6 +172,12 @@ struct TPlainUnderTest {
         TWorld& W = TWorld::Get();
         View = std::make_unique<QTableView>(W.Form->Widget());
         View->setGeometry(10, 10, ViewWidth, ViewHeight);
+        if (W.RowHeight > 0) {
+            View->setFont(W.CellFont);
+            View->horizontalHeader()->setFont(W.TitleFont);
+            View->verticalHeader()->setDefaultSectionSize(W.RowHeight);
+        }
+        View->setWordWrap(false); // as the grid: one line per cell
         View->setModel(&W.Plain);
         View->show();
     }
@@ -177,9 +187,15 @@ void TWorld::WarmUp() {
     {
         TGridUnderTest G;
         QPixmap Shot = G.View()->grab();
+        CellFont = G.View()->font();
+        TitleFont = G.View()->horizontalHeader()->font();
+        RowHeight = G.View()->verticalHeader()->defaultSectionSize();
+        std::printf("rows on a page: TDBGrid %d", G.View()->verticalScrollBar()->pageStep());
     }
     TPlainUnderTest P;
     QPixmap Shot = P.View->grab();
+    std::printf(", plain view %d (row height %d px)\n", P.View->verticalScrollBar()->pageStep(),
+                RowHeight);
 }
 
 void BM_OpenDbGrid(benchmark::State& State) {
