@@ -496,3 +496,19 @@ TEST_F(DbGridTest, ARefusedCellShowsARealMessageBoxAndTheEditorKeepsTheFocus) {
     EXPECT_EQ(Screen->ActiveControl(), Grid->InplaceEditor());
     EXPECT_EQ(Orders->FieldByName("OrderNo")->AsInteger(), 1003);
 }
+
+TEST_F(DbGridTest, ReturnOpensTheEditorAndEscapeCancelsTheRecordsChanges) {
+    FocusCell(1, 4);
+    QTest::keyClick(View(), Qt::Key_Return);
+    ASSERT_NE(EditorLine(), nullptr);
+    EXPECT_EQ(EditorLine()->text(), "DHL"); // opened on the cell's text, not typed over
+    QTest::keyClick(EditorLine(), Qt::Key_End);
+    Type("2");
+    PressReturn();
+    EXPECT_EQ(Orders->FieldByName("ShipVIA")->AsString(), "DHL2");
+    EXPECT_EQ(Grid->CellText(1, 4), "DHL2");
+    QTest::keyClick(View(), Qt::Key_Escape);
+    EXPECT_EQ(Orders->State(), dsBrowse);
+    EXPECT_EQ(Orders->FieldByName("ShipVIA")->AsString(), "DHL");
+    EXPECT_EQ(Grid->CellText(1, 4), "DHL");
+}
