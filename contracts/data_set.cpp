@@ -96,6 +96,31 @@ std::string CompositeKey(const TValue* Keys, size_t Count, const std::vector<TFi
     return R;
 }
 
+// The filter Text compiled against D's fields; null for an empty text. Throws EFilterError.
+std::shared_ptr<const TCompiledFilter> CompileFor(const TDataSet* D, const std::string& Text,
+                                                  TFilterOptions Options) {
+    if (Text.empty()) {
+        return nullptr;
+    }
+    return TCompiledFilter::Compile(
+        Text, Options, [D](const std::string& Name) -> std::optional<TFilterColumn> {
+            TField* F = D->FindField(Name);
+            if (!F) {
+                return std::nullopt;
+            }
+            return TFilterColumn{F->FieldName(), F->DataType(), F->FieldKind(), F->StoreColumn()};
+        });
+}
+
+// Empties Store and gives it one column per definition, in the storage class of its type.
+void ResetStoreToDefs(TRecordStore& Store, const TFieldDefs& Defs) {
+    std::vector<TStorageClass> Classes;
+    for (int I = 0; I < Defs.Count(); ++I) {
+        Classes.push_back(StorageClassOf(Defs.Items(I).DataType));
+    }
+    Store.Reset(Classes);
+}
+
 } // namespace
 
 void DatabaseError(const std::string& Message, const TComponent* Component) {
@@ -178,16 +203,32 @@ TDataSet::~TDataSet() {
         InternalClose();
     } catch (...) {
     }
+    FreeFields();
+    for (TDataSource* S : std::vector<TDataSource*>(P->Sources)) {
+        S->SetDataSet(nullptr);
+    }
+}
+
+void TDataSet::FreeFields() {
     std::vector<TField*> Fields;
     Fields.swap(FFields);
+    // All are detached before any goes, so that no destructor reaches back into this dataset.
     for (TField* F : Fields) {
         F->FDataSet = nullptr;
     }
     for (TField* F : Fields) {
         delete F;
     }
-    for (TDataSource* S : std::vector<TDataSource*>(P->Sources)) {
-        S->SetDataSet(nullptr);
+}
+
+void TDataSet::AddFieldsFromDefs() {
+    for (int I = 0; I < FFieldDefs.Count(); ++I) {
+        const TFieldDef& D = FFieldDefs.Items(I);
+        TField* F = CreateFieldOfType(this, D.DataType);
+        F->SetFieldName(D.Name);
+        F->SetSize(D.Size);
+        F->SetRequired(D.Required);
+        AddField(F);
     }
 }
 
@@ -219,33 +260,18 @@ void TDataSet::Open() {
                 }
             }
         }
-        std::vector<TStorageClass> Classes;
-        for (int I = 0; I < FFieldDefs.Count(); ++I) {
-            Classes.push_back(StorageClassOf(FFieldDefs.Items(I).DataType));
-        }
-        FStore.Reset(Classes);
+        ResetStoreToDefs(FStore, FFieldDefs);
         InternalOpen();
         if (FStore.ColumnCount() != size_t(FFieldDefs.Count())) {
             if (FStore.RowCount() != 0) {
                 DatabaseError("The record store does not match the field definitions", this);
             }
-            Classes.clear();
-            for (int I = 0; I < FFieldDefs.Count(); ++I) {
-                Classes.push_back(StorageClassOf(FFieldDefs.Items(I).DataType));
-            }
-            FStore.Reset(Classes);
+            ResetStoreToDefs(FStore, FFieldDefs);
         }
         // Fields: default ones from the definitions, or the persistent ones bound by name.
         if (FFields.empty()) {
             P->CreatingDefaults = true;
-            for (int I = 0; I < FFieldDefs.Count(); ++I) {
-                const TFieldDef& D = FFieldDefs.Items(I);
-                TField* F = CreateFieldOfType(this, D.DataType);
-                F->SetFieldName(D.Name);
-                F->SetSize(D.Size);
-                F->SetRequired(D.Required);
-                AddField(F);
-            }
+            AddFieldsFromDefs();
             P->CreatingDefaults = false;
             P->DefaultFields = !FFields.empty();
             CreatedDefaults = true;
@@ -287,18 +313,7 @@ void TDataSet::Open() {
             }
         }
         ++P->LayoutStamp;
-        if (!FFilter.empty()) {
-            P->Compiled = TCompiledFilter::Compile(
-                FFilter, FFilterOptions,
-                [this](const std::string& Name) -> std::optional<TFilterColumn> {
-                    TField* F = FindField(Name);
-                    if (!F) {
-                        return std::nullopt;
-                    }
-                    return TFilterColumn{F->FieldName(), F->DataType(), F->FieldKind(),
-                                         F->StoreColumn()};
-                });
-        }
+        P->Compiled = CompileFor(this, FFilter, FFilterOptions);
     } catch (...) {
         P->CreatingDefaults = false;
         try {
@@ -308,29 +323,15 @@ void TDataSet::Open() {
         FStore.Reset({});
         P->Compiled.reset();
         if (CreatedDefaults) {
-            std::vector<TField*> Fields;
-            Fields.swap(FFields);
-            for (TField* F : Fields) {
-                F->FDataSet = nullptr;
-                delete F;
-            }
+            FreeFields();
             P->DefaultFields = false;
         }
         throw;
     }
-    // Select the visible rows and go to the first.
-    P->Visible.clear();
-    P->UseVisible = false;
-    if (FFiltered && P->Compiled) {
-        P->Compiled->SelectRows(FStore, P->Visible);
-        P->UseVisible = true;
-    }
+    SelectVisibleRows();
     P->Buffer.clear();
     P->Modified = false;
-    size_t N = P->StoredCount(FStore);
-    P->Cur = N ? 0 : -1;
-    FBof = true;
-    FEof = N == 0;
+    CursorToFirst();
     ++P->StoreVersion;
     ++P->Mods;
     P->LookupIndexes.clear();
@@ -368,12 +369,7 @@ void TDataSet::Close() {
     P->LookupIndexes.clear();
     if (P->DefaultFields) {
         // As the platform: fields made from the definitions at Open go at Close.
-        std::vector<TField*> Fields;
-        Fields.swap(FFields);
-        for (TField* F : Fields) {
-            F->FDataSet = nullptr;
-            delete F;
-        }
+        FreeFields();
         P->DefaultFields = false;
         ++P->LayoutStamp;
         DataEvent(deLayoutChange);
@@ -404,6 +400,13 @@ void CheckActiveSet(const TDataSet* D) {
 }
 } // namespace
 
+void TDataSet::CursorToFirst() {
+    size_t N = P->StoredCount(FStore);
+    P->Cur = N ? 0 : -1;
+    FBof = true;
+    FEof = N == 0;
+}
+
 void TDataSet::First() {
     CheckActiveSet(this);
     CheckBrowseMode();
@@ -411,10 +414,7 @@ void TDataSet::First() {
         FBeforeScroll(this);
     }
     int Old = P->Cur;
-    size_t N = P->StoredCount(FStore);
-    P->Cur = N ? 0 : -1;
-    FBof = true;
-    FEof = N == 0;
+    CursorToFirst();
     if (P->Cur != Old) {
         DataEvent(deDataSetScroll, P->Cur - Old);
     }
@@ -536,52 +536,14 @@ void TDataSet::CheckBrowseMode() {
 }
 
 void TDataSet::Insert() {
-    CheckActiveSet(this);
-    CheckBrowseMode();
-    if (!CanModify()) {
-        DatabaseError("Cannot modify a read-only dataset", this);
-    }
-    if (FBeforeInsert) {
-        FBeforeInsert(this);
-    }
-    if (FBeforeScroll) {
-        FBeforeScroll(this);
-    }
-    size_t N = P->StoredCount(FStore);
-    P->Appending = false;
-    P->InsertPos = P->Cur < 0 ? 0 : P->Cur;
-    P->PrevCur = P->Cur;
-    P->Cur = P->InsertPos;
-    P->Buffer.assign(FStore.ColumnCount(), TValue{});
-    (void)N;
-    ++P->Mods;
-    TDataSetState Old = FState;
-    FState = dsInsert;
-    SetStateEvent(this, Old);
-    try {
-        if (FOnNewRecord) {
-            FOnNewRecord(this);
-        }
-    } catch (...) {
-        P->Buffer.clear();
-        P->Cur = P->PrevCur;
-        FState = dsBrowse;
-        SetStateEvent(this, dsInsert);
-        DataEvent(deDataSetChange);
-        throw;
-    }
-    P->Modified = false;
-    FBof = FEof = false;
-    DataEvent(deDataSetChange);
-    if (FAfterInsert) {
-        FAfterInsert(this);
-    }
-    if (FAfterScroll) {
-        FAfterScroll(this);
-    }
+    StartInsert(false);
 }
 
 void TDataSet::Append() {
+    StartInsert(true);
+}
+
+void TDataSet::StartInsert(bool Appending) {
     CheckActiveSet(this);
     CheckBrowseMode();
     if (!CanModify()) {
@@ -593,10 +555,15 @@ void TDataSet::Append() {
     if (FBeforeScroll) {
         FBeforeScroll(this);
     }
-    size_t N = P->StoredCount(FStore);
-    P->Appending = true;
-    P->InsertPos = static_cast<int>(N);
-    P->PrevCur = static_cast<int>(N) - 1;
+    P->Appending = Appending;
+    if (Appending) {
+        const int N = static_cast<int>(P->StoredCount(FStore));
+        P->InsertPos = N;
+        P->PrevCur = N - 1;
+    } else {
+        P->InsertPos = P->Cur < 0 ? 0 : P->Cur;
+        P->PrevCur = P->Cur;
+    }
     P->Cur = P->InsertPos;
     P->Buffer.assign(FStore.ColumnCount(), TValue{});
     ++P->Mods;
@@ -713,20 +680,24 @@ void TDataSet::Post() {
             P->Cur = static_cast<int>(At);
         }
     }
-    TDataSetState Old = FState;
+    ReturnToBrowse(FState, true);
+    if (FAfterPost) {
+        FAfterPost(this);
+    }
+}
+
+void TDataSet::ReturnToBrowse(TDataSetState Old, bool StoreChanged) {
     P->Buffer.clear();
     P->Modified = false;
     P->InsertPos = -1;
-    size_t N = P->StoredCount(FStore);
-    FBof = FEof = N == 0;
-    ++P->StoreVersion;
+    FBof = FEof = P->StoredCount(FStore) == 0;
+    if (StoreChanged) {
+        ++P->StoreVersion;
+    }
     ++P->Mods;
     FState = dsBrowse;
     SetStateEvent(this, Old);
     DataEvent(deDataSetChange);
-    if (FAfterPost) {
-        FAfterPost(this);
-    }
 }
 
 void TDataSet::Cancel() {
@@ -747,14 +718,7 @@ void TDataSet::Cancel() {
             P->Cur = P->InsertPos; // back on the record the new one was to precede
         }
     }
-    P->Buffer.clear();
-    P->Modified = false;
-    P->InsertPos = -1;
-    FBof = FEof = P->StoredCount(FStore) == 0;
-    ++P->Mods;
-    FState = dsBrowse;
-    SetStateEvent(this, Old);
-    DataEvent(deDataSetChange);
+    ReturnToBrowse(Old, false);
     if (FAfterCancel) {
         FAfterCancel(this);
     }
@@ -789,17 +753,8 @@ void TDataSet::Delete() {
             }
         }
     }
-    TDataSetState Old = FState;
-    P->Buffer.clear();
-    P->Modified = false;
-    int N = static_cast<int>(P->StoredCount(FStore));
-    P->Cur = std::min(P->Cur, N - 1);
-    FBof = FEof = N == 0;
-    ++P->StoreVersion;
-    ++P->Mods;
-    FState = dsBrowse;
-    SetStateEvent(this, Old);
-    DataEvent(deDataSetChange);
+    P->Cur = std::min(P->Cur, static_cast<int>(P->StoredCount(FStore)) - 1);
+    ReturnToBrowse(FState, true);
     if (FAfterDelete) {
         FAfterDelete(this);
     }
@@ -833,14 +788,7 @@ void TDataSet::CreateFieldsFromDefs() {
         DatabaseError("Cannot perform this operation on an open dataset", this);
     }
     DestroyFields();
-    for (int I = 0; I < FFieldDefs.Count(); ++I) {
-        const TFieldDef& D = FFieldDefs.Items(I);
-        TField* F = CreateFieldOfType(this, D.DataType);
-        F->SetFieldName(D.Name);
-        F->SetSize(D.Size);
-        F->SetRequired(D.Required);
-        AddField(F);
-    }
+    AddFieldsFromDefs();
     P->DefaultFields = false;
     FPersistentFields = !FFields.empty();
 }
@@ -849,17 +797,13 @@ void TDataSet::DestroyFields() {
     if (Active()) {
         DatabaseError("Cannot perform this operation on an open dataset", this);
     }
-    std::vector<TField*> Fields;
-    Fields.swap(FFields);
-    for (TField* F : Fields) {
-        F->FDataSet = nullptr;
-        delete F;
-    }
+    const bool HadFields = !FFields.empty();
+    FreeFields();
     FPersistentFields = false;
     P->DefaultFields = false;
     ++P->LayoutStamp;
     ++P->StoreVersion;
-    if (!Fields.empty()) {
+    if (HadFields) {
         DataEvent(deLayoutChange);
     }
 }
@@ -1360,88 +1304,31 @@ std::string TDataSet::TextAt(int RecNo, const TField* Field) const {
 // --- filter
 // ----------------------------------------------------------------------------------------
 
-namespace {
-std::shared_ptr<const TCompiledFilter> CompileFor(const TDataSet* D, const std::string& Text,
-                                                  TFilterOptions Options) {
-    if (Text.empty()) {
-        return nullptr;
-    }
-    return TCompiledFilter::Compile(
-        Text, Options, [D](const std::string& Name) -> std::optional<TFilterColumn> {
-            TField* F = D->FindField(Name);
-            if (!F) {
-                return std::nullopt;
-            }
-            return TFilterColumn{F->FieldName(), F->DataType(), F->FieldKind(), F->StoreColumn()};
-        });
-}
-} // namespace
-
 void TDataSet::SetFilter(const std::string& Value) {
-    if (!Active()) {
-        FFilter = Value;
-        return;
-    }
-    if (Value != FFilter) {
-        auto Compiled = CompileFor(this, Value, FFilterOptions); // throws: nothing changed
-        CheckBrowseMode();
-        FFilter = Value;
-        P->Compiled = std::move(Compiled);
-    } else {
-        CheckBrowseMode();
-    }
-    if (FFiltered) {
-        P->Visible.clear();
-        P->UseVisible = false;
-        if (P->Compiled) {
-            P->Compiled->SelectRows(FStore, P->Visible);
-            P->UseVisible = true;
-        }
-        if (FBeforeScroll) {
-            FBeforeScroll(this);
-        }
-        size_t N = P->StoredCount(FStore);
-        P->Cur = N ? 0 : -1;
-        FBof = true;
-        FEof = N == 0;
-        DataEvent(deDataSetChange);
-        if (FAfterScroll) {
-            FAfterScroll(this);
-        }
-    }
+    ChangeFilter(Value, FFilterOptions);
 }
 
 void TDataSet::SetFilterOptions(TFilterOptions Value) {
+    ChangeFilter(FFilter, Value);
+}
+
+void TDataSet::ChangeFilter(const std::string& Text, TFilterOptions Options) {
     if (!Active()) {
-        FFilterOptions = Value;
+        FFilter = Text;
+        FFilterOptions = Options;
         return;
     }
-    if (Value != FFilterOptions) {
-        auto Compiled = CompileFor(this, FFilter, Value);
+    if (Text != FFilter || Options != FFilterOptions) {
+        auto Compiled = CompileFor(this, Text, Options); // throws: nothing changed
         CheckBrowseMode();
-        FFilterOptions = Value;
+        FFilter = Text;
+        FFilterOptions = Options;
         P->Compiled = std::move(Compiled);
     } else {
         CheckBrowseMode();
     }
     if (FFiltered) {
-        P->Visible.clear();
-        P->UseVisible = false;
-        if (P->Compiled) {
-            P->Compiled->SelectRows(FStore, P->Visible);
-            P->UseVisible = true;
-        }
-        if (FBeforeScroll) {
-            FBeforeScroll(this);
-        }
-        size_t N = P->StoredCount(FStore);
-        P->Cur = N ? 0 : -1;
-        FBof = true;
-        FEof = N == 0;
-        DataEvent(deDataSetChange);
-        if (FAfterScroll) {
-            FAfterScroll(this);
-        }
+        RefilterAndGoFirst();
     }
 }
 
@@ -1452,6 +1339,10 @@ void TDataSet::SetFiltered(bool Value) {
     }
     CheckBrowseMode();
     FFiltered = Value;
+    RefilterAndGoFirst();
+}
+
+void TDataSet::SelectVisibleRows() {
     P->Visible.clear();
     P->UseVisible = false;
     if (FFiltered && P->Compiled) {
@@ -1460,13 +1351,14 @@ void TDataSet::SetFiltered(bool Value) {
     } else {
         P->Visible.shrink_to_fit();
     }
+}
+
+void TDataSet::RefilterAndGoFirst() {
+    SelectVisibleRows();
     if (FBeforeScroll) {
         FBeforeScroll(this);
     }
-    size_t N = P->StoredCount(FStore);
-    P->Cur = N ? 0 : -1;
-    FBof = true;
-    FEof = N == 0;
+    CursorToFirst();
     DataEvent(deDataSetChange);
     if (FAfterScroll) {
         FAfterScroll(this);

@@ -35,7 +35,7 @@ enum TDataEvent : uint8_t {
 };
 
 #define SV_EVENT(Type, Name)                                                                       \
-public:                                                                                            \
+  public:                                                                                          \
     const Type& Name() const {                                                                     \
         return F##Name;                                                                            \
     }                                                                                              \
@@ -43,11 +43,11 @@ public:                                                                         
         F##Name = std::move(Value);                                                                \
     }                                                                                              \
                                                                                                    \
-private:                                                                                           \
+  private:                                                                                         \
     Type F##Name;
 
 class TDataSet : public TComponent {
-public:
+  public:
     explicit TDataSet(TComponent* AOwner = nullptr);
     ~TDataSet() override;
 
@@ -156,7 +156,7 @@ public:
     // Sets the calculated fields of the record being read (their SetValue works only here).
     SV_EVENT(TDataSetNotifyEvent, OnCalcFields)
 
-public:
+  public:
     // --- for fields, data sources and lookups ----------------------------------------------------
     // Value of a field in the current record (edit buffer when editing).
     TValue FieldValue(const TField* Field) const;
@@ -180,7 +180,7 @@ public:
     // deLayoutChange or deUpdateState if one happened meanwhile, then one deDataSetChange.
     void DataEvent(TDataEvent Event, intptr_t Info = 0);
 
-protected:
+  protected:
     // Subclass hooks, in the order Open calls them: InternalInitFieldDefs fills FieldDefs from
     // the source; the base then gives the store one column per definition (storage class of its
     // type); InternalOpen fills the store rows (MutableStore(): Reserve, InsertRow, Set, or the
@@ -201,9 +201,21 @@ protected:
     // controls refresh.
     void NotifyStoreChanged();
 
-private:
+  private:
     struct TPrivate;
     friend struct TDataSetAccess;
+
+    // Shared steps of the public calls above.
+    // One field per definition: Open's default fields and CreateFieldsFromDefs.
+    void AddFieldsFromDefs();
+    void FreeFields();         // detaches and deletes every field
+    void CursorToFirst();      // cursor on the first visible record (none when empty)
+    void SelectVisibleRows();  // the visible rows for FFiltered and the compiled filter
+    void RefilterAndGoFirst(); // re-selects, then scrolls to the first record with its events
+    void ChangeFilter(const std::string& Text, TFilterOptions Options);
+    void StartInsert(bool Appending); // Insert and Append
+    // Back to dsBrowse after Post, Cancel or Delete: drops the buffer and tells the sources.
+    void ReturnToBrowse(TDataSetState Old, bool StoreChanged);
     std::unique_ptr<TPrivate> P; // implementation details: buffers, visible rows, lookup caches
 
     TDataSetState FState = dsInactive;
