@@ -1,0 +1,79 @@
+// The dataset's filter: the text is compiled when it is assigned (a rejected one changes
+// nothing), and while Filtered the visible records are the store rows that match.
+#include "data_set_private.h"
+
+std::shared_ptr<const TCompiledFilter>
+TDataSetAccess::CompileFor(const TDataSet* D, const std::string& Text, TFilterOptions Options) {
+    if (Text.empty()) {
+        return nullptr;
+    }
+    return TCompiledFilter::Compile(
+        Text, Options, [D](const std::string& Name) -> std::optional<TFilterColumn> {
+            TField* F = D->FindField(Name);
+            if (!F) {
+                return std::nullopt;
+            }
+            return TFilterColumn{F->FieldName(), F->DataType(), F->FieldKind(), F->StoreColumn()};
+        });
+}
+
+void TDataSet::SetFilter(const std::string& Value) {
+    ChangeFilter(Value, FFilterOptions);
+}
+
+void TDataSet::SetFilterOptions(TFilterOptions Value) {
+    ChangeFilter(FFilter, Value);
+}
+
+void TDataSet::ChangeFilter(const std::string& Text, TFilterOptions Options) {
+    if (!Active()) {
+        FFilter = Text;
+        FFilterOptions = Options;
+        return;
+    }
+    if (Text != FFilter || Options != FFilterOptions) {
+        auto Compiled = TDataSetAccess::CompileFor(this, Text, Options); // throws: nothing changed
+        CheckBrowseMode();
+        FFilter = Text;
+        FFilterOptions = Options;
+        P->Compiled = std::move(Compiled);
+    } else {
+        CheckBrowseMode();
+    }
+    if (FFiltered) {
+        RefilterAndGoFirst();
+    }
+}
+
+void TDataSet::SetFiltered(bool Value) {
+    if (!Active()) {
+        FFiltered = Value;
+        return;
+    }
+    CheckBrowseMode();
+    FFiltered = Value;
+    RefilterAndGoFirst();
+}
+
+void TDataSet::SelectVisibleRows() {
+    P->Visible.clear();
+    P->UseVisible = false;
+    if (FFiltered && P->Compiled) {
+        P->Compiled->SelectRows(FStore, P->Visible);
+        P->UseVisible = true;
+    } else {
+        P->Visible.shrink_to_fit();
+    }
+}
+
+void TDataSet::RefilterAndGoFirst() {
+    SelectVisibleRows();
+    if (FBeforeScroll) {
+        FBeforeScroll(this);
+    }
+    CursorToFirst();
+    DataEvent(deDataSetChange);
+    if (FAfterScroll) {
+        FAfterScroll(this);
+    }
+}

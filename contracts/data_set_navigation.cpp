@@ -1,0 +1,129 @@
+// The dataset's cursor over its visible records: First, Last, MoveBy and RecNo with their
+// BeforeScroll/AfterScroll events.
+#include "data_set_private.h"
+
+#include <algorithm>
+
+void TDataSetAccess::CheckActive(const TDataSet* D) {
+    if (!D->Active()) {
+        DatabaseError("Cannot perform this operation on a closed dataset", D);
+    }
+}
+
+int TDataSet::RecordCount() const {
+    if (!Active()) {
+        return 0;
+    }
+    return static_cast<int>(P->StoredCount(FStore)) + (FState == dsInsert ? 1 : 0);
+}
+
+int TDataSet::RecNo() const {
+    return Active() && P->Cur >= 0 ? P->Cur + 1 : 0;
+}
+
+void TDataSet::CursorToFirst() {
+    size_t N = P->StoredCount(FStore);
+    P->Cur = N ? 0 : -1;
+    FBof = true;
+    FEof = N == 0;
+}
+
+void TDataSet::First() {
+    TDataSetAccess::CheckActive(this);
+    CheckBrowseMode();
+    if (FBeforeScroll) {
+        FBeforeScroll(this);
+    }
+    int Old = P->Cur;
+    CursorToFirst();
+    if (P->Cur != Old) {
+        DataEvent(deDataSetScroll, P->Cur - Old);
+    }
+    if (FAfterScroll) {
+        FAfterScroll(this);
+    }
+}
+
+void TDataSet::Last() {
+    TDataSetAccess::CheckActive(this);
+    CheckBrowseMode();
+    if (FBeforeScroll) {
+        FBeforeScroll(this);
+    }
+    int Old = P->Cur;
+    size_t N = P->StoredCount(FStore);
+    P->Cur = static_cast<int>(N) - 1;
+    FEof = true;
+    FBof = N == 0;
+    if (P->Cur != Old) {
+        DataEvent(deDataSetScroll, P->Cur - Old);
+    }
+    if (FAfterScroll) {
+        FAfterScroll(this);
+    }
+}
+
+void TDataSet::Next() {
+    MoveBy(1);
+}
+
+void TDataSet::Prior() {
+    MoveBy(-1);
+}
+
+int TDataSet::MoveBy(int Distance) {
+    TDataSetAccess::CheckActive(this);
+    CheckBrowseMode();
+    if (FBeforeScroll) {
+        FBeforeScroll(this);
+    }
+    int Moved = 0;
+    if ((Distance > 0 && !FEof) || (Distance < 0 && !FBof)) {
+        FBof = FEof = false;
+        int N = static_cast<int>(P->StoredCount(FStore));
+        int Target = P->Cur + Distance;
+        if (Target >= N) {
+            Target = N - 1;
+            FEof = true;
+        }
+        if (Target < 0) {
+            Target = N ? 0 : -1;
+            FBof = true;
+        }
+        if (N == 0) {
+            FBof = FEof = true;
+        }
+        Moved = Target - P->Cur;
+        P->Cur = Target;
+        if (Moved != 0) {
+            DataEvent(deDataSetScroll, Moved);
+        }
+    }
+    if (FAfterScroll) {
+        FAfterScroll(this);
+    }
+    return Moved;
+}
+
+void TDataSet::SetRecNo(int Value) {
+    TDataSetAccess::CheckActive(this);
+    CheckBrowseMode();
+    int N = static_cast<int>(P->StoredCount(FStore));
+    if (N == 0) {
+        return;
+    }
+    Value = std::clamp(Value, 1, N);
+    if (Value - 1 == P->Cur) {
+        return;
+    }
+    if (FBeforeScroll) {
+        FBeforeScroll(this);
+    }
+    int Old = P->Cur;
+    P->Cur = Value - 1;
+    FBof = FEof = false;
+    DataEvent(deDataSetScroll, P->Cur - Old);
+    if (FAfterScroll) {
+        FAfterScroll(this);
+    }
+}

@@ -1,0 +1,110 @@
+// Inside the dataset: the private state behind TDataSet and the helpers that its source files
+// (lifecycle, navigation, editing, values, lookups, filter, events) share.
+#pragma once
+
+#include "data_set.h"
+#include "field.h"
+#include "filter.h"
+
+#include <limits>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+inline constexpr size_t DataSetNoRow = std::numeric_limits<size_t>::max();
+
+// Where a value is read from: the edit buffer, or a store row.
+struct TRowRef {
+    const std::vector<TValue>* Buffer = nullptr;
+    size_t StoreRow = DataSetNoRow;
+};
+
+// A hash of one (or several, joined) key columns: key value -> first store row holding it.
+struct TLookupIndex {
+    std::string KeyNames;
+    uint64_t Version = 0;
+    bool Valid = false;
+    std::vector<int> Cols;
+    std::vector<TFieldType> Types;
+    TStorageClass Class = TStorageClass::scText;
+    bool Composite = false;
+    std::unordered_map<int64_t, uint32_t> Ints;
+    std::unordered_map<double, uint32_t> Floats;
+    std::unordered_map<std::string, uint32_t> Texts;
+    std::vector<std::pair<std::string, TField*>> Results; // result fields by name
+};
+
+struct TDataSet::TPrivate {
+    // Visible rows: the store rows in order when filtered; the identity otherwise.
+    bool UseVisible = false;
+    std::vector<uint32_t> Visible;
+    std::shared_ptr<const TCompiledFilter> Compiled; // for FFilter and FFilterOptions
+
+    int Cur = -1; // display index of the current record, -1 when there is none
+
+    std::vector<TValue> Buffer; // dsEdit/dsInsert: one value per store column
+    bool Modified = false;
+    int InsertPos = -1; // dsInsert: display index of the new record
+    bool Appending = false;
+    int PrevCur = -1; // dsInsert: where Cancel goes back to
+
+    TDataSetState DisableState = dsInactive;
+    bool DisabledActive = false;
+    bool DisabledLayout = false;
+
+    std::vector<TDataSource*> Sources;
+    bool DefaultFields = false;
+    bool CreatingDefaults = false;
+
+    uint64_t StoreVersion = 1; // lookups into this dataset rebuild when it moves
+    uint64_t LayoutStamp = 1;  // key-field caches of lookup fields
+    uint64_t Mods = 1;         // calculated-field cache
+    std::vector<std::unique_ptr<TLookupIndex>> LookupIndexes;
+
+    // Calculated fields: values of the record last calculated.
+    std::vector<TValue> CalcValues;
+    bool CalcValid = false;
+    bool CalcBuffer = false;
+    size_t CalcRow = DataSetNoRow;
+    uint64_t CalcStamp = 0;
+    bool InCalc = false;
+    const TRowRef* ReadCtx = nullptr; // while OnCalcFields runs for a record
+
+    size_t StoredCount(const TRecordStore& S) const {
+        return UseVisible ? Visible.size() : S.RowCount();
+    }
+    size_t VisToStore(size_t V) const { return UseVisible ? Visible[V] : V; }
+};
+
+// The helpers shared by the dataset's source files; a friend of TDataSet and TField.
+struct TDataSetAccess {
+    // Names separated by ';', blanks around each trimmed, empty ones left out.
+    static std::vector<std::string> SplitNames(const std::string& Names);
+    // Raises "Cannot perform this operation on a closed dataset" unless D is open.
+    static void CheckActive(const TDataSet* D);
+    // The filter Text compiled against D's fields; null for an empty text. Throws EFilterError.
+    static std::shared_ptr<const TCompiledFilter>
+    CompileFor(const TDataSet* D, const std::string& Text, TFilterOptions Options);
+    // The fields named by F's KeyFields in D, cached until D's fields change.
+    static const std::vector<TField*>& KeyFieldsOf(const TDataSet* D, const TField* F) {
+        TDataSet::TPrivate& Pv = *D->P;
+        if (F->FKeyCacheStamp != Pv.LayoutStamp) {
+            F->FKeyCache.clear();
+            for (const std::string& N : SplitNames(F->KeyFields())) {
+                F->FKeyCache.push_back(D->FindField(N));
+            }
+            F->FKeyCacheStamp = Pv.LayoutStamp;
+        }
+        return F->FKeyCache;
+    }
+    // Finds (building when stale) the hash of KeyNames in L and the first store row whose keys
+    // equal Keys; DataSetNoRow when none.
+    static size_t LookupRow(const TDataSet* L, const std::string& KeyNames, TValue* Keys,
+                            size_t Count, TLookupIndex** IndexOut);
+    // Value of Field in the record Ref points at.
+    static TValue RowValue(const TDataSet* D, const TRecordStore& Store, const TRowRef& Ref,
+                           const TField* Field);
+    static TValue CalcValue(const TDataSet* D, const TRecordStore& Store, const TRowRef& Ref,
+                            const TField* F);
+};

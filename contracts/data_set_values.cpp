@@ -1,0 +1,220 @@
+// Reading values from a dataset: the current record, any visible record by number (for grids)
+// and the calculated fields, which OnCalcFields sets for the record being read.
+#include "data_set_private.h"
+
+#include "value_format.h"
+
+namespace {
+
+// A looked-up value in the form of the lookup field's type.
+TValue ConvertForField(const TValue& V, TFieldType To, TFieldType From) {
+    if (IsNullValue(V) || StorageClassOf(To) == StorageClassOf(From)) {
+        return V;
+    }
+    std::string Text = FormatValue(From, V);
+    if (StorageClassOf(To) == TStorageClass::scText) {
+        return Text;
+    }
+    try {
+        return ParseValue(To, Text);
+    } catch (const EConvertError&) {
+        return {};
+    }
+}
+
+} // namespace
+
+TValue TDataSet::FieldValue(const TField* Field) const {
+    if (!Field || !Active()) {
+        return {};
+    }
+    TRowRef Ref;
+    if (P->ReadCtx) {
+        Ref = *P->ReadCtx;
+    } else if (FState == dsEdit || FState == dsInsert) {
+        Ref.Buffer = &P->Buffer;
+        Ref.StoreRow = FState == dsEdit ? P->VisToStore(size_t(P->Cur)) : DataSetNoRow;
+    } else if (P->Cur >= 0) {
+        Ref.StoreRow = P->VisToStore(size_t(P->Cur));
+    } else {
+        return {};
+    }
+    return TDataSetAccess::RowValue(this, FStore, Ref, Field);
+}
+
+TValue TDataSetAccess::CalcValue(const TDataSet* D, const TRecordStore&, const TRowRef& Ref,
+                                 const TField* F) {
+    TDataSet::TPrivate& Pv = *D->P;
+    int Index = F->Index();
+    if (Index < 0) {
+        return {};
+    }
+    bool IsBuffer = Ref.Buffer != nullptr;
+    if (Pv.InCalc) {
+        // Inside OnCalcFields: what has been set so far for the record being calculated.
+        return size_t(Index) < Pv.CalcValues.size() ? Pv.CalcValues[Index] : TValue{};
+    }
+    if (!Pv.CalcValid || Pv.CalcBuffer != IsBuffer || Pv.CalcRow != Ref.StoreRow ||
+        Pv.CalcStamp != Pv.Mods || Pv.CalcValues.size() != size_t(D->FieldCount())) {
+        Pv.CalcValues.assign(D->FieldCount(), TValue{});
+        Pv.CalcValid = true;
+        Pv.CalcBuffer = IsBuffer;
+        Pv.CalcRow = Ref.StoreRow;
+        Pv.CalcStamp = Pv.Mods;
+        if (D->OnCalcFields()) {
+            TRowRef Ctx = Ref;
+            const TRowRef* SavedCtx = Pv.ReadCtx;
+            Pv.ReadCtx = &Ctx;
+            Pv.InCalc = true;
+            struct TRestore {
+                TDataSet::TPrivate& Pv;
+                const TRowRef* Saved;
+                ~TRestore() {
+                    Pv.ReadCtx = Saved;
+                    Pv.InCalc = false;
+                }
+            } Restore{Pv, SavedCtx};
+            try {
+                D->OnCalcFields()(const_cast<TDataSet*>(D));
+            } catch (...) {
+                Pv.CalcValid = false;
+                throw;
+            }
+        }
+    }
+    return size_t(Index) < Pv.CalcValues.size() ? Pv.CalcValues[Index] : TValue{};
+}
+
+TValue TDataSetAccess::RowValue(const TDataSet* D, const TRecordStore& Store, const TRowRef& Ref,
+                                const TField* Field) {
+    switch (Field->FieldKind()) {
+    case fkData: {
+        int Col = Field->StoreColumn();
+        if (Col < 0) {
+            return {};
+        }
+        if (Ref.Buffer) {
+            return size_t(Col) < Ref.Buffer->size() ? (*Ref.Buffer)[Col] : TValue{};
+        }
+        if (Ref.StoreRow >= Store.RowCount() || size_t(Col) >= Store.ColumnCount()) {
+            return {};
+        }
+        return Store.Get(Ref.StoreRow, Col);
+    }
+    case fkLookup: {
+        TDataSet* L = Field->LookupDataSet();
+        if (!L || !L->Active()) {
+            return {};
+        }
+        const std::vector<TField*>& KeyFields = TDataSetAccess::KeyFieldsOf(D, Field);
+        if (KeyFields.empty()) {
+            return {};
+        }
+        // One key (the usual case) needs no allocation.
+        TValue Single;
+        std::vector<TValue> Many;
+        TValue* Keys = &Single;
+        if (KeyFields.size() > 1) {
+            Many.resize(KeyFields.size());
+            Keys = Many.data();
+        }
+        for (size_t I = 0; I < KeyFields.size(); ++I) {
+            TField* K = KeyFields[I];
+            if (!K || K == Field) {
+                return {};
+            }
+            Keys[I] = TDataSetAccess::RowValue(D, Store, Ref, K);
+            if (IsNullValue(Keys[I])) {
+                return {};
+            }
+        }
+        TLookupIndex* Ix = nullptr;
+        size_t Row =
+            TDataSetAccess::LookupRow(L, Field->LookupKeyFields(), Keys, KeyFields.size(), &Ix);
+        if (Row == DataSetNoRow) {
+            return {};
+        }
+        TField* R = nullptr;
+        for (auto& [Name, F] : Ix->Results) {
+            if (Name == Field->LookupResultField()) {
+                R = F;
+                break;
+            }
+        }
+        if (!R) {
+            R = L->FindField(Field->LookupResultField());
+            if (!R) {
+                return {};
+            }
+            Ix->Results.emplace_back(Field->LookupResultField(), R);
+        }
+        TRowRef LRef;
+        LRef.StoreRow = Row;
+        TValue V = TDataSetAccess::RowValue(L, L->Store(), LRef, R);
+        return ConvertForField(V, Field->DataType(), R->DataType());
+    }
+    case fkCalculated:
+        return TDataSetAccess::CalcValue(D, Store, Ref, Field);
+    }
+    return {};
+}
+
+size_t TDataSet::StoreRowOf(int RecNo) const {
+    if (!Active()) {
+        return DataSetNoRow;
+    }
+    int D = RecNo - 1;
+    if (D < 0 || D >= RecordCount()) {
+        return DataSetNoRow;
+    }
+    if (FState == dsInsert) {
+        if (D == P->InsertPos) {
+            return DataSetNoRow;
+        }
+        if (D > P->InsertPos) {
+            --D;
+        }
+    }
+    return P->VisToStore(size_t(D));
+}
+
+TValue TDataSet::ValueAt(int RecNo, const TField* Field) const {
+    if (!Active() || !Field) {
+        return {};
+    }
+    if (Field->DataSet() != this) {
+        DatabaseError("Field '" + Field->FieldName() + "' is not a field of this dataset", this);
+    }
+    int D = RecNo - 1;
+    if (D < 0 || D >= RecordCount()) {
+        return {};
+    }
+    TRowRef Ref;
+    if ((FState == dsEdit || FState == dsInsert) && D == P->Cur) {
+        Ref.Buffer = &P->Buffer;
+        Ref.StoreRow = FState == dsEdit ? P->VisToStore(size_t(D)) : DataSetNoRow;
+    } else {
+        if (FState == dsInsert && D > P->InsertPos) {
+            --D;
+        }
+        Ref.StoreRow = P->VisToStore(size_t(D));
+    }
+    return TDataSetAccess::RowValue(this, FStore, Ref, Field);
+}
+
+std::string TDataSet::TextAt(int RecNo, const TField* Field) const {
+    if (Field && Field->FieldKind() == fkData && Field->DataSet() == this &&
+        StorageClassOf(Field->DataType()) == TStorageClass::scText && Field->StoreColumn() >= 0 &&
+        !((FState == dsEdit || FState == dsInsert) && RecNo - 1 == P->Cur)) {
+        size_t Row = StoreRowOf(RecNo);
+        if (Row == DataSetNoRow) {
+            return {};
+        }
+        const TColumn& C = FStore.Column(size_t(Field->StoreColumn()));
+        return C.Nulls[Row] ? std::string() : C.Texts[Row];
+    }
+    if (!Field) {
+        return {};
+    }
+    return Field->FormatText(ValueAt(RecNo, Field));
+}
