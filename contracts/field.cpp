@@ -246,6 +246,26 @@ namespace {
                         Label + "'");
 }
 
+// Text read as a value of Type for Field; the value form's own message, naming the field, when
+// it does not convert.
+TValue ParseForField(TFieldType Type, const std::string& Text, const TField& Field) {
+    try {
+        return ParseValue(Type, Text);
+    } catch (const EConvertError& E) {
+        throw EConvertError(std::string(E.what()) + " for field '" + Field.DisplayLabel() + "'");
+    }
+}
+
+// Text read as a value of Type for one of the As... readers; "is not a valid ..." when it does
+// not convert.
+TValue ParseOrRefuse(TFieldType Type, const std::string& Text, const TField& Field) {
+    try {
+        return ParseValue(Type, Text);
+    } catch (const EConvertError&) {
+        ConvertError(Text, Type, Field.DisplayLabel());
+    }
+}
+
 } // namespace
 
 TValue TField::ConvertValue(const TValue& V) const {
@@ -269,12 +289,7 @@ TValue TField::ConvertValue(const TValue& V) const {
             D = static_cast<double>(*I);
         } else {
             const std::string& Text = std::get<std::string>(V);
-            TValue R;
-            try {
-                R = ParseValue(FDataType, Text);
-            } catch (const EConvertError& E) {
-                throw EConvertError(std::string(E.what()) + " for field '" + DisplayLabel() + "'");
-            }
+            const TValue R = ParseForField(FDataType, Text, *this);
             if (IsNullValue(R)) {
                 return R;
             }
@@ -302,12 +317,7 @@ TValue TField::ConvertValue(const TValue& V) const {
             I = static_cast<int64_t>(*D);
         } else {
             const std::string& Text = std::get<std::string>(V);
-            TValue R;
-            try {
-                R = ParseValue(FDataType, Text);
-            } catch (const EConvertError& E) {
-                throw EConvertError(std::string(E.what()) + " for field '" + DisplayLabel() + "'");
-            }
+            const TValue R = ParseForField(FDataType, Text, *this);
             if (IsNullValue(R)) {
                 return R;
             }
@@ -400,12 +410,7 @@ int64_t TField::AsInteger() const {
         return static_cast<int64_t>(std::llround(*D));
     }
     const std::string& Text = std::get<std::string>(V);
-    TValue R;
-    try {
-        R = ParseValue(ftInteger, Text);
-    } catch (const EConvertError&) {
-        ConvertError(Text, ftInteger, DisplayLabel());
-    }
+    const TValue R = ParseOrRefuse(ftInteger, Text, *this);
     return IsNullValue(R) ? 0 : std::get<int64_t>(R);
 }
 
@@ -425,12 +430,7 @@ double TField::AsFloat() const {
         return *D;
     }
     const std::string& Text = std::get<std::string>(V);
-    TValue R;
-    try {
-        R = ParseValue(ftFloat, Text);
-    } catch (const EConvertError&) {
-        ConvertError(Text, ftFloat, DisplayLabel());
-    }
+    const TValue R = ParseOrRefuse(ftFloat, Text, *this);
     if (IsNullValue(R)) {
         return 0;
     }
@@ -461,12 +461,7 @@ bool TField::AsBoolean() const {
         return *D != 0;
     }
     const std::string& Text = std::get<std::string>(V);
-    TValue R;
-    try {
-        R = ParseValue(ftBoolean, Text);
-    } catch (const EConvertError&) {
-        ConvertError(Text, ftBoolean, DisplayLabel());
-    }
+    const TValue R = ParseOrRefuse(ftBoolean, Text, *this);
     return !IsNullValue(R) && std::get<int64_t>(R) != 0;
 }
 
@@ -496,12 +491,7 @@ int64_t TField::AsDateTime() const {
         ConvertError(GenericText(V), ftDateTime, DisplayLabel());
     }
     if (auto* S = std::get_if<std::string>(&V)) {
-        TValue R;
-        try {
-            R = ParseValue(ftDateTime, *S);
-        } catch (const EConvertError&) {
-            ConvertError(*S, ftDateTime, DisplayLabel());
-        }
+        const TValue R = ParseOrRefuse(ftDateTime, *S, *this);
         return IsNullValue(R) ? 0 : std::get<int64_t>(R);
     }
     ConvertError(GenericText(V), ftDateTime, DisplayLabel());
