@@ -104,31 +104,35 @@ template <class Spec> class TLeaf final : public TFilterEval {
     }
     void Refine(const TRecordStore& Store, size_t Begin, size_t Count,
                 uint8_t* Mask) const override {
-        const auto V = FSpec.Bind(Store, Begin);
-        if constexpr (Spec::Cheap) {
-            for (size_t I = 0; I < Count; ++I) {
-                Mask[I] &= uint8_t(V(I));
-            }
-        } else {
-            TestOpen(V, Count, Mask, 1);
-        }
+        Combine<1>(Store, Begin, Count, Mask);
     }
     void Extend(const TRecordStore& Store, size_t Begin, size_t Count,
                 uint8_t* Mask) const override {
-        const auto V = FSpec.Bind(Store, Begin);
-        if constexpr (Spec::Cheap) {
-            for (size_t I = 0; I < Count; ++I) {
-                Mask[I] |= uint8_t(V(I));
-            }
-        } else {
-            TestOpen(V, Count, Mask, 0);
-        }
+        Combine<0>(Store, Begin, Count, Mask);
     }
     int Cost() const override { return Spec::CostPerRow; }
     void CheckStore(const TRecordStore& Store) const override { FSpec.Check(Store); }
 
   private:
     Spec FSpec;
+
+    // Refine (Open 1: Mask &= test) and Extend (Open 0: Mask |= test). A cheap test runs on
+    // every row, which costs less than choosing the rows; the others only where Mask is Open.
+    template <uint8_t Open>
+    void Combine(const TRecordStore& Store, size_t Begin, size_t Count, uint8_t* Mask) const {
+        const auto V = FSpec.Bind(Store, Begin);
+        if constexpr (Spec::Cheap) {
+            for (size_t I = 0; I < Count; ++I) {
+                if constexpr (Open) {
+                    Mask[I] &= uint8_t(V(I));
+                } else {
+                    Mask[I] |= uint8_t(V(I));
+                }
+            }
+        } else {
+            TestOpen(V, Count, Mask, Open);
+        }
+    }
 
     // Tests the rows whose mask byte is Open and stores the outcome there. The rows are
     // gathered first, so that the loop neither branches on the mask nor waits for memory: the
@@ -389,20 +393,6 @@ template <class F> TFilterEvalPtr WithOp(TFilterCompareOp Op, F&& Make) {
     return Make.template operator()<fcGreaterEqual>();
 }
 
-void SortByCost(std::vector<TFilterEvalPtr>& Children) {
-    std::stable_sort(
-        Children.begin(), Children.end(),
-        [](const TFilterEvalPtr& A, const TFilterEvalPtr& B) { return A->Cost() < B->Cost(); });
-}
-
-int SumCost(const std::vector<TFilterEvalPtr>& Children) {
-    int Sum = 0;
-    for (const auto& C : Children) {
-        Sum += C->Cost();
-    }
-    return Sum;
-}
-
 // Inverts a mask in place: 1 - m.
 void Invert(uint8_t* Mask, size_t Count) {
     for (size_t I = 0; I < Count; ++I) {
@@ -410,11 +400,53 @@ void Invert(uint8_t* Mask, size_t Count) {
     }
 }
 
-class TAnd final : public TFilterEval {
+// AND and OR: the children run cheapest first, so that the cheap tests settle most rows before
+// the costly ones are asked.
+class TJunction : public TFilterEval {
   public:
-    explicit TAnd(std::vector<TFilterEvalPtr> Children) : FChildren(std::move(Children)) {
-        SortByCost(FChildren);
+    explicit TJunction(std::vector<TFilterEvalPtr> Children) : FChildren(std::move(Children)) {
+        std::stable_sort(
+            FChildren.begin(), FChildren.end(),
+            [](const TFilterEvalPtr& A, const TFilterEvalPtr& B) { return A->Cost() < B->Cost(); });
     }
+    int Cost() const final {
+        int Sum = 0;
+        for (const auto& C : FChildren) {
+            Sum += C->Cost();
+        }
+        return Sum;
+    }
+    void CheckStore(const TRecordStore& S) const final {
+        for (const auto& C : FChildren) {
+            C->CheckStore(S);
+        }
+    }
+
+  protected:
+    // Mask |= Step(!Mask) (MergeOr) or Mask &= Step(!Mask): Step, the junction's own Refine or
+    // Extend, then works only on the rows whose outcome Mask leaves open.
+    template <bool MergeOr, class TStep>
+    static void OnComplement(size_t N, uint8_t* Mask, const TStep& Step) {
+        uint8_t Open[FilterBlockSize];
+        for (size_t I = 0; I < N; ++I) {
+            Open[I] = Mask[I] ^ 1;
+        }
+        Step(Open);
+        for (size_t I = 0; I < N; ++I) {
+            if constexpr (MergeOr) {
+                Mask[I] |= Open[I];
+            } else {
+                Mask[I] &= Open[I];
+            }
+        }
+    }
+
+    std::vector<TFilterEvalPtr> FChildren;
+};
+
+class TAnd final : public TJunction {
+  public:
+    using TJunction::TJunction;
     void Eval(const TRecordStore& S, size_t B, size_t N, uint8_t* Out) const override {
         FChildren[0]->Eval(S, B, N, Out);
         for (size_t I = 1; I < FChildren.size(); ++I) {
@@ -428,31 +460,13 @@ class TAnd final : public TFilterEval {
     }
     // Mask |= a & b: the conjunction is worked out only where Mask is still 0.
     void Extend(const TRecordStore& S, size_t B, size_t N, uint8_t* Mask) const override {
-        uint8_t Open[FilterBlockSize];
-        for (size_t I = 0; I < N; ++I) {
-            Open[I] = Mask[I] ^ 1;
-        }
-        Refine(S, B, N, Open);
-        for (size_t I = 0; I < N; ++I) {
-            Mask[I] |= Open[I];
-        }
+        OnComplement<true>(N, Mask, [&](uint8_t* Open) { Refine(S, B, N, Open); });
     }
-    int Cost() const override { return SumCost(FChildren); }
-    void CheckStore(const TRecordStore& S) const override {
-        for (const auto& C : FChildren) {
-            C->CheckStore(S);
-        }
-    }
-
-  private:
-    std::vector<TFilterEvalPtr> FChildren;
 };
 
-class TOr final : public TFilterEval {
+class TOr final : public TJunction {
   public:
-    explicit TOr(std::vector<TFilterEvalPtr> Children) : FChildren(std::move(Children)) {
-        SortByCost(FChildren);
-    }
+    using TJunction::TJunction;
     void Eval(const TRecordStore& S, size_t B, size_t N, uint8_t* Out) const override {
         FChildren[0]->Eval(S, B, N, Out);
         for (size_t I = 1; I < FChildren.size(); ++I) {
@@ -461,29 +475,13 @@ class TOr final : public TFilterEval {
     }
     // Mask &= a | b: the disjunction is worked out only where Mask is still 1.
     void Refine(const TRecordStore& S, size_t B, size_t N, uint8_t* Mask) const override {
-        uint8_t Open[FilterBlockSize];
-        for (size_t I = 0; I < N; ++I) {
-            Open[I] = Mask[I] ^ 1;
-        }
-        Extend(S, B, N, Open);
-        for (size_t I = 0; I < N; ++I) {
-            Mask[I] &= Open[I];
-        }
+        OnComplement<false>(N, Mask, [&](uint8_t* Open) { Extend(S, B, N, Open); });
     }
     void Extend(const TRecordStore& S, size_t B, size_t N, uint8_t* Mask) const override {
         for (const auto& C : FChildren) {
             C->Extend(S, B, N, Mask);
         }
     }
-    int Cost() const override { return SumCost(FChildren); }
-    void CheckStore(const TRecordStore& S) const override {
-        for (const auto& C : FChildren) {
-            C->CheckStore(S);
-        }
-    }
-
-  private:
-    std::vector<TFilterEvalPtr> FChildren;
 };
 
 class TNot final : public TFilterEval {
