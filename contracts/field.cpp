@@ -77,14 +77,6 @@ std::string GenericText(const TValue& V) {
     return {};
 }
 
-int64_t FloorDiv(int64_t A, int64_t B) {
-    int64_t Q = A / B;
-    if ((A % B != 0) && ((A < 0) != (B < 0))) {
-        --Q;
-    }
-    return Q;
-}
-
 } // namespace
 
 TField::TField(TComponent* AOwner, TFieldType ADataType)
@@ -500,10 +492,10 @@ int64_t TField::AsDateTime() const {
 void TField::SetAsDateTime(int64_t V) {
     switch (FDataType) {
     case ftDate:
-        SetValue(TValue{FloorDiv(V, 86400)});
+        SetValue(TValue{DateOfDateTime(V)});
         return;
     case ftTime:
-        SetValue(TValue{V - FloorDiv(V, 86400) * 86400});
+        SetValue(TValue{TimeOfDateTime(V)});
         return;
     case ftDateTime:
         SetValue(TValue{V});

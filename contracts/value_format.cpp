@@ -157,7 +157,7 @@ bool ReadDate(std::string_view S, size_t& Pos, int64_t& Days) {
     if (!ReadDigits(S, Pos, 1, 2, D)) {
         return false;
     }
-    if (M < 1 || M > 12 || D < 1 || D > DaysInMonth(Y, int(M))) {
+    if (!IsValidDate(int(Y), int(M), int(D))) {
         return false;
     }
     Days = DaysFromCivil(Y, int(M), int(D));
@@ -228,6 +228,18 @@ int64_t EncodeTime(int Hour, int Minute, int Second) {
     return int64_t(Hour) * 3600 + int64_t(Minute) * 60 + Second;
 }
 
+bool IsValidDate(int Year, int Month, int Day) {
+    return Month >= 1 && Month <= 12 && Day >= 1 && Day <= DaysInMonth(Year, Month);
+}
+
+int64_t DateOfDateTime(int64_t DateTime) {
+    return FloorDiv(DateTime, SecondsPerDay);
+}
+
+int64_t TimeOfDateTime(int64_t DateTime) {
+    return (DateTime % SecondsPerDay + SecondsPerDay) % SecondsPerDay; // no overflow at the ends
+}
+
 std::string FormatValue(TFieldType Type, const TValue& Value) {
     if (IsNullValue(Value)) {
         return {};
@@ -253,10 +265,10 @@ std::string FormatValue(TFieldType Type, const TValue& Value) {
     case ftDate:
         return FormatDate(I);
     case ftTime:
-        return FormatTime(((I % SecondsPerDay) + SecondsPerDay) % SecondsPerDay);
+        return FormatTime(TimeOfDateTime(I));
     case ftDateTime: {
-        const int64_t Days = FloorDiv(I, SecondsPerDay);
-        const int64_t Secs = I - Days * SecondsPerDay;
+        const int64_t Days = DateOfDateTime(I);
+        const int64_t Secs = TimeOfDateTime(I);
         if (Secs == 0) {
             return FormatDate(Days);
         }
@@ -272,15 +284,10 @@ TValue ParseValue(TFieldType Type, std::string_view Text) {
     if (T.empty()) {
         return {};
     }
+    if (StorageClassOf(Type) == TStorageClass::scText) {
+        return std::string(Text); // text keeps its blanks: only all-blank text is null
+    }
     switch (Type) {
-    case ftString:
-    case ftBytes:
-    case ftMemo:
-    case ftBlob:
-    case ftGraphic:
-    case ftUnknown:
-        // Text keeps its blanks: only all-blank text is null.
-        return std::string(Text);
     case ftSmallint:
         return ParseWhole(T, -32768, 32767, "smallint");
     case ftWord:
@@ -362,6 +369,8 @@ TValue ParseValue(TFieldType Type, std::string_view Text) {
         }
         return Days * SecondsPerDay + Secs;
     }
+    default:
+        break;
     }
     Refuse(T, "value of an unknown type");
 }

@@ -17,6 +17,10 @@ std::string FormatValue(TFieldType Type, const TValue& Value);
 TValue ParseValue(TFieldType Type, std::string_view Text);
 
 // Calendar helpers for the stored forms.
-int64_t EncodeDate(int Year, int Month, int Day);                   // days since 1970-01-01
+int64_t EncodeDate(int Year, int Month, int Day); // days since 1970-01-01
 int64_t EncodeDateTime(int Year, int Month, int Day, int Hour = 0, int Minute = 0, int Second = 0);
-int64_t EncodeTime(int Hour, int Minute, int Second);               // seconds since midnight
+int64_t EncodeTime(int Hour, int Minute, int Second); // seconds since midnight
+// Whether Year-Month-Day is a day of the (proleptic Gregorian) calendar.
+bool IsValidDate(int Year, int Month, int Day);
+int64_t DateOfDateTime(int64_t DateTime); // its day: days since 1970-01-01, rounded down
+int64_t TimeOfDateTime(int64_t DateTime); // its time of day: seconds since that day's midnight

@@ -1,6 +1,8 @@
 // Declared SQL types to field types, and store values to and from SQL values.
 #include "field_type_map.h"
 
+#include "value_format.h"
+
 #include <sqlite3.h>
 
 #include <QByteArray>
@@ -39,31 +41,6 @@ uint16_t DeclaredLength(const std::string& Upper) {
     return static_cast<uint16_t>(std::min(Length, 65535u));
 }
 
-int64_t DaysFromCivil(int64_t Y, int M, int D) {
-    Y -= M <= 2;
-    const int64_t Era = (Y >= 0 ? Y : Y - 399) / 400;
-    const int64_t Yoe = Y - Era * 400;
-    const int64_t Doy = (153 * (M + (M > 2 ? -3 : 9)) + 2) / 5 + D - 1;
-    const int64_t Doe = Yoe * 365 + Yoe / 4 - Yoe / 100 + Doy;
-    return Era * 146097 + Doe - 719468;
-}
-
-void CivilFromDays(int64_t Z, int64_t& Y, int& M, int& D) {
-    Z += 719468;
-    const int64_t Era = (Z >= 0 ? Z : Z - 146096) / 146097;
-    const int64_t Doe = Z - Era * 146097;
-    const int64_t Yoe = (Doe - Doe / 1460 + Doe / 36524 - Doe / 146096) / 365;
-    const int64_t Doy = Doe - (365 * Yoe + Yoe / 4 - Yoe / 100);
-    const int64_t Mp = (5 * Doy + 2) / 153;
-    D = static_cast<int>(Doy - (153 * Mp + 2) / 5 + 1);
-    M = static_cast<int>(Mp < 10 ? Mp + 3 : Mp - 9);
-    Y = Yoe + Era * 400 + (M <= 2);
-}
-
-int64_t FloorDiv(int64_t A, int64_t B) {
-    return A / B - ((A % B != 0) && ((A < 0) != (B < 0)));
-}
-
 bool Digits(std::string_view S, size_t Pos, size_t Count, int& Out) {
     if (Pos + Count > S.size()) {
         return false;
@@ -77,15 +54,6 @@ bool Digits(std::string_view S, size_t Pos, size_t Count, int& Out) {
     }
     Out = V;
     return true;
-}
-
-bool ValidDate(int Y, int M, int D) {
-    static const int Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (M < 1 || M > 12 || D < 1) {
-        return false;
-    }
-    const bool Leap = (Y % 4 == 0 && Y % 100 != 0) || Y % 400 == 0;
-    return D <= Days[M - 1] + (M == 2 && Leap ? 1 : 0);
 }
 
 // "hh:nn[:ss[.fff]]" at Pos up to the end.
@@ -118,22 +86,18 @@ bool TimeAt(std::string_view S, size_t Pos, int64_t& Seconds) {
 bool DateAt(std::string_view S, int64_t& Days) {
     int Y = 0, M = 0, D = 0;
     if (!Digits(S, 0, 4, Y) || S.size() < 10 || S[4] != '-' || !Digits(S, 5, 2, M) || S[7] != '-' ||
-        !Digits(S, 8, 2, D) || !ValidDate(Y, M, D)) {
+        !Digits(S, 8, 2, D) || !IsValidDate(Y, M, D)) {
         return false;
     }
-    Days = DaysFromCivil(Y, M, D);
+    Days = EncodeDate(Y, M, D);
     return true;
 }
 
 std::string DateText(int64_t Days) {
-    int64_t Y = 0;
-    int M = 0, D = 0;
-    CivilFromDays(Days, Y, M, D);
-    char Buf[32];
-    std::snprintf(Buf, sizeof Buf, "%04lld-%02d-%02d", static_cast<long long>(Y), M, D);
-    return Buf;
+    return FormatValue(ftDate, TValue{Days});
 }
 
+// The SQL form of a time: unlike a time field's text, it does not wrap at midnight.
 std::string TimeText(int64_t Seconds) {
     char Buf[32];
     std::snprintf(Buf, sizeof Buf, "%02d:%02d:%02d", int(Seconds / 3600), int(Seconds / 60 % 60),
@@ -303,7 +267,7 @@ TValue StoreValueOfText(TFieldType Type, std::string_view Text) {
             return I;
         }
         if (ReadSqlDateTime(Text, I)) {
-            return FloorDiv(I, 86400);
+            return DateOfDateTime(I);
         }
         return {};
     case ftTime:
@@ -311,7 +275,7 @@ TValue StoreValueOfText(TFieldType Type, std::string_view Text) {
             return I;
         }
         if (Text.size() > 11 && ReadSqlDateTime(Text, I)) {
-            return I - FloorDiv(I, 86400) * 86400;
+            return TimeOfDateTime(I);
         }
         return {};
     case ftDateTime:
@@ -415,8 +379,8 @@ QVariant SqlParameterOf(TFieldType Type, const TValue& V) {
         case ftTime:
             return QString::fromStdString(TimeText(*I));
         case ftDateTime: {
-            const int64_t Days = FloorDiv(*I, 86400);
-            return QString::fromStdString(DateText(Days) + " " + TimeText(*I - Days * 86400));
+            return QString::fromStdString(DateText(DateOfDateTime(*I)) + " " +
+                                          TimeText(TimeOfDateTime(*I)));
         }
         case ftBoolean:
             return qlonglong(*I != 0);

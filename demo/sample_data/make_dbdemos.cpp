@@ -1,5 +1,7 @@
 // Writes the demonstration's sample database: invented customers, employees and orders in the
 // tables "customer.db", "employee.db" and "orders.db". Deterministic: the same file every run.
+#include "value_format.h"
+
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -91,29 +93,9 @@ class TInsert {
     int FIndex = 0;
 };
 
-// Days since 1970-01-01 to "yyyy-mm-dd" (proleptic Gregorian).
+// Days since 1970-01-01 to "yyyy-mm-dd", the data layer's form of a date.
 std::string DateText(int64_t Days) {
-    Days += 719468;
-    const int64_t Era = (Days >= 0 ? Days : Days - 146096) / 146097;
-    const int64_t Doe = Days - Era * 146097;
-    const int64_t Yoe = (Doe - Doe / 1460 + Doe / 36524 - Doe / 146096) / 365;
-    const int64_t Doy = Doe - (365 * Yoe + Yoe / 4 - Yoe / 100);
-    const int64_t Mp = (5 * Doy + 2) / 153;
-    const int64_t D = Doy - (153 * Mp + 2) / 5 + 1;
-    const int64_t M = Mp < 10 ? Mp + 3 : Mp - 9;
-    const int64_t Y = Yoe + Era * 400 + (M <= 2);
-    char Buf[48];
-    std::snprintf(Buf, sizeof Buf, "%04d-%02d-%02d", int(Y), int(M), int(D));
-    return Buf;
-}
-
-int64_t DaysFrom(int Y, int M, int D) {
-    Y -= M <= 2;
-    const int64_t Era = (Y >= 0 ? Y : Y - 399) / 400;
-    const int64_t Yoe = Y - Era * 400;
-    const int64_t Doy = (153 * (M + (M > 2 ? -3 : 9)) + 2) / 5 + D - 1;
-    const int64_t Doe = Yoe * 365 + Yoe / 4 - Yoe / 100 + Doy;
-    return Era * 146097 + Doe - 719468;
+    return FormatValue(ftDate, TValue{Days});
 }
 
 const std::vector<std::string> CompanyFirst = {
@@ -209,7 +191,7 @@ void Build(TDb& Db) {
             // Tax rates in hundredths of a percent: 0, 4.5, 6, 8.25, 7.25.
             const int TaxRates[] = {0, 0, 450, 600, 825, 725};
             const int Tax = TaxRates[Rnd.Below(6)];
-            const int64_t Invoice = DaysFrom(2023, 1, 1) + Rnd.Below(600);
+            const int64_t Invoice = EncodeDate(2023, 1, 1) + Rnd.Below(600);
             Ins.Real(double(CustNo))
                 .Text(Company)
                 .Text(std::to_string(1 + Rnd.Below(9000)) + " " + Rnd.Pick(Streets))
@@ -234,7 +216,7 @@ void Build(TDb& Db) {
             std::string Last =
                 I == 11 ? std::string("O'Brien") : LastNames[(I * 5) % LastNames.size()];
             const std::string First = FirstNames[(I * 7 + 3) % FirstNames.size()];
-            const int64_t Hire = DaysFrom(2010, 1, 1) + Rnd.Below(4500);
+            const int64_t Hire = EncodeDate(2010, 1, 1) + Rnd.Below(4500);
             const int64_t Salary = 25000 + 500 * Rnd.Below(100);
             Ins.Int(EmpNo)
                 .Text(Last)
@@ -251,7 +233,7 @@ void Build(TDb& Db) {
 
     {
         TInsert Ins(Db, R"(INSERT INTO "orders.db" VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?))");
-        const int64_t FirstSale = DaysFrom(2021, 1, 4);
+        const int64_t FirstSale = EncodeDate(2021, 1, 4);
         for (int I = 0; I < OrderCount; ++I) {
             const int64_t OrderNo = 1003 + I;
             const int C = Rnd.Below(CustomerCount);

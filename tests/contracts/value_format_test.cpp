@@ -207,6 +207,28 @@ TEST(ValueFormEncode, EveryDayOfFourCenturiesRoundTrips) {
     EXPECT_EQ(Expected, EncodeDate(2200, 1, 1));
 }
 
+// The date test and the split of a date-time that the engine's SQL forms use as well.
+TEST(ValueFormEncode, ValidDatesAndTheSplitOfADateTime) {
+    EXPECT_TRUE(IsValidDate(2024, 2, 29));
+    EXPECT_FALSE(IsValidDate(2023, 2, 29));
+    EXPECT_FALSE(IsValidDate(1900, 2, 29));
+    EXPECT_TRUE(IsValidDate(2000, 2, 29));
+    EXPECT_FALSE(IsValidDate(2023, 4, 31));
+    EXPECT_FALSE(IsValidDate(2023, 0, 1));
+    EXPECT_FALSE(IsValidDate(2023, 13, 1));
+    EXPECT_FALSE(IsValidDate(2023, 1, 0));
+    const int64_t Noon = EncodeDateTime(1988, 4, 12, 12, 0, 0);
+    EXPECT_EQ(DateOfDateTime(Noon), EncodeDate(1988, 4, 12));
+    EXPECT_EQ(TimeOfDateTime(Noon), 43200);
+    // Before 1970 the day is rounded down, so the time of day stays within 0..86399.
+    const int64_t Evening = EncodeDateTime(1969, 12, 31, 23, 0, 0);
+    EXPECT_EQ(Evening, -3600);
+    EXPECT_EQ(DateOfDateTime(Evening), -1);
+    EXPECT_EQ(TimeOfDateTime(Evening), 82800);
+    EXPECT_EQ(DateOfDateTime(-86400), -1);
+    EXPECT_EQ(TimeOfDateTime(-86400), 0);
+}
+
 // Values handed over in another variant alternative print in the field's form.
 TEST(ValueFormFormat, PrintsOtherAlternativesInTheTypesForm) {
     EXPECT_EQ(FormatValue(ftFloat, int64_t(12)), "12");
