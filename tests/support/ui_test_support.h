@@ -5,6 +5,7 @@
 
 #include "dialogs.h"
 #include "forms.h"
+#include "std_controls.h"
 
 #include <QApplication>
 
@@ -75,21 +76,6 @@ struct TPopupAnswer {
     static TPopupAnswer Choose(TMenuItem* Item) { return {Item, {}}; }
     static TPopupAnswer Close() { return {}; }
 };
-
-inline std::string StripAccelerators(const std::string& Caption) {
-    std::string Out;
-    for (size_t I = 0; I < Caption.size(); ++I) {
-        if (Caption[I] == '&') {
-            if (I + 1 < Caption.size() && Caption[I + 1] == '&') {
-                Out += '&';
-                ++I;
-            }
-            continue;
-        }
-        Out += Caption[I];
-    }
-    return Out;
-}
 
 // Installed while it lives; puts the previous seam back when it goes. Unanswered calls take
 // the default: a message box its first button's result (mrOk for none), an input box Cancel,
@@ -182,7 +168,7 @@ public:
         }
         for (size_t I = 0; I < Shown.Items.size(); ++I) {
             if (!A.Caption.empty() && !Shown.Items[I]->IsLine() && Shown.Items[I]->Enabled() &&
-                StripAccelerators(Shown.Captions[I]) == StripAccelerators(A.Caption)) {
+                StripHotkey(Shown.Captions[I]) == StripHotkey(A.Caption)) {
                 return Shown.Items[I];
             }
         }
