@@ -21,6 +21,14 @@ void TDBDataSet::SetDatabaseName(const std::string& Value) {
     FDatabaseName = Value;
 }
 
+void TDBDataSet::InternalPost(const std::vector<TValue>&, bool, size_t) {
+    throw EDatabaseError("Cannot modify a read-only dataset");
+}
+
+void TDBDataSet::InternalDelete(size_t) {
+    throw EDatabaseError("Cannot modify a read-only dataset");
+}
+
 void TDBDataSet::CheckInactive() const {
     if (Active()) {
         throw EDatabaseError("Cannot perform this operation on an open dataset");

@@ -22,6 +22,10 @@ class TDBDataSet : public TDataSet {
     void SetDatabaseName(const std::string& Value);
 
   protected:
+    // A dataset of the engine writes nothing back unless it says how: these refuse with
+    // "Cannot modify a read-only dataset" (TTable overrides them).
+    void InternalPost(const std::vector<TValue>& Values, bool Inserting, size_t StoreRow) override;
+    void InternalDelete(size_t StoreRow) override;
     // The alias's open connection; raises EDatabaseError when it cannot be had.
     QSqlDatabase Connection() const;
     // The SQLite handle behind the alias's connection when reads may go through it directly,

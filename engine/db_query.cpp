@@ -184,11 +184,3 @@ void TQuery::InternalOpen() {
 void TQuery::InternalClose() {
     FinishStatement();
 }
-
-void TQuery::InternalPost(const std::vector<TValue>&, bool, size_t) {
-    throw EDatabaseError("Cannot modify a read-only dataset");
-}
-
-void TQuery::InternalDelete(size_t) {
-    throw EDatabaseError("Cannot modify a read-only dataset");
-}

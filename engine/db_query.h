@@ -28,8 +28,6 @@ class TQuery : public TDBDataSet {
     void InternalInitFieldDefs() override;
     void InternalOpen() override;
     void InternalClose() override;
-    void InternalPost(const std::vector<TValue>& Values, bool Inserting, size_t StoreRow) override;
-    void InternalDelete(size_t StoreRow) override;
 
   private:
     // Prepares the text and defines one field per result column; keeps the statement, with

@@ -277,7 +277,6 @@ void TTable::InternalPost(const std::vector<TValue>& Values, bool Inserting, siz
     const TRecordStore& Store = this->Store();
     const size_t Count = std::min(Values.size(), FColumns.size());
     QSqlDatabase Db = Connection();
-    QSqlQuery Q(Db);
     std::string Sql;
     std::vector<QVariant> Params;
     if (Inserting) {
@@ -306,35 +305,10 @@ void TTable::InternalPost(const std::vector<TValue>& Values, bool Inserting, siz
         if (Sets.empty()) {
             return;
         }
-        Sql = "UPDATE " + QuoteIdent(FTableName) + " SET " + Sets + " WHERE ";
-        for (size_t K = 0; K < FKeyDefs.size(); ++K) {
-            const size_t Def = size_t(FKeyDefs[K]);
-            const TValue Old = Store.Get(StoreRow, Def);
-            Sql += (K ? " AND " : "") + QuoteIdent(FColumns[Def]);
-            if (IsNullValue(Old)) {
-                Sql += " IS NULL";
-            } else {
-                Sql += " = ?";
-                Params.push_back(SqlParameterOf(StoreColumnType(Def), Old));
-            }
-        }
+        Sql = "UPDATE " + QuoteIdent(FTableName) + " SET " + Sets + " WHERE " +
+              KeyCondition(StoreRow, Params);
     }
-    InTransaction(Db, [&] {
-        if (!Q.prepare(QString::fromStdString(Sql))) {
-            throw EDatabaseError(EngineMessage(Q));
-        }
-        for (const QVariant& P : Params) {
-            Q.addBindValue(P);
-        }
-        if (!Q.exec()) {
-            throw EDatabaseError(EngineMessage(Q));
-        }
-        if (!Inserting && Q.numRowsAffected() != 1) {
-            throw EDatabaseError("The record was not found in " + QualifiedName() +
-                                 ": another user changed or deleted it");
-        }
-        Q.finish();
-    });
+    Write(Db, Sql, Params, !Inserting);
 }
 
 void TTable::InternalDelete(size_t StoreRow) {
@@ -342,9 +316,13 @@ void TTable::InternalDelete(size_t StoreRow) {
         throw EDatabaseError("Cannot modify a read-only dataset");
     }
     QSqlDatabase Db = Connection();
-    QSqlQuery Q(Db);
-    std::string Sql = "DELETE FROM " + QuoteIdent(FTableName) + " WHERE ";
     std::vector<QVariant> Params;
+    const std::string Where = KeyCondition(StoreRow, Params);
+    Write(Db, "DELETE FROM " + QuoteIdent(FTableName) + " WHERE " + Where, Params, true);
+}
+
+std::string TTable::KeyCondition(size_t StoreRow, std::vector<QVariant>& Params) const {
+    std::string Sql;
     for (size_t K = 0; K < FKeyDefs.size(); ++K) {
         const size_t Def = size_t(FKeyDefs[K]);
         const TValue Old = Store().Get(StoreRow, Def);
@@ -356,6 +334,12 @@ void TTable::InternalDelete(size_t StoreRow) {
             Params.push_back(SqlParameterOf(StoreColumnType(Def), Old));
         }
     }
+    return Sql;
+}
+
+void TTable::Write(QSqlDatabase& Db, const std::string& Sql, const std::vector<QVariant>& Params,
+                   bool OneRecord) {
+    QSqlQuery Q(Db);
     InTransaction(Db, [&] {
         if (!Q.prepare(QString::fromStdString(Sql))) {
             throw EDatabaseError(EngineMessage(Q));
@@ -366,7 +350,7 @@ void TTable::InternalDelete(size_t StoreRow) {
         if (!Q.exec()) {
             throw EDatabaseError(EngineMessage(Q));
         }
-        if (Q.numRowsAffected() != 1) {
+        if (OneRecord && Q.numRowsAffected() != 1) {
             throw EDatabaseError("The record was not found in " + QualifiedName() +
                                  ": another user changed or deleted it");
         }

@@ -4,6 +4,8 @@
 
 #include "db_data_set.h"
 
+#include <QVariant>
+
 #include <string>
 #include <vector>
 
@@ -35,6 +37,12 @@ class TTable : public TDBDataSet {
     // Reads the columns, their declared types and the key; raises for a missing table.
     void ReadTableInfo();
     std::string QualifiedName() const; // "Table 'x' in database 'ALIAS'" for messages
+    // "a = ? AND b IS NULL" for the key of store row StoreRow, its values added to Params.
+    std::string KeyCondition(size_t StoreRow, std::vector<QVariant>& Params) const;
+    // Runs one writing statement in its own transaction; with OneRecord it must touch exactly
+    // one record ("another user changed or deleted it" otherwise).
+    void Write(QSqlDatabase& Db, const std::string& Sql, const std::vector<QVariant>& Params,
+               bool OneRecord);
 
     std::string FTableName;
     bool FReadOnly = false;
