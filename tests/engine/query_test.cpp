@@ -2,24 +2,12 @@
 // of result columns, the read-only result, and the errors of bad SQL.
 #include "db_query.h"
 #include "engine_test_db.h"
+#include "engine_test_messages.h"
 #include "field.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-std::string MessageOf(const std::function<void()>& Action) {
-    try {
-        Action();
-    } catch (const std::exception& E) {
-        return E.what();
-    }
-    return "(no error)";
-}
-
-bool Contains(const std::string& Text, const std::string& Part) {
-    return Text.find(Part) != std::string::npos;
-}
 
 // The demonstration's query text, line for line as its form file stores it.
 const std::vector<std::string> OrderQrySql = {

@@ -2,6 +2,7 @@
 // write-back of posts and deletes, each checked against the file as SQLite itself reads it.
 #include "db_table.h"
 #include "engine_test_db.h"
+#include "engine_test_messages.h"
 #include "field.h"
 
 #include <gtest/gtest.h>
@@ -9,19 +10,6 @@
 #include <algorithm>
 
 namespace {
-
-std::string MessageOf(const std::function<void()>& Action) {
-    try {
-        Action();
-    } catch (const std::exception& E) {
-        return E.what();
-    }
-    return "(no error)";
-}
-
-bool Contains(const std::string& Text, const std::string& Part) {
-    return Text.find(Part) != std::string::npos;
-}
 
 class EngineTableTest : public ::testing::Test {
   protected:
