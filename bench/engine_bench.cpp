@@ -40,7 +40,7 @@ void Check(int Rc, sqlite3* Db, const char* What) {
 std::string DateTimeText(int Day, int Seconds) {
     // Days from 2015-01-01, enough for the bench: months of 28 days keep every date valid.
     const int Y = 2015 + Day / 336, M = 1 + Day % 336 / 28, D = 1 + Day % 28;
-    char Buf[32];
+    char Buf[64];
     std::snprintf(Buf, sizeof Buf, "%04d-%02d-%02d %02d:%02d:%02d", Y, M, D, Seconds / 3600,
                   Seconds / 60 % 60, Seconds % 60);
     return Buf;

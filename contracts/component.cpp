@@ -1,17 +1,9 @@
 // Ownership and notification of components.
 #include "component.h"
+#include "same_text.h"
 
 #include <algorithm>
 #include <cctype>
-
-namespace {
-bool SameText(const std::string& A, const std::string& B) {
-    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
-               return std::tolower(static_cast<unsigned char>(X)) ==
-                      std::tolower(static_cast<unsigned char>(Y));
-           });
-}
-} // namespace
 
 TComponent::TComponent(TComponent* AOwner) {
     if (AOwner) {

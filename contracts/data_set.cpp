@@ -1,6 +1,7 @@
 // The dataset's lifecycle and fields: opening (field definitions, the store, default or
 // persistent fields bound by name, lookups, the filter), closing, refreshing, and the field list.
 #include "data_set_private.h"
+#include "same_text.h"
 
 #include "data_source.h"
 
@@ -8,13 +9,6 @@
 #include <cctype>
 
 namespace {
-
-bool SameText(const std::string& A, const std::string& B) {
-    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
-               return std::tolower(static_cast<unsigned char>(X)) ==
-                      std::tolower(static_cast<unsigned char>(Y));
-           });
-}
 
 // Types whose stored values share one form, so a field of one may show a definition of another.
 int TypeGroup(TFieldType T) {
@@ -105,10 +99,22 @@ void TDataSet::AddFieldsFromDefs() {
 // --- lifecycle ---------------------------------------------------------------------------------
 
 void TDataSet::SetActive(bool Value) {
+    if (Loading()) {
+        FStreamedActive = Value;
+        return;
+    }
     if (Value) {
         Open();
     } else {
         Close();
+    }
+}
+
+void TDataSet::Loaded() {
+    TComponent::Loaded();
+    if (FStreamedActive) {
+        FStreamedActive = false;
+        Open();
     }
 }
 

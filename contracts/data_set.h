@@ -59,7 +59,10 @@ class TDataSet : public TComponent {
     // (made from FieldDefs at Open) are destroyed, persistent ones stay.
     void Close();
     bool Active() const { return FState != dsInactive; }
+    // While a form file is being read the value waits for Loaded, so that the persistent
+    // fields and lookup datasets that the file gives later are in place when it opens.
     void SetActive(bool Value);
+    void Loaded() override;
     TDataSetState State() const { return FState; }
 
     // --- navigation over visible records (RecNo is 1-based; 0 when empty) ----------
@@ -228,5 +231,6 @@ class TDataSet : public TComponent {
     bool FFiltered = false;
     TFilterOptions FFilterOptions;
     int FDisableCount = 0;
+    bool FStreamedActive = false;
     TRecordStore FStore;
 };

@@ -1,6 +1,7 @@
 // Form-file reader: a tokenizer with line numbers, a recursive parser that creates and writes
 // components as it goes, and a resolver for references that come later in the file.
 #include "form_reader.h"
+#include "same_text.h"
 
 #include "forms.h"
 
@@ -9,19 +10,6 @@
 #include <sstream>
 
 namespace {
-
-bool SameText(const std::string& A, const std::string& B) {
-    if (A.size() != B.size()) {
-        return false;
-    }
-    for (size_t I = 0; I < A.size(); ++I) {
-        if (std::tolower(static_cast<unsigned char>(A[I])) !=
-            std::tolower(static_cast<unsigned char>(B[I]))) {
-            return false;
-        }
-    }
-    return true;
-}
 
 void AppendUtf8(std::string& Out, uint32_t Code) {
     if (Code < 0x80) {

@@ -1,6 +1,7 @@
 // The screen object: the forms and data modules that exist, the focused control and the
 // program-wide cursor.
 #include "forms.h"
+#include "same_text.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -14,12 +15,6 @@ namespace {
 
 TScreen TheScreen;
 
-bool SameText(const std::string& A, const std::string& B) {
-    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
-               return std::tolower(static_cast<unsigned char>(X)) ==
-                      std::tolower(static_cast<unsigned char>(Y));
-           });
-}
 
 Qt::CursorShape CursorShape(TCursor C) {
     switch (C) {

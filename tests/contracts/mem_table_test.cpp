@@ -336,3 +336,26 @@ TEST_F(MemTableTest, OpensWithFieldsGivenInCodeAndNoDefinitions) {
     Table->Post();
     EXPECT_EQ(Table->TextAt(1, B), "3");
 }
+
+// A form file stores Active before the fields it gives later; the table opens once the file
+// has been read, with those fields, and not before.
+TEST_F(MemTableTest, ActiveWhileLoadingWaitsForLoaded) {
+    Table->BeginLoading();
+    Table->SetActive(true);
+    EXPECT_FALSE(Table->Active());
+    Table->FieldDefs().Add("EmpNo", ftInteger);
+    auto* EmpNo = new TIntegerField(Owner.get());
+    EmpNo->SetFieldName("EmpNo");
+    EmpNo->SetDataSet(Table);
+    Table->Loaded();
+    ASSERT_TRUE(Table->Active());
+    EXPECT_EQ(Table->FieldByName("EmpNo"), EmpNo);
+
+    // Outside loading the property acts at once, both ways; a stored False opens nothing.
+    Table->SetActive(false);
+    EXPECT_FALSE(Table->Active());
+    Table->BeginLoading();
+    Table->SetActive(false);
+    Table->Loaded();
+    EXPECT_FALSE(Table->Active());
+}
