@@ -255,6 +255,15 @@ void TDataSet::Close() {
     }
 }
 
+void TDataSet::Refresh() {
+    if (!Active()) {
+        DatabaseError("Cannot perform this operation on a closed dataset", this);
+    }
+    CheckBrowseMode();
+    InternalRefresh();
+    NotifyStoreChanged();
+}
+
 void TDataSet::NotifyStoreChanged() {
     ++P->StoreVersion;
     ++P->Mods;

@@ -95,6 +95,10 @@ class TDataSet : public TComponent {
     void Delete();
     // Posts a pending edit or insert (used before moving or closing).
     void CheckBrowseMode();
+    // Reads the records again from where they come from (a table's rows from its database);
+    // a pending edit is posted first, the filter applies to the new records and the cursor
+    // keeps its record number as far as there are records.
+    void Refresh();
     // Whether records may be changed; false for read-only results.
     virtual bool CanModify() const { return true; }
 
@@ -198,6 +202,9 @@ class TDataSet : public TComponent {
     virtual void InternalDelete(size_t /*StoreRow*/) {}
     // Called before InternalOpen so that a subclass can define its fields from its source.
     virtual void InternalInitFieldDefs() {}
+    // Refills the store from the source for Refresh; the records of a dataset that has no
+    // source other than itself stay as they are.
+    virtual void InternalRefresh() {}
     TRecordStore& MutableStore() { return FStore; }
     // Call after changing the store outside Open/Post/Delete (a refresh): lookups into this
     // dataset rebuild their hash, the filter re-selects, the cursor is kept in range and the

@@ -89,6 +89,10 @@ void TDBDataSet::AdoptPersistentFieldTypes(const std::string& Source) {
     FieldDefs() = Adopted;
 }
 
+void TDBDataSet::InternalRefresh() {
+    InternalOpen();
+}
+
 void TDBDataSet::PrepareStore() {
     TRecordStore& Store = MutableStore();
     const size_t Count = static_cast<size_t>(FieldDefs().Count());

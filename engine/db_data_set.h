@@ -26,6 +26,8 @@ class TDBDataSet : public TDataSet {
     // "Cannot modify a read-only dataset" (TTable overrides them).
     void InternalPost(const std::vector<TValue>& Values, bool Inserting, size_t StoreRow) override;
     void InternalDelete(size_t StoreRow) override;
+    // Reads the rows again through the subclass's InternalOpen, into the same fields.
+    void InternalRefresh() override;
     // The alias's open connection; raises EDatabaseError when it cannot be had.
     QSqlDatabase Connection() const;
     // The SQLite handle behind the alias's connection when reads may go through it directly,

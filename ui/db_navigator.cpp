@@ -222,9 +222,7 @@ void TDBNavigator::BtnClick(TNavigateBtn Button) {
         D->Cancel();
         break;
     case nbRefresh:
-        // The records live in memory; showing them again is what a refresh can do here.
-        D->CheckBrowseMode();
-        D->DataEvent(deDataSetChange, 0);
+        D->Refresh();
         break;
     }
 }

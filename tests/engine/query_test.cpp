@@ -190,3 +190,17 @@ TEST_F(EngineQueryTest, PersistentFieldsOfAQueryAreChecked) {
     Q.First();
     EXPECT_FALSE(Q.Fields(0)->IsNull());
 }
+
+// A query's Refresh runs its statement again and shows the rows it gives now.
+TEST_F(EngineQueryTest, RefreshRunsTheStatementAgain) {
+    TQuery Q;
+    Open(Q, OrderQrySql);
+    const int Before = Q.RecordCount();
+    TField* LastName = Q.FieldByName("LastName");
+    SqlExec(Db.Path(),
+            "DELETE FROM \"orders.db\" WHERE OrderNo = (SELECT min(OrderNo) FROM \"orders.db\")");
+    Q.Refresh();
+    EXPECT_EQ(Q.RecordCount(), Before - 1);
+    EXPECT_EQ(Q.FieldByName("LastName"), LastName);
+    EXPECT_EQ(Q.FieldCount(), 7);
+}

@@ -428,3 +428,47 @@ TEST_F(EngineTableTest, ReopenReadsTheFileAgain) {
     T.Last();
     EXPECT_EQ(T.FieldByName("LastName")->AsString(), "New");
 }
+
+// Refresh reads what the database holds now: a changed value, a new row, a removed row; the
+// fields stay the same objects, the filter applies to the new rows and the cursor stays put.
+TEST_F(EngineTableTest, RefreshReadsTheDatabaseAgain) {
+    TTable T;
+    Open(T, "customer.db");
+    TField* Company = T.FieldByName("Company");
+    const int Before = T.RecordCount();
+    T.SetRecNo(3);
+    const std::string Third = T.FieldByName("CustNo")->AsString();
+
+    SqlExec(Db.Path(),
+            "UPDATE \"customer.db\" SET Company = 'Renamed Ltd' WHERE CustNo = " + Third +
+                "; INSERT INTO \"customer.db\" (CustNo, Company) VALUES (99999, 'Newcomer');");
+    EXPECT_NE(Company->AsString(), "Renamed Ltd"); // nothing is read until asked
+    T.Refresh();
+    EXPECT_EQ(T.FieldByName("Company"), Company);
+    EXPECT_EQ(T.RecordCount(), Before + 1);
+    EXPECT_EQ(T.RecNo(), 3);
+    EXPECT_EQ(Company->AsString(), "Renamed Ltd");
+
+    T.SetFilter("[Company] = 'Newcomer'");
+    T.SetFiltered(true);
+    ASSERT_EQ(T.RecordCount(), 1);
+    SqlExec(Db.Path(), "DELETE FROM \"customer.db\" WHERE CustNo = 99999");
+    T.Refresh();
+    EXPECT_EQ(T.RecordCount(), 0);
+    EXPECT_TRUE(T.Eof());
+}
+
+TEST_F(EngineTableTest, RefreshPostsAPendingEditFirstAndNeedsAnOpenTable) {
+    TTable T;
+    Open(T, "customer.db");
+    T.First();
+    const std::string Key = T.FieldByName("CustNo")->AsString();
+    T.Edit();
+    T.FieldByName("Company")->SetAsString("Posted By Refresh");
+    T.Refresh();
+    EXPECT_EQ(T.State(), dsBrowse);
+    EXPECT_EQ(SqlValue(Db.Path(), "SELECT Company FROM \"customer.db\" WHERE CustNo = " + Key),
+              "Posted By Refresh");
+    T.Close();
+    EXPECT_THROW(T.Refresh(), EDatabaseError);
+}
