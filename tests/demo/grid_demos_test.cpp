@@ -93,6 +93,37 @@ TEST_F(GridDemos, Demo2ExecuteWithoutCriteriaEndsCriteriaModeAndEmptiesTheListBo
     });
 }
 
+TEST_F(GridDemos, Demo2ExecuteOutsideCriteriaModeReloadsTheListBoxFromTheCriteriaList) {
+    const int Visa = SqlCount("SELECT count(*) FROM \"orders.db\" WHERE PaymentMethod = 'Visa'");
+    ASSERT_GT(Visa, 0);
+    RunDemo<TForm3>(Launcher->Button2, [&](TForm3* F) {
+        ClickOn(F->SetButt); // before Get Criteria: nothing to apply, nothing to list
+        EXPECT_EQ(F->svr->State(), qsInactive);
+        EXPECT_EQ(F->ListBox1->Count(), 0);
+
+        ClickOn(F->GetButt);
+        TypeIntoCell(F->DBGrid1, "PaymentMethod", "Visa");
+        ClickOn(F->SetButt);
+        ASSERT_EQ(F->svr->State(), qsFiltered);
+        const TStrings Lines{"PaymentMethod<|> = <|>Visa"};
+        EXPECT_EQ(F->ListBox1->Items(), Lines);
+
+        // A second Execute leaves the filter in force and lists its criteria again.
+        ClickOn(F->SetButt);
+        EXPECT_EQ(F->svr->State(), qsFiltered);
+        EXPECT_EQ(Module->OrderTable->RecordCount(), Visa);
+        EXPECT_EQ(F->ListBox1->Items(), Lines);
+
+        ClickOn(F->ClearButt);
+        EXPECT_EQ(F->ListBox1->Items(), Lines) << "Clear leaves the list box alone";
+        // With no filter in force the criteria list is empty, and Execute shows just that.
+        ClickOn(F->SetButt);
+        EXPECT_EQ(F->svr->State(), qsInactive);
+        EXPECT_EQ(F->ListBox1->Count(), 0);
+        EXPECT_EQ(Module->OrderTable->RecordCount(), TotalOrders);
+    });
+}
+
 TEST_F(GridDemos, Demo3QueryCriteriaWithBetweenFilterTheJoinedRows) {
     const TStrings Emp = SqlColumn("SELECT EmpNo FROM \"employee.db\" ORDER BY EmpNo LIMIT 1 OFFSET 5");
     ASSERT_EQ(Emp.size(), 1u);
