@@ -101,6 +101,14 @@ struct TDBGrid::TPrivate {
     void MoveToRow(int Row);
     int ModelColumnOf(int ColumnIndex) const;
     void RetireEditor(QWidget* Widget);
+    // Editors closed lately, whose second close Qt may still have queued.
+    std::vector<QWidget*> ClosedEditors;
+    void NoteClosed(QWidget* Editor) {
+        ClosedEditors.push_back(Editor);
+        if (ClosedEditors.size() > 8) {
+            ClosedEditors.erase(ClosedEditors.begin());
+        }
+    }
     void FreeRetired();
     void ApplyRowHeight();
 };
@@ -171,6 +179,9 @@ class TDBGrid::TPrivate::TDelegate : public QStyledItemDelegate {
         }
         auto* E = new TInplaceEdit(G->Self, Parent, G->Model->ColumnField(Index.column()));
         G->Editor = E;
+        G->ClosedEditors.erase(
+            std::remove(G->ClosedEditors.begin(), G->ClosedEditors.end(), E->Widget()),
+            G->ClosedEditors.end());
         G->CommitPending = false;
         if (QComboBox* Combo = E->ComboBox()) {
             // A choice from the list is written at once, as the platform's lookup list does.
@@ -260,6 +271,12 @@ class TDBGrid::TPrivate::TView : public QTableView {
     }
 
     void closeEditor(QWidget* Editor, QAbstractItemDelegate::EndEditHint Hint) override {
+        // Return closes the editor at once and Qt posts a second close for the same editor;
+        // that one has nothing left to close.
+        if (std::find(G->ClosedEditors.begin(), G->ClosedEditors.end(), Editor) !=
+            G->ClosedEditors.end()) {
+            return;
+        }
         // A refused text keeps its editor open until it is mended or dropped (Escape).
         if (Hint == QAbstractItemDelegate::RevertModelCache) {
             G->CommitPending = false;
@@ -270,6 +287,7 @@ class TDBGrid::TPrivate::TView : public QTableView {
             }
             return;
         }
+        G->NoteClosed(Editor);
         QTableView::closeEditor(Editor, Hint);
     }
 
