@@ -142,6 +142,61 @@ TEST_F(CriteriaMode, StateTableWithTheTargetsFilterSettings) {
     }
 }
 
+// Every write of Filter, FilterOptions or Filtered on the open, filtered target moves it to its
+// first record, so its AfterScroll sees the settings after each write in turn.
+struct TWriteOrderCase {
+    bool CaseSensitive;
+    bool AsteriskAsWildCard;
+    TFilterOptions Own;                // the target's options before criteria mode
+    std::vector<uint8_t> EnterOptions; // options seen at each write of GetCriteria
+};
+
+TEST_F(CriteriaMode, FilterSettingsAreWrittenOneAfterAnotherInTheirOrder) {
+    const std::string SavedText = "[EmpNo] <> '99'";
+    const std::string BuiltText = "(" + SavedText + ") AND (([CustNo] = '1351'))";
+    const uint8_t Ci = TFilterOptions{foCaseInsensitive}.Bits();
+    const uint8_t Np = TFilterOptions{foNoPartialCompare}.Bits();
+    // Filtered first, then the options emptied, then the case option, then the partial one.
+    const TWriteOrderCase Cases[] = {
+        {false, true, {foNoPartialCompare}, {Np, 0, Ci}},
+        {false, false, {}, {0, 0, Ci, uint8_t(Ci | Np)}},
+        {true, true, {foCaseInsensitive}, {Ci, 0}},
+        {true, false, {foCaseInsensitive}, {Ci, 0, Np}},
+    };
+    std::vector<TFilterSettings> Seen;
+    Book.Orders->SetAfterScroll([&Seen](TDataSet* D) { Seen.push_back(SettingsOf(D)); });
+    for (const TWriteOrderCase& Case : Cases) {
+        SCOPED_TRACE(::testing::Message() << "CaseSensitive " << Case.CaseSensitive
+                                          << ", AsteriskAsWildCard " << Case.AsteriskAsWildCard);
+        Book.Orders->SetFiltered(false);
+        Book.Orders->SetFilter(SavedText);
+        Book.Orders->SetFilterOptions(Case.Own);
+        Svr->SetCaseSensitive(Case.CaseSensitive);
+        Svr->SetAsteriskAsWildCard(Case.AsteriskAsWildCard);
+        const uint8_t During = Case.EnterOptions.back();
+
+        Seen.clear();
+        ASSERT_TRUE(Svr->GetCriteria());
+        std::vector<TFilterSettings> Expected;
+        for (uint8_t Options : Case.EnterOptions) {
+            Expected.push_back({SavedText, true, Options});
+        }
+        EXPECT_EQ(Seen, Expected);
+
+        Svr->FCriteriaTable->FieldByName("CustNo")->SetAsString("1351");
+        ASSERT_TRUE(Svr->SetFilter());
+        ASSERT_EQ(SettingsOf(Book.Orders), (TFilterSettings{BuiltText, true, During}));
+
+        // Leaving: the text first, then the options, then Filtered.
+        Seen.clear();
+        Svr->ClearFilter();
+        EXPECT_EQ(Seen, (std::vector<TFilterSettings>{{SavedText, true, During},
+                                                      {SavedText, true, Case.Own.Bits()},
+                                                      {SavedText, false, Case.Own.Bits()}}));
+    }
+    Book.Orders->SetAfterScroll(nullptr);
+}
+
 TEST_F(CriteriaMode, EnteringShowsOneEmptyRowWithTheTargetsFields) {
     ASSERT_TRUE(Svr->GetCriteria());
     TDataSet* Criteria = Book.Source->DataSet();
