@@ -203,6 +203,28 @@ TEST_F(KeyboardMenu, OperatorReachesTheFieldOfTheSelectedGridColumn) {
     EXPECT_EQ(Svr->Criterion(Grid->Columns(0).FieldName())->OpText, " < ");
 }
 
+TEST_F(KeyboardMenu, OperatorNeedsTheFieldNameSpelledExactly) {
+    ASSERT_TRUE(Svr->GetCriteria());
+    int ShipColumn = -1;
+    for (int I = 0; I < Grid->ColumnCount(); ++I) {
+        if (Grid->Columns(I).FieldName() == "ShipVIA") {
+            ShipColumn = I;
+        }
+    }
+    ASSERT_GE(ShipColumn, 0);
+    Focus(Grid);
+    Grid->SetSelectedIndex(ShipColumn);
+    // A column naming the field in other letters gives a name that matches no criteria field.
+    Grid->Columns(ShipColumn).SetFieldName("shipvia");
+    ASSERT_EQ(Svr->ActiveFieldName(), "shipvia");
+    ChooseFromMenu(Grid, 5);
+    EXPECT_EQ(Svr->Criterion("ShipVIA")->OpText, " = ");
+    EXPECT_EQ(Svr->Criterion("ShipVIA")->OpKind, okCompare);
+    Grid->Columns(ShipColumn).SetFieldName("ShipVIA");
+    ChooseFromMenu(Grid, 5);
+    EXPECT_EQ(Svr->Criterion("ShipVIA")->OpText, " > ");
+}
+
 TEST_F(KeyboardMenu, NothingReachesAFieldFromOtherControls) {
     ASSERT_TRUE(Svr->GetCriteria());
     auto AllEqual = [this] {
