@@ -186,6 +186,16 @@ TEST_F(OperatorMenu, AssigningTheCurrentSetTouchesNoItem) {
     EXPECT_TRUE(S->FRelOpItems[4]->Visible());
 }
 
+TEST_F(OperatorMenu, OperatorSetLeavesMatchItemsEqualToAndFirstSeparatorAlone) {
+    auto* S = new TSievoraProbe(&Owner);
+    for (int Index : {0, 1, 2, 3, 7}) {
+        S->FRelOpItems[Index]->SetVisible(Index == 0);
+    }
+    S->SetVisibleRelOps(TQTRelOps{roIsNull});
+    S->SetVisibleRelOps(TQTRelOps{});
+    EXPECT_EQ(VisibleItems(S->FRelOpItems), (std::set<int>{0}));
+}
+
 TEST_F(OperatorMenu, MatchModeToggles) {
     auto* S = new TSievoraProbe(&Owner);
     EXPECT_EQ(S->MatchMode(), mmMatchAll);
