@@ -58,7 +58,9 @@ TSievora::~TSievora() {
     // An owner that did not leave criteria mode would otherwise keep a key handler bound to
     // this object and a data source pointing at a table about to be freed.
     if (FState != qsInactive) {
-        ClearFilter();
+        // A refusal from the target (its saved filter text) must not leave a destructor; it
+        // is shown as any handler's error is.
+        SafeCall([this] { ClearFilter(); });
     }
 }
 

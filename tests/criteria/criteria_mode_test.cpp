@@ -4,6 +4,8 @@
 
 #include "db_grid.h"
 
+#include "forms.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -597,3 +599,20 @@ TEST_F(CriteriaMode, TargetWithoutFields) {
 }
 
 } // namespace
+
+// Leaving criteria mode from the destructor moves the target back to its first record; a
+// handler of the target that raises there is reported as any handler's error instead of ending
+// the program from inside a destructor.
+TEST_F(CriteriaMode, DestructorReportsAnErrorOfTheTargetsHandlers) {
+    TApplication App;
+    std::vector<std::string> Reported;
+    App.OnException = [&](const std::string& Message) { Reported.push_back(Message); };
+    auto* S = new TSievoraProbe(&Owner);
+    S->SetDataSource(Book.Source);
+    ASSERT_TRUE(S->GetCriteria());
+    Book.Orders->SetAfterScroll([](TDataSet*) { throw EDatabaseError("scroll handler failed"); });
+    delete S;
+    Book.Orders->SetAfterScroll(nullptr);
+    EXPECT_EQ(Reported, std::vector<std::string>{"scroll handler failed"});
+    EXPECT_EQ(Book.Source->DataSet(), Book.Orders);
+}
