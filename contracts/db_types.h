@@ -2,6 +2,8 @@
 // stored values and the data layer's exceptions.
 #pragma once
 
+#include "small_set.h"
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -34,32 +36,7 @@ enum TDataSetState : uint8_t { dsInactive, dsBrowse, dsEdit, dsInsert };
 enum TFilterOption : uint8_t { foCaseInsensitive, foNoPartialCompare };
 
 // Set of TFilterOption, bit n for ordinal n.
-class TFilterOptions {
-public:
-    constexpr TFilterOptions() = default;
-    constexpr TFilterOptions(std::initializer_list<TFilterOption> Members) {
-        for (TFilterOption M : Members) {
-            FBits |= uint8_t(1u << M);
-        }
-    }
-    constexpr bool Contains(TFilterOption M) const { return FBits & (1u << M); }
-    constexpr TFilterOptions operator+(TFilterOption M) const {
-        TFilterOptions R = *this;
-        R.FBits |= uint8_t(1u << M);
-        return R;
-    }
-    constexpr TFilterOptions operator-(TFilterOption M) const {
-        TFilterOptions R = *this;
-        R.FBits &= uint8_t(~(1u << M));
-        return R;
-    }
-    constexpr bool Empty() const { return FBits == 0; }
-    constexpr uint8_t Bits() const { return FBits; }
-    constexpr bool operator==(const TFilterOptions&) const = default;
-
-private:
-    uint8_t FBits = 0;
-};
+using TFilterOptions = TSmallSet<TFilterOption, uint8_t, 2>;
 
 // How each field type is stored: integers (also Booleans, dates as days since 1970-01-01,
 // times as seconds since midnight, date-times as seconds since 1970-01-01 00:00:00),

@@ -2,6 +2,8 @@
 // the criteria state, the operator kinds and the criterion record hung on each criteria field.
 #pragma once
 
+#include "small_set.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -27,38 +29,7 @@ enum TQTRelOp : uint8_t {
 };
 
 // Set of TQTRelOp held in 16 bits, bit n standing for the member with ordinal n.
-class TQTRelOps {
-  public:
-    constexpr TQTRelOps() = default;
-    constexpr TQTRelOps(std::initializer_list<TQTRelOp> Members) {
-        for (TQTRelOp M : Members) {
-            FBits = uint16_t(FBits | (1u << M));
-        }
-    }
-    // The set whose bits are Bits.
-    static constexpr TQTRelOps FromBits(uint16_t Bits) {
-        TQTRelOps R;
-        R.FBits = Bits;
-        return R;
-    }
-    // All 16 members.
-    static constexpr TQTRelOps All() { return FromBits(0xFFFF); }
-
-    constexpr bool Contains(TQTRelOp M) const { return (FBits >> M) & 1u; }
-    constexpr TQTRelOps operator+(TQTRelOp M) const {
-        return FromBits(uint16_t(FBits | (1u << M)));
-    }
-    constexpr TQTRelOps operator-(TQTRelOp M) const {
-        return FromBits(uint16_t(FBits & ~(1u << M)));
-    }
-    constexpr TQTRelOps operator*(TQTRelOps Other) const { return FromBits(FBits & Other.FBits); }
-    constexpr bool Empty() const { return FBits == 0; }
-    constexpr uint16_t Bits() const { return FBits; }
-    constexpr bool operator==(const TQTRelOps&) const = default;
-
-  private:
-    uint16_t FBits = 0;
-};
+using TQTRelOps = TSmallSet<TQTRelOp, uint16_t, 16>;
 
 enum TQTMatchMode : uint8_t { mmMatchAll, mmMatchAny };
 

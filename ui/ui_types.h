@@ -3,6 +3,7 @@
 #pragma once
 
 #include "component.h"
+#include "small_set.h"
 
 #include <cstdint>
 #include <functional>
@@ -15,26 +16,7 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 enum TShiftFlag : uint8_t { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
 
 // Set of TShiftFlag, bit n for ordinal n.
-class TShiftState {
-public:
-    constexpr TShiftState() = default;
-    constexpr TShiftState(std::initializer_list<TShiftFlag> Members) {
-        for (TShiftFlag M : Members) {
-            FBits |= uint8_t(1u << M);
-        }
-    }
-    constexpr bool Contains(TShiftFlag M) const { return FBits & (1u << M); }
-    constexpr TShiftState operator+(TShiftFlag M) const {
-        TShiftState R = *this;
-        R.FBits |= uint8_t(1u << M);
-        return R;
-    }
-    constexpr bool operator==(const TShiftState&) const = default;
-    constexpr uint8_t Bits() const { return FBits; }
-
-private:
-    uint8_t FBits = 0;
-};
+using TShiftState = TSmallSet<TShiftFlag, uint8_t, 7>;
 
 // Key handler: Key is the platform's virtual key code (VK_...); a handler may set it to 0 to
 // keep the key from the control.
