@@ -61,6 +61,12 @@ TSievora::~TSievora() {
         // A refusal from the target (its saved filter text) must not leave a destructor; it
         // is shown as any handler's error is.
         SafeCall([this] { ClearFilter(); });
+        if (FState != qsInactive) {
+            // ClearFilter was cut short: no criterion record may outlive the table's fields.
+            FreeCriterionRecords();
+            ReleaseCriteriaTable();
+            FState = qsInactive;
+        }
     }
 }
 
