@@ -14,6 +14,16 @@ struct TKeySeen {
     TShiftState Shift;
 };
 
+// Index of the grid column bound to FieldName, -1 when there is none.
+int ColumnOf(const TDBGrid* Grid, const std::string& FieldName) {
+    for (int I = 0; I < Grid->ColumnCount(); ++I) {
+        if (Grid->Columns(I).FieldName() == FieldName) {
+            return I;
+        }
+    }
+    return -1;
+}
+
 class KeyboardMenu : public TCriteriaForm {
   protected:
     void SetUp() override {
@@ -186,12 +196,7 @@ TEST_F(KeyboardMenu, BetweenAndInTakeTheInputBoxAnswerOrTheBareCode) {
 
 TEST_F(KeyboardMenu, OperatorReachesTheFieldOfTheSelectedGridColumn) {
     ASSERT_TRUE(Svr->GetCriteria());
-    int ShipColumn = -1;
-    for (int I = 0; I < Grid->ColumnCount(); ++I) {
-        if (Grid->Columns(I).FieldName() == "ShipVIA") {
-            ShipColumn = I;
-        }
-    }
+    const int ShipColumn = ColumnOf(Grid, "ShipVIA");
     ASSERT_GE(ShipColumn, 0);
     Focus(Grid);
     Grid->SetSelectedIndex(ShipColumn);
@@ -205,12 +210,7 @@ TEST_F(KeyboardMenu, OperatorReachesTheFieldOfTheSelectedGridColumn) {
 
 TEST_F(KeyboardMenu, OperatorNeedsTheFieldNameSpelledExactly) {
     ASSERT_TRUE(Svr->GetCriteria());
-    int ShipColumn = -1;
-    for (int I = 0; I < Grid->ColumnCount(); ++I) {
-        if (Grid->Columns(I).FieldName() == "ShipVIA") {
-            ShipColumn = I;
-        }
-    }
+    const int ShipColumn = ColumnOf(Grid, "ShipVIA");
     ASSERT_GE(ShipColumn, 0);
     Focus(Grid);
     Grid->SetSelectedIndex(ShipColumn);
