@@ -172,12 +172,14 @@ class TDBGrid::TPrivate::TDelegate : public QStyledItemDelegate {
             }
             return nullptr;
         }
-        bool Editing = false;
-        SafeCall([&] { Editing = G->StartEdit(); });
-        if (!Editing) {
-            return nullptr;
-        }
         auto* E = new TInplaceEdit(G->Self, Parent, G->Model->ColumnField(Index.column()));
+        // Opening the editor changes nothing; the record goes into edit state with the first
+        // change, as the platform's grid does, so looking at a cell never writes the record.
+        E->StartEditing = [G = G] {
+            bool Editing = false;
+            SafeCall([&] { Editing = G->StartEdit(); });
+            return Editing;
+        };
         G->Editor = E;
         G->ClosedEditors.erase(
             std::remove(G->ClosedEditors.begin(), G->ClosedEditors.end(), E->Widget()),

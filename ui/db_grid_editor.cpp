@@ -37,9 +37,17 @@ TInplaceEdit::TInplaceEdit(TDBGrid* Grid, QWidget* ParentWidget, TField* Field)
             FLine->setMaxLength(Field->Size());
         }
         W = FLine;
+        QObject::connect(FLine, &QLineEdit::textEdited, FLine, [this](const QString&) {
+            if (StartEditing && !StartEditing()) {
+                LoadFromField();
+            }
+        });
     }
     SetWidget(W);
     SetParent(Grid); // the grid's client widget is its viewport, where Qt keeps editors
+    // A list starts on its first entry; it must show the cell's own value (none when blank),
+    // or leaving the cell would write a key that nobody chose.
+    LoadFromField();
 }
 
 TInplaceEdit::~TInplaceEdit() = default;
@@ -74,6 +82,9 @@ bool TInplaceEdit::Modified() const {
 
 bool TInplaceEdit::WriteToField() {
     if (!FField || !Modified()) {
+        return false;
+    }
+    if (StartEditing && !StartEditing()) {
         return false;
     }
     if (FCombo) {

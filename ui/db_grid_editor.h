@@ -4,6 +4,7 @@
 
 #include "controls.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ class TInplaceEdit : public TWinControl {
     bool IsList() const { return FCombo != nullptr; }
     QLineEdit* LineEdit() const { return FLine; }
     QComboBox* ComboBox() const { return FCombo; }
+
+    // Asked before the user's first change reaches the record (the grid puts the dataset into
+    // edit state then, not when the editor opens); false when the record cannot change now.
+    std::function<bool()> StartEditing;
 
     // Shows the field's value of the current record and forgets any change.
     void LoadFromField();

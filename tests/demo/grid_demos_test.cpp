@@ -79,6 +79,33 @@ TEST_F(GridDemos, Demo2CriteriaInTheGridFilterTheOrdersAndFillTheListBox) {
     });
 }
 
+TEST_F(GridDemos, Demo2EmployeeCellOpenedAndLeftWithoutAChoiceWritesNothing) {
+    const std::string Second = "SELECT EmpNo FROM \"orders.db\" ORDER BY rowid LIMIT 1 OFFSET 1";
+    const TStrings Before = SqlColumn(Second);
+    RunDemo<TForm3>(Launcher->Button2, [&](TForm3* F) {
+        auto OpenEmployeeCellAndLeave = [&] {
+            SelectColumn(F->DBGrid1, "Employee");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+            ASSERT_NE(F->DBGrid1->InplaceEditor(), nullptr);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // on to the next cell
+            QApplication::processEvents();
+        };
+        // Browsing: the second order, then on to the first; its employee stays in the database.
+        Focus(F->DBGrid1);
+        Module->OrderTable->Next();
+        OpenEmployeeCellAndLeave();
+        Module->OrderTable->First();
+        EXPECT_EQ(Module->OrderTable->State(), dsBrowse);
+        EXPECT_EQ(SqlColumn(Second), Before);
+        // Criteria mode: no criterion comes of it, so Execute finds nothing to apply.
+        ClickOn(F->GetButt);
+        OpenEmployeeCellAndLeave();
+        ClickOn(F->SetButt);
+        EXPECT_EQ(F->svr->State(), qsInactive);
+        EXPECT_EQ(F->ListBox1->Count(), 0);
+    });
+}
+
 TEST_F(GridDemos, Demo2ExecuteWithoutCriteriaEndsCriteriaModeAndEmptiesTheListBox) {
     RunDemo<TForm3>(Launcher->Button2, [&](TForm3* F) {
         ClickOn(F->GetButt);

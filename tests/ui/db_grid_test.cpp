@@ -371,6 +371,52 @@ TEST_F(DbGridTest, ALookupColumnOffersTheLookupListAndAChoiceSetsTheKey) {
     EXPECT_EQ(Grid->CellText(0, 5), "Cy");
 }
 
+TEST_F(DbGridTest, ALookupCellOpensOnItsOwnValueAndLeavingItWithoutAChoiceWritesNothing) {
+    AddRow(*Orders, {{"OrderNo", "1006"}}); // no employee
+    Orders->First();
+    struct TCase {
+        int Row;
+        const char* Shown; // what the opened list shows
+        const char* Key;   // the record's EmpNo afterwards
+    };
+    for (const TCase& C : {TCase{1, "Bob", "7"}, TCase{3, "", ""}, TCase{0, "Ann", "5"}}) {
+        SCOPED_TRACE(C.Row);
+        FocusCell(C.Row, 5); // Employee
+        QTest::keyClick(View(), Qt::Key_F2);
+        ASSERT_NE(Grid->InplaceEditor(), nullptr);
+        auto* Combo = qobject_cast<QComboBox*>(Grid->InplaceEditor()->Widget());
+        ASSERT_NE(Combo, nullptr);
+        EXPECT_EQ(Combo->currentText().toStdString(), C.Shown);
+        EXPECT_EQ(Orders->State(), dsBrowse) << "opening the editor changes nothing";
+        ClickRow(C.Row == 0 ? 1 : 0); // leaves the cell and the record
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Grid->InplaceEditor(), nullptr);
+        EXPECT_EQ(Orders->State(), dsBrowse);
+        EXPECT_EQ(Orders->TextAt(C.Row + 1, Orders->FieldByName("EmpNo")), C.Key);
+    }
+    // A choice with the keyboard sets the key and puts the record into edit state.
+    FocusCell(1, 5);
+    QTest::keyClick(View(), Qt::Key_F2);
+    ASSERT_NE(Grid->InplaceEditor(), nullptr);
+    QTest::keyClick(Grid->InplaceEditor()->Widget(), Qt::Key_Down);
+    EXPECT_EQ(Orders->State(), dsEdit);
+    EXPECT_EQ(Orders->FieldByName("EmpNo")->AsString(), "9");
+    EXPECT_EQ(Grid->CellText(1, 5), "Cy");
+}
+
+TEST_F(DbGridTest, OpeningALineEditorLeavesTheRecordAloneUntilSomethingIsTyped) {
+    FocusCell(1, 4); // ShipVIA
+    QTest::keyClick(View(), Qt::Key_F2);
+    ASSERT_NE(EditorLine(), nullptr);
+    EXPECT_EQ(Orders->State(), dsBrowse);
+    QTest::keyClick(EditorLine(), Qt::Key_End);
+    EXPECT_EQ(Orders->State(), dsBrowse) << "moving the text cursor changes nothing";
+    Type("X");
+    EXPECT_EQ(Orders->State(), dsEdit);
+    PressReturn();
+    EXPECT_EQ(Orders->FieldByName("ShipVIA")->AsString(), "DHLX");
+}
+
 TEST_F(DbGridTest, DrawingNeverMovesTheCursor) {
     for (int I = 0; I < 200; ++I) {
         AddRow(*Orders, {{"OrderNo", std::to_string(2000 + I)}});
