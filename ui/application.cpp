@@ -77,10 +77,19 @@ bool TUiEventFilter::KeyPress(QWidget* Receiver, QKeyEvent* Event) {
     if (!Form || Form->Destroying()) {
         return false;
     }
-    FLastEvent = Event;
-    FLastTimestamp = Event->timestamp();
-    FLastKey = Event->key();
-    FLastReceiver = Receiver;
+    // A dialog parented to the form (a message box, the input box) is a window of its own: its
+    // keys are not the form's. A control's drop-down list is a popup and stays the control's.
+    QWidget* Window = Receiver->window();
+    if (Window != Form->Widget() && Window->windowType() != Qt::Popup) {
+        return false;
+    }
+    auto Remember = [&] {
+        FLastEvent = Event;
+        FLastTimestamp = Event->timestamp();
+        FLastKey = Event->key();
+        FLastReceiver = Receiver;
+    };
+    Remember();
 
     uint16_t Key = VirtualKeyFromQt(Event->key(), Event->modifiers());
     if (Key == 0) {
@@ -105,6 +114,9 @@ bool TUiEventFilter::KeyPress(QWidget* Receiver, QKeyEvent* Event) {
     if (Key != 0 && HandleDialogKey(Form, Control, Key)) {
         return true;
     }
+    // A handler may have run a modal loop whose keys passed here; this press is still the one
+    // that may travel on up the parent widgets.
+    Remember();
     return Key == 0;
 }
 

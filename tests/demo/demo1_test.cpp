@@ -12,7 +12,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -20,6 +24,68 @@
 namespace {
 
 using TStrings = std::vector<std::string>;
+
+// The real Qt menu and input box, driven by mouse and keys: the first menu gets a click on
+// Chosen and the input box the typed Answer and Return; a further menu is closed with Escape.
+// Form is active again when the menu has closed, as under a window system, so the input box
+// opens over it.
+class TRealDialogsDriver : public TDialogSeam {
+public:
+    TRealDialogsDriver(QWidget* Form, std::string AChosen, std::string AAnswer)
+        : FForm(Form), FChosen(std::move(AChosen)), FAnswer(std::move(AAnswer)), FPrevious(DialogSeam()) {
+        SetDialogSeam(nullptr);
+        FReal = DialogSeam();
+        SetDialogSeam(this);
+    }
+    ~TRealDialogsDriver() override { SetDialogSeam(FPrevious); }
+    int Menus = 0, Inputs = 0;
+
+    int MessageDlg(const std::string& Msg, TMsgDlgType T, const TMsgDlgButtons& B, int H) override {
+        return FPrevious->MessageDlg(Msg, T, B, H);
+    }
+    TMenuItem* PopupMenu(TPopupMenu* Menu, int X, int Y) override {
+        const bool First = ++Menus == 1;
+        QTimer::singleShot(0, [this, First] {
+            QWidget* Popup = nullptr;
+            for (int I = 0; I < 100 && !(Popup = QApplication::activePopupWidget()); ++I) {
+                QTest::qWait(10);
+            }
+            auto* M = qobject_cast<QMenu*>(Popup);
+            ASSERT_NE(M, nullptr) << "no menu on screen";
+            for (QAction* A : M->actions()) {
+                if (First && A->text().remove('&').toStdString() == FChosen) {
+                    QTest::mouseClick(M, Qt::LeftButton, Qt::NoModifier, M->actionGeometry(A).center());
+                    return;
+                }
+            }
+            QTest::keyClick(M, Qt::Key_Escape);
+        });
+        return FReal->PopupMenu(Menu, X, Y);
+    }
+    bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) override {
+        ++Inputs;
+        FForm->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(FForm));
+        QTimer::singleShot(0, [this] {
+            QWidget* Box = nullptr;
+            for (int I = 0; I < 100 && !(Box = QApplication::activeModalWidget()); ++I) {
+                QTest::qWait(10);
+            }
+            ASSERT_NE(Box, nullptr) << "no input box on screen";
+            QLineEdit* Line = Box->findChild<QLineEdit*>();
+            ASSERT_NE(Line, nullptr);
+            QTest::keyClicks(Line, QString::fromStdString(FAnswer));
+            QTest::keyClick(Line, Qt::Key_Return);
+        });
+        return FReal->InputQuery(Caption, Prompt, Value);
+    }
+
+private:
+    QWidget* FForm;
+    std::string FChosen, FAnswer;
+    TDialogSeam* FPrevious;
+    TDialogSeam* FReal = nullptr;
+};
 
 class Demo1 : public TDemoFixture {
 protected:
@@ -102,6 +168,30 @@ TEST_F(Demo1, TypedCriteriaWithOperatorsFindExactlyTheMatchingOrders) {
         EXPECT_EQ(Orders->Filter(), "");
         EXPECT_FALSE(Orders->Filtered());
         EXPECT_TRUE(Dialogs->Messages.empty()) << Dialogs->Messages[0].Msg;
+    });
+}
+
+TEST_F(Demo1, OneCtrlAltKeyOpensTheRealMenuOnceThroughTheInputBox) {
+    const int Expected = SqlCount("SELECT count(*) FROM \"orders.db\" WHERE CustNo >= 1300 AND CustNo <= 2000");
+    ASSERT_GT(Expected, 0);
+    RunDemo<TForm1>(Launcher->Button1, [&](TForm1* F) {
+        ClickOn(F->GetButt);
+        ASSERT_EQ(F->Svr->State(), qsCriteria);
+        TypeInto(F->DBEdit2, "1300");
+        {
+            TRealDialogsDriver Real(F->Widget(), "Between", "2000");
+            // One press of M with Ctrl and Alt already held.
+            QKeyEvent Press(QEvent::KeyPress, Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
+            QApplication::sendEvent(QApplication::focusWidget(), &Press);
+            QApplication::processEvents();
+            EXPECT_EQ(Real.Menus, 1);
+            EXPECT_EQ(Real.Inputs, 1);
+        }
+        F->Widget()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(F->Widget()));
+        ClickOn(F->SetButt);
+        ASSERT_EQ(F->Svr->State(), qsFiltered) << (Dialogs->Messages.empty() ? "" : Dialogs->Messages[0].Msg);
+        EXPECT_EQ(Module->OrderTable->RecordCount(), Expected) << Module->OrderTable->Filter();
     });
 }
 

@@ -6,8 +6,11 @@
 #include "std_controls.h"
 #include "ui_test_support.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +135,52 @@ TEST_F(KeyHandlingTest, ExceptionInAHandlerIsShownAndTheProgramGoesOn) {
     EXPECT_EQ(Dialogs.Messages[0].DlgType, mtError);
     // The key still went on to the control, and so did the next one.
     EXPECT_EQ(MemoText(), "pqr");
+}
+
+TEST_F(KeyHandlingTest, KeysOfADialogThatAKeyOpenedAreNotTheFormsAndThatKeyIsHandledOnce) {
+    // A real input box parented to the form, opened by the form's own key handler; the focused
+    // button lets the key go on to the form's window, as edits do with Ctrl+Alt keys.
+    Form->SetKeyPreview(true);
+    Button->SetFocus();
+    struct TCase {
+        Qt::Key Closing;
+        const char* Answer;
+    };
+    for (const TCase& C : {TCase{Qt::Key_Return, "12"}, TCase{Qt::Key_Escape, ""}}) {
+        SCOPED_TRACE(C.Closing == Qt::Key_Return ? "Return" : "Escape");
+        Seen.clear();
+        int Opened = 0;
+        std::string Answer = "unset";
+        Form->OnKeyDown = [&](TObject*, uint16_t& Key, TShiftState Shift) {
+            Seen.push_back({"form", Key, Shift});
+            if (Key != 'M' || !Shift.Contains(ssCtrl) || !Shift.Contains(ssAlt)) {
+                return;
+            }
+            ++Opened;
+            QTimer::singleShot(0, [&] {
+                QWidget* Box = nullptr;
+                for (int I = 0; I < 100 && !Box; ++I) {
+                    Box = QApplication::activeModalWidget();
+                    QTest::qWait(Box ? 0 : 10);
+                }
+                ASSERT_NE(Box, nullptr);
+                auto* Line = Box->findChild<QLineEdit*>();
+                ASSERT_NE(Line, nullptr);
+                QTest::keyClicks(Line, "12");
+                QTest::keyClick(Line, C.Closing);
+            });
+            Answer = InputBox("In", "Strings in Quotes", "");
+        };
+        QTest::keyClick(Window(), Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
+        EXPECT_EQ(Opened, 1);
+        EXPECT_EQ(Answer, C.Answer);
+        for (const TSeenKey& K : Seen) {
+            EXPECT_TRUE(K.Key == VK_CONTROL || K.Key == VK_MENU || K.Key == 'M') << K;
+        }
+        Form->Widget()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Form->Widget()));
+        ASSERT_TRUE(Button->Focused());
+    }
 }
 
 TEST_F(KeyHandlingTest, ActiveControlFollowsTheFocus) {
