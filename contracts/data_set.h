@@ -128,6 +128,9 @@ class TDataSet : public TComponent {
     void SetFiltered(bool Value);
     TFilterOptions FilterOptions() const { return FFilterOptions; }
     void SetFilterOptions(TFilterOptions Value);
+    // How many records Text under Options would select, without applying it; an empty text
+    // counts every record. Raises EFilterError for a text that SetFilter would refuse.
+    virtual size_t CountMatching(const std::string& Text, TFilterOptions Options) const;
 
     // --- controls ------------------------------------------------------------------------------
     void DisableControls(); // nested

@@ -17,6 +17,16 @@ TDataSetAccess::CompileFor(const TDataSet* D, const std::string& Text, TFilterOp
         });
 }
 
+size_t TDataSet::CountMatching(const std::string& Text, TFilterOptions Options) const {
+    const auto Compiled = TDataSetAccess::CompileFor(this, Text, Options);
+    if (!Compiled) {
+        return FStore.RowCount();
+    }
+    std::vector<uint32_t> Rows;
+    Compiled->SelectRows(FStore, Rows);
+    return Rows.size();
+}
+
 void TDataSet::SetFilter(const std::string& Value) {
     ChangeFilter(Value, FFilterOptions);
 }

@@ -47,4 +47,5 @@ enum TQTOpKind : uint8_t { okCompare, okBetween, okNull, okContains, okLike, okI
 struct TSvkData {
     uint8_t OpKind = okCompare; // a TQTOpKind code
     std::string OpText;
+    bool MenuChosen = false; // set from the operator menu: wins over an operator typed in
 };

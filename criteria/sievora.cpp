@@ -8,13 +8,6 @@
 #include "field.h"
 #include "forms.h"
 
-namespace {
-
-void Warn(const std::string& Message) {
-    MessageDlg(Message, mtWarning, {mbOK}, 0);
-}
-
-// The types whose criteria the condition builder can compare.
 bool TakesCriterion(TFieldType Type) {
     switch (Type) {
     case ftString:
@@ -33,6 +26,40 @@ bool TakesCriterion(TFieldType Type) {
     default:
         return false;
     }
+}
+
+namespace {
+
+void Warn(const std::string& Message) {
+    MessageDlg(Message, mtWarning, {mbOK}, 0);
+}
+
+// With typed operators on, a criteria field of these types is a text field, so that ">100"
+// can be typed into it; Booleans and lookup keys keep their type for their controls.
+bool TypedAsText(const TDataSet* Target, const TField* Source) {
+    switch (Source->DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+        break;
+    default:
+        return false;
+    }
+    for (int I = 0; I < Target->FieldCount(); ++I) {
+        const TField* F = Target->Fields(I);
+        if (F->FieldKind() == fkLookup &&
+            (";" + F->KeyFields() + ";").find(";" + Source->FieldName() + ";") != std::string::npos) {
+            return false;
+        }
+    }
+    return true;
 }
 
 TSvkData* CriterionOf(const TField* Field) {
@@ -123,6 +150,8 @@ void TSievora::Notification(TComponent* AComponent, TOperation Operation) {
         }
         if (TargetGone) {
             FTargetDataSet = nullptr;
+            FLastSearch.clear();
+            FLastSearchTarget = nullptr;
         }
         if (SourceGone) {
             FActiveSource = nullptr;
@@ -177,6 +206,10 @@ bool TSievora::GetCriteria() {
         Warn("Table/Query should be Active");
         return false;
     }
+    if (FTargetDataSet != FLastSearchTarget) {
+        FLastSearch.clear(); // a search is brought back only to the dataset it filtered
+        FLastSearchTarget = nullptr;
+    }
 
     BuildCriteriaTable();
 
@@ -191,6 +224,9 @@ bool TSievora::GetCriteria() {
     }
     if (!FAsteriskAsWildCard) {
         FTargetDataSet->SetFilterOptions(FTargetDataSet->FilterOptions() + foNoPartialCompare);
+    }
+    if (FModifyLast && !FLastSearch.empty()) {
+        RestoreSearch(FLastSearch);
     }
 
     FActiveSource->SetDataSet(FCriteriaTable);
@@ -236,6 +272,7 @@ void TSievora::ClearFilter() {
     FreeCriterionRecords();
     ReleaseCriteriaTable();
     FCriteriaList->Clear();
+    DropRequests();
     FState = qsInactive;
     Busy.Restore();
 }
@@ -265,6 +302,7 @@ void TSievora::DropCriteriaMode(bool TargetGone, bool SourceGone) {
     FreeCriterionRecords();
     ReleaseCriteriaTable();
     FCriteriaList->Clear();
+    DropRequests();
     FState = qsInactive;
 }
 
@@ -272,6 +310,10 @@ void TSievora::BuildCriteriaTable() {
     FCriteriaTable->FieldDefs().Clear();
     for (int I = 0; I < FTargetDataSet->FieldCount(); ++I) {
         const TField* Source = FTargetDataSet->Fields(I);
+        if (FTypedOperators && TypedAsText(FTargetDataSet, Source)) {
+            AddCriteriaFieldDef(Source->FieldName(), ftString, 255);
+            continue;
+        }
         const TFieldType Type = Source->DataType() == ftAutoInc ? ftInteger : Source->DataType();
         AddCriteriaFieldDef(Source->FieldName(), Type, Source->Size());
     }
@@ -366,6 +408,7 @@ void TSievora::SetRelOp(int, const std::string& OpText, TQTOpKind OpKind) {
             if (TSvkData* Record = CriterionOf(Field)) {
                 Record->OpText = OpText;
                 Record->OpKind = OpKind;
+                Record->MenuChosen = true;
             }
             return;
         }

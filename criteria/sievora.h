@@ -3,6 +3,7 @@
 // real dataset, ClearFilter puts everything back.
 #pragma once
 
+#include "criteria_request.h"
 #include "cust_query_tools.h"
 
 #include "data_source.h"
@@ -10,6 +11,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+// The field types whose criteria the condition builder compares; others get okNone.
+bool TakesCriterion(TFieldType Type);
 
 class TSievora : public TCustQueryTools {
   public:
@@ -37,6 +42,23 @@ class TSievora : public TCustQueryTools {
     std::string Version() const { return "1.0, Updated on 26Sep2000"; }
     void SetVersion(const std::string& Value) { FVersion = Value; }
 
+    // --- published, opt-in: each is off after construction ------------------------------
+    // A value typed into a criteria control may carry its operator (">100", "1..5", "a;b",
+    // "=" alone; typed_operators.h lists the forms); one chosen from the menu wins. Read by
+    // GetCriteria, which then gives number, date and time criteria fields text fields.
+    bool TypedOperators() const { return FTypedOperators; }
+    void SetTypedOperators(bool Value) { FTypedOperators = Value; }
+    // A date alone compared with a date-time field stands for that whole day.
+    bool WholeDayDates() const { return FWholeDayDates; }
+    void SetWholeDayDates(bool Value) { FWholeDayDates = Value; }
+    // GetCriteria brings back the values, operators and requests of the last search on the
+    // same dataset, to refine it.
+    bool ModifyLast() const { return FModifyLast; }
+    void SetModifyLast(bool Value) { FModifyLast = Value; }
+    // Read by GetCriteria: text comparisons also ignore accents ("Emile" finds "Émile").
+    bool AccentInsensitive() const { return FAccentInsensitive; }
+    void SetAccentInsensitive(bool Value) { FAccentInsensitive = Value; }
+
     // --- operations ---------------------------------------------------------------------
     // Enters criteria mode (leaving the current one first); false with a warning when the
     // binding has no grid, no data source, no dataset or a closed dataset.
@@ -52,6 +74,29 @@ class TSievora : public TCustQueryTools {
     // The filter text built by the last SetFilter.
     const std::string& FilterText() const { return FFilterText; }
 
+    // --- several requests, counting, saved searches (criteria_requests.cpp) ----------------
+    // In qsCriteria: keeps the criteria row as a request and starts an empty one (operators
+    // back to " = ", not Omit). Execute then joins the requests with OR, each under its own
+    // match mode, and takes out the records of Omit requests. False outside qsCriteria.
+    bool NewRequest();
+    // Requests of the search being entered, the criteria row included; 0 outside criteria mode.
+    int RequestCount() const;
+    // Whether the criteria row's request takes its records out instead of adding them.
+    bool Omit() const { return FOmit; }
+    void SetOmit(bool Value) { FOmit = Value; }
+    // In qsCriteria: how many records of the target the criteria as they stand would give,
+    // without leaving criteria mode or changing the target. -1 outside qsCriteria or when the
+    // target would refuse the criteria.
+    int CountMatches();
+    // The last accepted search (every request's values and operators) as a text to keep, or
+    // "" when there was none.
+    std::string LastSearch() const;
+    // Enters criteria mode with a search kept by LastSearch in the criteria row (and its other
+    // requests kept); false, with a warning for a text that is no search, when it cannot.
+    bool LoadSearch(const std::string& Text);
+    // LoadSearch, then SetFilter: the saved search applied again.
+    bool ApplySearch(const std::string& Text);
+
   protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
     // Stores the operator in the criterion record of the field named by ActiveFieldName.
@@ -66,6 +111,8 @@ class TSievora : public TCustQueryTools {
     // The condition of criteria field Index, "" when it gives none; FLineText then holds its
     // display line.
     std::string BuildFieldCondition(int Index);
+    // The same for field Index of a request (the criteria row's, or one kept).
+    std::string BuildRequestCondition(int Index, const TCriteriaRequest& Request);
     // The chain of equalities "([C]=a) or ([C]=b)" of a comma list.
     std::string ExpandInList(const std::string& List, const std::string& Column);
 
@@ -79,6 +126,25 @@ class TSievora : public TCustQueryTools {
     std::string FSavedFilter;
 
   private:
+    // The criteria row as a request: values as text, operators, match mode, Omit.
+    TCriteriaRequest CurrentRequest() const;
+    // Writes a request into the criteria row (fields matched by name; values that no longer
+    // convert are left blank) and takes its operators, match mode and Omit.
+    void RestoreRequest(const TCriteriaRequest& Request);
+    // Puts a search back: its last request into the criteria row, the others kept.
+    void RestoreSearch(const TCriteriaSearch& Search);
+    // The filter text of every request with the saved filter around it, "" when none gives a
+    // condition; Lines receives the display lines (with a heading per request when there are
+    // several or one is Omit).
+    std::string ComposeFilterText(std::vector<std::string>& Lines);
+    // When a typed operator or a whole-day date applies to the criterion of column Name:
+    // true, with Condition ("" when it builds nothing) and FLineText set.
+    bool BuildOptInCondition(const TSvkData& Record, const std::string& Name,
+                             const std::string& Label, const std::string& Value,
+                             std::string& Condition);
+    // Leaves the requests of the search being entered (ClearFilter's part of them).
+    void DropRequests();
+
     // Ends criteria or filtered mode after the target or the swapped data source has gone:
     // touches neither object that went, and leaves the component inactive.
     void DropCriteriaMode(bool TargetGone, bool SourceGone);
@@ -87,4 +153,13 @@ class TSievora : public TCustQueryTools {
     // Keeps free notification of Component only while a reference of this one names it.
     void Track(TComponent* Component);
     void Untrack(TComponent* Component);
+
+    bool FTypedOperators = false;
+    bool FWholeDayDates = false;
+    bool FModifyLast = false;
+    bool FAccentInsensitive = false;
+    bool FOmit = false;
+    TCriteriaSearch FRequests;   // kept requests of the search being entered
+    TCriteriaSearch FLastSearch; // the last accepted search
+    TDataSet* FLastSearchTarget = nullptr; // the dataset it filtered (compared, never used)
 };

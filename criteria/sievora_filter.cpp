@@ -3,41 +3,12 @@
 #include "sievora.h"
 
 #include "busy_cursor.h"
+#include "filter_constant.h"
 #include "short_text.h"
 
 #include "dialogs.h"
 #include "field.h"
 #include "forms.h"
-
-namespace {
-
-const char* const LineSeparator = "<|>";
-
-// Empty, or nothing but characters of code 32 or below.
-bool IsBlank(const std::string& Text) {
-    for (char Ch : Text) {
-        if (static_cast<unsigned char>(Ch) > 32) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// A typed value as a string constant: between single quotes, each quote inside doubled, so
-// that no value can change what the expression says.
-std::string Quoted(const std::string& Value) {
-    std::string R = "'";
-    for (char Ch : Value) {
-        R += Ch;
-        if (Ch == '\'') {
-            R += '\'';
-        }
-    }
-    R += '\'';
-    return R;
-}
-
-} // namespace
 
 std::string TSievora::ExpandInList(const std::string& List, const std::string& Column) {
     std::string Result;
@@ -57,11 +28,15 @@ std::string TSievora::ExpandInList(const std::string& List, const std::string& C
 }
 
 std::string TSievora::BuildFieldCondition(int Index) {
+    return BuildRequestCondition(Index, CurrentRequest());
+}
+
+std::string TSievora::BuildRequestCondition(int Index, const TCriteriaRequest& Request) {
     std::string Result;
     std::string To;
     TField* Field = FCriteriaTable->Fields(Index);
-    const TSvkData* Record = reinterpret_cast<const TSvkData*>(Field->Tag());
-    if (!Record || Record->OpKind == okNone) {
+    const TSvkData* Record = &Request.Criteria[Index];
+    if (Record->OpKind == okNone) {
         return Result;
     }
     std::string Op = Record->OpText;
@@ -78,14 +53,17 @@ std::string TSievora::BuildFieldCondition(int Index) {
     }
     FLineLabel = Utf8Prefix(Field->DisplayLabel());
     const std::string Label = FLineLabel;
-    const std::string Value = FCriteriaTable->FieldByName(Name)->AsString();
+    const std::string Value = Request.Values[FCriteriaTable->FieldByName(Name)->Index()];
     FLineText = Utf8Prefix(Value);
     const std::string Shown = FLineText;
     const std::string Column = "[" + Name + "]";
     const std::string Sep = LineSeparator;
+    if (BuildOptInCondition(*Record, Name, Label, Value, Result)) {
+        return Result;
+    }
 
-    if (!IsBlank(Value)) {
-        const std::string Q = Quoted(Value);
+    if (!IsBlankText(Value)) {
+        const std::string Q = QuotedConstant(Value);
         if (Record->OpKind == okCompare) {
             Result = "(" + Column + Op + Q + ")";
             FLineText = Utf8Prefix(Label + Sep + Op + Sep + Shown);
@@ -116,21 +94,14 @@ bool TSievora::SetFilter() {
     FActiveSource->SetDataSet(FTargetDataSet);
     FTargetDataSet->DisableControls();
     try {
-        const std::string Join = MatchMode() == mmMatchAll ? " AND " : " OR ";
         FFilterText.clear();
         FCriteriaList->Clear();
-        for (int I = 0; I < FCriteriaTable->FieldCount(); ++I) {
-            const std::string Condition = BuildFieldCondition(I);
-            if (!Condition.empty()) {
-                FCriteriaList->Add(FLineText);
-                FFilterText = FFilterText.empty() ? Condition : FFilterText + Join + Condition;
-            }
+        std::vector<std::string> Lines;
+        FFilterText = ComposeFilterText(Lines);
+        for (const std::string& Line : Lines) {
+            FCriteriaList->Add(Line);
         }
         if (!FFilterText.empty()) {
-            // The earlier filter always binds with AND, whatever the match mode.
-            if (!FSavedFilter.empty()) {
-                FFilterText = "(" + FSavedFilter + ") AND (" + FFilterText + ")";
-            }
             FApplied = true;
             try {
                 FTargetDataSet->SetFilter(FFilterText);
@@ -149,6 +120,9 @@ bool TSievora::SetFilter() {
     Busy.Restore();
     if (FApplied) {
         FState = qsFiltered;
+        FLastSearch = FRequests;
+        FLastSearch.push_back(CurrentRequest());
+        FLastSearchTarget = FTargetDataSet;
         return true;
     }
     ClearFilter();

@@ -72,5 +72,10 @@ void RegisterCriteriaClasses() {
     Info.Properties["MatchMode"] = WriteMatchMode;
     Info.Properties["VisibleRelOps"] = WriteVisibleRelOps;
     Info.Properties["Version"] = StringProp<TSievora>(&TSievora::SetVersion);
+    // Opt-in search features, off unless a form file turns them on.
+    Info.Properties["TypedOperators"] = BoolProp<TSievora>(&TSievora::SetTypedOperators);
+    Info.Properties["WholeDayDates"] = BoolProp<TSievora>(&TSievora::SetWholeDayDates);
+    Info.Properties["ModifyLast"] = BoolProp<TSievora>(&TSievora::SetModifyLast);
+    Info.Properties["AccentInsensitive"] = BoolProp<TSievora>(&TSievora::SetAccentInsensitive);
     RegisterClass(Info);
 }

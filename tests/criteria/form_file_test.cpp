@@ -87,6 +87,24 @@ TEST_F(FormFile, TheDemonstrationSettingsGiveTheDefaultMenu) {
     EXPECT_EQ(S->VisibleRelOps().Bits(), 511);
     EXPECT_EQ(S->MatchMode(), mmMatchAll);
     EXPECT_TRUE(S->AsteriskAsWildCard());
+    // A file that does not name the opt-in search features leaves them off.
+    EXPECT_FALSE(S->TypedOperators() || S->WholeDayDates() || S->ModifyLast() ||
+                 S->AccentInsensitive());
+}
+
+TEST_F(FormFile, OptInSearchFeaturesAreRead) {
+    for (const char* Name : {"TypedOperators", "WholeDayDates", "ModifyLast", "AccentInsensitive"}) {
+        SCOPED_TRACE(Name);
+        TSievora* S = Load(std::string("    ") + Name + " = True\n");
+        ASSERT_NE(S, nullptr);
+        const std::string N = Name;
+        EXPECT_EQ(S->TypedOperators(), N == "TypedOperators");
+        EXPECT_EQ(S->WholeDayDates(), N == "WholeDayDates");
+        EXPECT_EQ(S->ModifyLast(), N == "ModifyLast");
+        EXPECT_EQ(S->AccentInsensitive(), N == "AccentInsensitive");
+        delete Form;
+        Form = nullptr;
+    }
 }
 
 TEST_F(FormFile, PropertiesAreAssignedInFileOrder) {
