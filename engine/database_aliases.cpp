@@ -2,6 +2,7 @@
 #include "database_aliases.h"
 
 #include "db_types.h"
+#include "engine.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -113,13 +114,18 @@ TAliasDef AliasDefinition(const std::string& Alias) {
     return EntryOf(Alias).Def;
 }
 
+const TEngine& AliasEngine(const std::string& Alias) {
+    return EngineOfDriver(EntryOf(Alias).Def.Driver);
+}
+
 QSqlDatabase AliasConnection(const std::string& Alias) {
     TAliasEntry& Entry = EntryOf(Alias);
     if (!Entry.ConnectionName.isEmpty()) {
         QSqlDatabase Db = QSqlDatabase::database(Entry.ConnectionName, false);
-        if (Db.isOpen()) {
+        if (Db.isOpen() && !EngineOfDriver(Entry.Def.Driver).ConnectionLost(Db)) {
             return Db;
         }
+        Db = QSqlDatabase();
         CloseConnection(Entry);
     }
     const TAliasDef& Def = Entry.Def;
@@ -138,6 +144,9 @@ QSqlDatabase AliasConnection(const std::string& Alias) {
         Target = Url.toString(QUrl::FullyEncoded);
         Options = Options.isEmpty() ? QStringLiteral("QSQLITE_OPEN_URI")
                                     : Options + QStringLiteral(";QSQLITE_OPEN_URI");
+        if (Def.BusyTimeout >= 0) {
+            Options += QStringLiteral(";QSQLITE_BUSY_TIMEOUT=%1").arg(Def.BusyTimeout);
+        }
     }
     const QString Name = QStringLiteral("sievora_alias_%1_%2")
                              .arg(QString::fromStdString(UpperName(Alias)))
@@ -170,6 +179,7 @@ QSqlDatabase AliasConnection(const std::string& Alias) {
             QSqlDatabase::removeDatabase(Name);
             throw EDatabaseError("Cannot open database of alias '" + Alias + "': " + Msg);
         }
+        EngineOfDriver(Def.Driver).ConnectionOpened(Db);
     }
     Entry.ConnectionName = Name;
     return QSqlDatabase::database(Name, false);

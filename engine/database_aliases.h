@@ -22,6 +22,9 @@ struct TAliasDef {
     // connection (declared column types, fast loading). False reads through Qt SQL alone, as
     // for any other driver, whose type guesses then decide the field types.
     bool DirectReads = true;
+    // QSQLITE only: how long (ms) a write waits for another program's lock on the file before
+    // it is refused; -1 leaves the driver's default.
+    int BusyTimeout = -1;
 };
 
 // Defines or redefines an alias (names are case-insensitive); a connection already open for
@@ -36,10 +39,14 @@ bool AliasDefined(const std::string& Alias);
 // The definition of an alias; raises EDatabaseError "Unknown database alias 'X'".
 TAliasDef AliasDefinition(const std::string& Alias);
 
-// The open connection of an alias, opened on first use. Raises EDatabaseError naming the
-// alias when it is unknown, when its SQLite file does not exist (no empty file is created)
-// or when the engine refuses to open it.
+// The open connection of an alias, opened on first use and again when the engine reports the
+// last one lost (a server that went away). Raises EDatabaseError naming the alias when it is
+// unknown, when its SQLite file does not exist (no empty file is created) or when the engine
+// refuses to open it.
 QSqlDatabase AliasConnection(const std::string& Alias);
+
+// The engine behind an alias (by its driver); raises as AliasDefinition does.
+const class TEngine& AliasEngine(const std::string& Alias);
 
 // The default place of DBDEMOS: dbdemos.sqlite in the running program's directory.
 std::string DefaultDbDemosPath();

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
+class TEngine;
+class TEngineResult;
 
 class TDBDataSet : public TDataSet {
   public:
@@ -30,26 +30,31 @@ class TDBDataSet : public TDataSet {
     void InternalRefresh() override;
     // The alias's open connection; raises EDatabaseError when it cannot be had.
     QSqlDatabase Connection() const;
-    // The SQLite handle behind the alias's connection when reads may go through it directly,
-    // or null (other drivers, or an alias that asks for Qt SQL alone).
-    sqlite3* SqliteHandle(const QSqlDatabase& Db) const;
+    // The engine of the alias (what differs between SQLite and PostgreSQL).
+    const TEngine& Engine() const;
     // Raises "Cannot perform this operation on an open dataset" when open.
     void CheckInactive() const;
     // Makes sure the store has one column per field definition, of the definition's class.
     void PrepareStore();
     // Store column c takes result column ResultColumns[c] (-1: none, left null). Each value is
-    // converted to the type of definition c.
-    void LoadRows(sqlite3_stmt* Stmt, bool FirstRowStepped, const std::vector<int>& ResultColumns);
-    // The same for other drivers, through a forward-only Qt SQL query that was executed.
-    void LoadRows(class QSqlQuery& Query, const std::vector<int>& ResultColumns);
+    // converted to the type of definition c; a stored value that does not convert raises an
+    // EDatabaseError beginning with Context.
+    void LoadRows(TEngineResult& Result, const std::vector<int>& ResultColumns,
+                  const std::string& Context);
+    // The same through a forward-only Qt SQL query that was executed (an alias without
+    // native reads).
+    void LoadRows(class QSqlQuery& Query, const std::vector<int>& ResultColumns,
+                  const std::string& Context);
     // Checks that every persistent data field has a column of its name and a compatible type
     // (raising EDatabaseError naming the field and Source), then gives each such column's
     // definition the field's type, so that the store holds the values as the field reads them.
     void AdoptPersistentFieldTypes(const std::string& Source);
     // The field type that store column Column holds (its definition's).
     TFieldType StoreColumnType(size_t Column) const;
-    // Raises an EDatabaseError from the engine's message.
-    [[noreturn]] static void RaiseSqlite(sqlite3* Db, const std::string& Context);
+    // Raises EDatabaseError: Action ("Cannot post to"), then the engine's refusal in plain
+    // words naming Table (may be empty) and the database, then the engine's own text.
+    [[noreturn]] void RaiseRefusal(const std::string& Action, const std::string& EngineText,
+                                   const std::string& Table) const;
 
   private:
     std::string FDatabaseName;

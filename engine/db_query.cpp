@@ -2,9 +2,9 @@
 // into the store, every change refused.
 #include "db_query.h"
 
+#include "database_aliases.h"
+#include "engine.h"
 #include "field.h"
-
-#include <sqlite3.h>
 
 #include <QSqlError>
 #include <QSqlField>
@@ -35,12 +35,8 @@ void TQuery::SetSQL(const std::vector<std::string>& Lines) {
 }
 
 void TQuery::FinishStatement() {
-    if (FStmt != nullptr) {
-        sqlite3_finalize(FStmt);
-        FStmt = nullptr;
-    }
+    FResult.reset();
     FQtQuery.reset();
-    FFirstStepped = false;
     FPrepared = false;
 }
 
@@ -55,48 +51,20 @@ void TQuery::PrepareResult() {
     FieldDefs().Clear();
     std::vector<std::string> Names;
     std::vector<TColumnType> Types;
-    if (sqlite3* H = SqliteHandle(Db)) {
-        sqlite3_stmt* S = nullptr;
-        const char* Tail = nullptr;
-        if (sqlite3_prepare_v2(H, Text.c_str(), int(Text.size()), &S, &Tail) != SQLITE_OK) {
-            sqlite3_finalize(S);
-            RaiseSqlite(H, "Invalid SQL statement");
-        }
-        if (S == nullptr || sqlite3_column_count(S) == 0) {
-            sqlite3_finalize(S);
-            throw EDatabaseError("The SQL statement returns no result set");
-        }
-        if (!sqlite3_stmt_readonly(S)) {
-            sqlite3_finalize(S);
-            throw EDatabaseError("The SQL statement of a query must not change the database");
-        }
-        FStmt = S;
-        const int Rc = sqlite3_step(S);
-        if (Rc != SQLITE_ROW && Rc != SQLITE_DONE) {
-            const std::string Msg = sqlite3_errmsg(H);
-            FinishStatement();
-            throw EDatabaseError("Cannot run the SQL statement: " + Msg);
-        }
-        FFirstStepped = Rc == SQLITE_ROW;
-        const int Count = sqlite3_column_count(S);
+    const std::string Sql = Engine().QueryText(Db, Text);
+    FResult = Engine().OpenResult(Db, AliasDefinition(DatabaseName()), Sql);
+    if (FResult) {
+        const int Count = FResult->ColumnCount();
         for (int I = 0; I < Count; ++I) {
-            const char* N = sqlite3_column_name(S, I);
-            Names.push_back(N ? N : "");
-            const char* Decl = sqlite3_column_decltype(S, I);
-            if (Decl != nullptr) {
-                Types.push_back(FieldTypeOfDeclared(Decl));
-            } else {
-                // An expression: the class of its first value decides.
-                Types.push_back(
-                    FieldTypeOfValueClass(FFirstStepped ? sqlite3_column_type(S, I) : SQLITE_NULL));
-            }
+            Names.push_back(FResult->ColumnName(I));
+            Types.push_back(FResult->ColumnType(I));
         }
     } else {
         // Qt SQL knows the result's columns only once the statement has run.
         FQtQuery = std::make_unique<QSqlQuery>(Db);
         QSqlQuery& Q = *FQtQuery;
         Q.setForwardOnly(true);
-        if (!Q.exec(QString::fromStdString(Text))) {
+        if (!Q.exec(QString::fromStdString(Sql))) {
             const std::string Msg = Q.lastError().text().toStdString();
             FinishStatement();
             throw EDatabaseError("Invalid SQL statement: " + Msg);
@@ -169,10 +137,11 @@ void TQuery::InternalOpen() {
         ResultColumns[I] = int(I);
     }
     try {
-        if (FStmt != nullptr) {
-            LoadRows(FStmt, FFirstStepped, ResultColumns);
+        const std::string Context = "Cannot read the result of '" + Name() + "'";
+        if (FResult) {
+            LoadRows(*FResult, ResultColumns, Context);
         } else if (FQtQuery) {
-            LoadRows(*FQtQuery, ResultColumns);
+            LoadRows(*FQtQuery, ResultColumns, Context);
         }
     } catch (...) {
         FinishStatement();

@@ -30,14 +30,13 @@ class TQuery : public TDBDataSet {
     void InternalClose() override;
 
   private:
-    // Prepares the text and defines one field per result column; keeps the statement, with
-    // its first row stepped, for InternalOpen.
+    // Runs the text and defines one field per result column; keeps the result for
+    // InternalOpen.
     void PrepareResult();
     void FinishStatement();
 
     TStringList FSQL;
-    sqlite3_stmt* FStmt = nullptr;       // prepared SQLite statement between the two hooks
-    std::unique_ptr<QSqlQuery> FQtQuery; // or the executed Qt SQL query (other drivers)
-    bool FFirstStepped = false;          // FStmt's first row is read already
-    bool FPrepared = false;              // field definitions reflect the current text
+    std::unique_ptr<TEngineResult> FResult; // the engine's result between the two hooks
+    std::unique_ptr<QSqlQuery> FQtQuery;    // or the executed Qt SQL query (no native reads)
+    bool FPrepared = false;                 // field definitions reflect the current text
 };

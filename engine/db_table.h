@@ -1,5 +1,6 @@
 // TTable: one table of an alias's database, read whole when opened and written back record
-// by record (each post or delete in its own transaction, keyed by the primary key).
+// by record (each post or delete in its own transaction, keyed by the primary key, and an
+// edit only where the record still holds the values it was read with).
 #pragma once
 
 #include "db_data_set.h"
@@ -40,11 +41,15 @@ class TTable : public TDBDataSet {
     // "a = ? AND b IS NULL" for the key of store row StoreRow, its values added to Params.
     std::string KeyCondition(size_t StoreRow, std::vector<QVariant>& Params) const;
     // Runs one writing statement in its own transaction; with OneRecord it must touch exactly
-    // one record ("another user changed or deleted it" otherwise).
+    // one record, and when it touches none the record of store row StoreRow was changed or
+    // deleted by another user, which the error says.
     void Write(QSqlDatabase& Db, const std::string& Sql, const std::vector<QVariant>& Params,
-               bool OneRecord);
+               bool OneRecord, size_t StoreRow);
+    // Whether the record with the key of store row StoreRow is still in the table.
+    bool RecordExists(QSqlDatabase& Db, size_t StoreRow) const;
 
     std::string FTableName;
+    std::string FSqlName; // the table as SQL names it (quoted; with its schema where needed)
     bool FReadOnly = false;
     std::vector<std::string> FColumns;    // table columns, in table order; FieldDefs follow them
     std::vector<std::string> FKeyColumns; // primary key columns

@@ -144,12 +144,21 @@ TColumnType FieldTypeOfDeclared(std::string_view Declared) {
         {"DATE", ftDate},         {"TIME", ftTime},         {"MEMO", ftMemo},
         {"CLOB", ftMemo},         {"LONGTEXT", ftMemo},     {"GRAPHIC", ftGraphic},
         {"IMAGE", ftGraphic},     {"BYTES", ftBytes},       {"BINARY", ftBytes},
-        {"BLOB", ftBlob},
+        {"BLOB", ftBlob},         {"BYTEA", ftBlob},
     };
     for (const TRule& R : Rules) {
-        if (Contains(U, R.Word)) {
-            return {R.Type, 0};
+        if (!Contains(U, R.Word)) {
+            continue;
         }
+        if (R.Type == ftFloat && Contains(U, "NUMERIC")) {
+            const size_t Comma = U.find(',');
+            const uint16_t Scale =
+                Comma == std::string::npos ? 0 : DeclaredLength("(" + U.substr(Comma + 1));
+            if (Scale >= 1 && Scale <= 4) {
+                return {ftCurrency, 0};
+            }
+        }
+        return {R.Type, 0};
     }
     const uint16_t Length = DeclaredLength(U);
     return {ftString, Length ? Length : DefaultStringSize};

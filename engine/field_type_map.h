@@ -9,6 +9,7 @@
 //   contains INT (INTEGER, INT, BIGINT, TINYINT)                      -> ftInteger
 //   contains MONEY or CURRENCY                                        -> ftCurrency
 //   contains BCD or DECIMAL                                           -> ftBCD
+//   NUMERIC(p,s) with a scale s of 1 to 4 (an amount: NUMERIC(12,2))  -> ftCurrency
 //   contains FLOAT, REAL, DOUB or NUMERIC                             -> ftFloat
 //   contains DATETIME or TIMESTAMP                                    -> ftDateTime
 //   contains DATE                                                     -> ftDate
@@ -16,7 +17,7 @@
 //   contains MEMO, CLOB or LONGTEXT                                   -> ftMemo
 //   contains GRAPHIC or IMAGE                                         -> ftGraphic
 //   contains BYTES, BINARY                                            -> ftBytes
-//   contains BLOB                                                     -> ftBlob
+//   contains BLOB or BYTEA                                            -> ftBlob
 //   contains CHAR, TEXT or STRING (VARCHAR(n), CHAR(n), TEXT)         -> ftString, Size n
 //                                                                        (255 without a length)
 //   empty (an expression column)                                      -> from the value's class

@@ -1,0 +1,39 @@
+// What the engines' catalogs say about tables, views, columns and foreign keys.
+#pragma once
+
+#include "field_type_map.h"
+
+#include <string>
+#include <vector>
+
+enum TCatalogKind : uint8_t { ckTable, ckView };
+
+struct TCatalogObject {
+    std::string Name;
+    TCatalogKind Kind = ckTable;
+};
+
+struct TCatalogColumn {
+    std::string Name;
+    std::string DeclaredType; // as the catalog spells it ("numeric(12,2)", "VARCHAR(15)")
+    TColumnType Type;         // the field type and size it maps to
+    bool NotNull = false;
+    bool AutoValue = false; // filled by the engine (autoincrement, serial, identity)
+    int KeyPosition = 0;    // 1-based place in the primary key; 0 when not a key column
+};
+
+struct TCatalogTable {
+    bool Exists = false;
+    TCatalogKind Kind = ckTable;
+    std::string SqlName; // the table as SQL names it, quoted
+    std::vector<TCatalogColumn> Columns;
+    // The primary key's columns in key order.
+    std::vector<std::string> KeyColumns() const;
+};
+
+struct TCatalogForeignKey {
+    std::string Name;                           // the constraint's name (may be empty)
+    std::vector<std::string> Columns;           // in this table, in key order
+    std::string ReferencedTable;
+    std::vector<std::string> ReferencedColumns; // in the referenced table, same order
+};

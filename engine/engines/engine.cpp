@@ -1,0 +1,97 @@
+// The parts of the engine interface that both engines share, and the engine of each driver.
+#include "engine.h"
+
+#include "identifier_case.h"
+#include "postgres_engine.h"
+#include "sqlite_engine.h"
+
+#include <QSqlDriver>
+
+std::vector<std::string> TCatalogTable::KeyColumns() const {
+    std::vector<std::pair<int, std::string>> Keys;
+    for (const TCatalogColumn& C : Columns) {
+        if (C.KeyPosition > 0) {
+            Keys.push_back({C.KeyPosition, C.Name});
+        }
+    }
+    std::sort(Keys.begin(), Keys.end());
+    std::vector<std::string> Names;
+    for (auto& K : Keys) {
+        Names.push_back(std::move(K.second));
+    }
+    return Names;
+}
+
+std::string TEngine::QuoteIdentifier(const std::string& Name) const {
+    return QuoteSqlName(Name);
+}
+
+std::string TEngine::QueryText(QSqlDatabase&, const std::string& Sql) const {
+    return Sql;
+}
+
+std::unique_ptr<TEngineResult> TEngine::OpenResult(QSqlDatabase&, const TAliasDef&,
+                                                   const std::string&) const {
+    return nullptr;
+}
+
+long long TEngine::RowCountHint(QSqlDatabase&, const std::string&) const {
+    return -1;
+}
+
+QVariant TEngine::Parameter(TFieldType Type, const TValue& Value) const {
+    return SqlParameterOf(Type, Value);
+}
+
+std::string TEngine::SameValueCondition(const std::string& QuotedColumn, TFieldType Type,
+                                        const TValue& Value, std::vector<QVariant>& Params) const {
+    if (IsNullValue(Value)) {
+        return QuotedColumn + " IS NULL";
+    }
+    Params.push_back(Parameter(Type, Value));
+    return QuotedColumn + " = ?";
+}
+
+bool TEngine::ConnectionLost(const QSqlDatabase&) const {
+    return false;
+}
+
+void TEngine::ConnectionOpened(QSqlDatabase&) const {}
+
+void RaiseUnreadableValue(const std::string& Context, const std::string& Column, size_t Record,
+                          std::string_view Text, TFieldType Type) {
+    std::string Shown(Text.substr(0, 40));
+    if (Text.size() > 40) {
+        Shown += "...";
+    }
+    const char* Kind = "text";
+    switch (StorageClassOf(Type)) {
+    case TStorageClass::scFloat:
+        Kind = "number";
+        break;
+    case TStorageClass::scInteger:
+        Kind = Type == ftDate       ? "date"
+               : Type == ftTime     ? "time"
+               : Type == ftDateTime ? "date and time"
+               : Type == ftBoolean  ? "Boolean"
+                                    : "integer";
+        break;
+    case TStorageClass::scText:
+        break;
+    }
+    throw EDatabaseError(Context + ": column '" + Column + "' of record " + std::to_string(Record) +
+                         " holds '" + Shown + "', which is not a valid " + Kind +
+                         " value; correct the stored value");
+}
+
+const TEngine& EngineOfDriver(const std::string& Driver) {
+    static const TSqliteEngine Sqlite;
+    static const TPostgresEngine Postgres;
+    if (Driver == "QSQLITE") {
+        return Sqlite;
+    }
+    if (Driver == "QPSQL") {
+        return Postgres;
+    }
+    throw EDatabaseError("Database driver '" + Driver + "' is not supported");
+}

@@ -1,0 +1,92 @@
+// What differs between the database engines behind an alias (SQLite, PostgreSQL): reading the
+// catalog, quoting identifiers, the text a query runs as, fast reading through the engine's own
+// client library, bound values and plain-word messages. The datasets use only this interface.
+#pragma once
+
+#include "catalog_types.h"
+#include "db_types.h"
+#include "field_type_map.h"
+#include "record_store.h"
+
+#include <QSqlDatabase>
+#include <QVariant>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct TAliasDef;
+
+// A result read through the engine's own client library on the connection's native handle.
+class TEngineResult {
+  public:
+    virtual ~TEngineResult() = default;
+    virtual int ColumnCount() const = 0;
+    virtual std::string ColumnName(int Column) const = 0;
+    // Field type of a result column: from the declared type of the column it comes from, or
+    // for an expression from the type or class of its values.
+    virtual TColumnType ColumnType(int Column) const = 0;
+    // Appends every row to Store: store column c takes result column ResultColumns[c] (-1:
+    // none, left null), converted to Types[c]. Raises EDatabaseError with Context.
+    virtual void LoadRows(TRecordStore& Store, const std::vector<TFieldType>& Types,
+                          const std::vector<int>& ResultColumns, const std::string& Context) = 0;
+};
+
+class TEngine {
+  public:
+    virtual ~TEngine() = default;
+    // The engine's name in messages ("SQLite", "PostgreSQL").
+    virtual const char* Name() const = 0;
+
+    // An identifier as SQL names it: double quotes, a quote inside doubled (both engines).
+    virtual std::string QuoteIdentifier(const std::string& Name) const;
+
+    // Tables and views of the database, by name.
+    virtual std::vector<TCatalogObject> Tables(QSqlDatabase& Db) const = 0;
+    // A table's or a view's columns in table order with their key positions; Exists false
+    // when the database has none of that name. Raises EDatabaseError when the catalog cannot
+    // be read.
+    virtual TCatalogTable Table(QSqlDatabase& Db, const std::string& Name) const = 0;
+    // The foreign keys of a table, each with its columns in key order.
+    virtual std::vector<TCatalogForeignKey> ForeignKeys(QSqlDatabase& Db,
+                                                        const std::string& Table) const = 0;
+
+    // The SQL text a query runs as on this engine (the text as written for SQLite; for
+    // PostgreSQL, unquoted names that match the catalog's mixed-case names get quoted).
+    virtual std::string QueryText(QSqlDatabase& Db, const std::string& Sql) const;
+
+    // Runs a read-only SQL text through the native handle; null when the engine or the alias
+    // has no native path (reads then go through Qt SQL). Raises EDatabaseError when the text
+    // is refused, returns no result, or would change the database.
+    virtual std::unique_ptr<TEngineResult> OpenResult(QSqlDatabase& Db, const TAliasDef& Def,
+                                                      const std::string& Sql) const;
+    // The number of rows a table holds when it is cheap to know (-1 otherwise), so that the
+    // store is sized once before a load.
+    virtual long long RowCountHint(QSqlDatabase& Db, const std::string& SqlTableName) const;
+
+    // The value bound for a store value of a field of type Type.
+    virtual QVariant Parameter(TFieldType Type, const TValue& Value) const;
+    // The condition that holds where the column holds Value, its bound values added to Params
+    // (null values test IS NULL).
+    virtual std::string SameValueCondition(const std::string& QuotedColumn, TFieldType Type,
+                                           const TValue& Value,
+                                           std::vector<QVariant>& Params) const;
+
+    // A refusal of the engine in plain words, naming Table (may be empty) and the database
+    // of Alias: what happened ("the database file is read-only"), then the engine's own text.
+    virtual std::string Refusal(const std::string& EngineText, const std::string& Table,
+                                const std::string& Alias, const TAliasDef& Def) const = 0;
+    // True when the connection to the database was lost, so that the next use opens it again.
+    virtual bool ConnectionLost(const QSqlDatabase& Db) const;
+    // Sets what the engine's sessions need (PostgreSQL: ISO dates) on a new connection.
+    virtual void ConnectionOpened(QSqlDatabase& Db) const;
+};
+
+// Raises the error of a stored value that does not read as its column's type: Context (which
+// table or query), the column, the record's number from 1 and the value. A blank in its place
+// would hide the stored value, and a later change would be checked against the wrong one.
+[[noreturn]] void RaiseUnreadableValue(const std::string& Context, const std::string& Column,
+                                       size_t Record, std::string_view Text, TFieldType Type);
+
+// The engine of a Qt SQL driver name ("QSQLITE", "QPSQL"); raises EDatabaseError for others.
+const TEngine& EngineOfDriver(const std::string& Driver);

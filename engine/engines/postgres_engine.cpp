@@ -1,0 +1,474 @@
+// The PostgreSQL engine: system catalogs for tables, keys and types; libpq on the PGconn behind
+// Qt SQL's QPSQL driver for reading (Qt SQL's generic path costs ten times libpq's own); the
+// server's refusals in plain words.
+#include "postgres_engine.h"
+
+#include "catalog_query.h"
+#include "database_aliases.h"
+#include "identifier_case.h"
+
+#include <libpq-fe.h>
+
+#include <QSqlDriver>
+#include <QSqlQuery>
+
+#include <charconv>
+#include <map>
+#include <set>
+
+namespace {
+
+// Type oids of pg_type that have a field type of their own.
+enum : unsigned {
+    OidBool = 16,
+    OidBytea = 17,
+    OidName = 19,
+    OidInt8 = 20,
+    OidInt2 = 21,
+    OidInt4 = 23,
+    OidText = 25,
+    OidOid = 26,
+    OidFloat4 = 700,
+    OidFloat8 = 701,
+    OidMoney = 790,
+    OidBpchar = 1042,
+    OidVarchar = 1043,
+    OidDate = 1082,
+    OidTime = 1083,
+    OidTimestamp = 1114,
+    OidTimestampTz = 1184,
+    OidTimeTz = 1266,
+    OidNumeric = 1700,
+};
+
+PGconn* NativeHandle(const QSqlDatabase& Db) {
+    const QVariant H = Db.driver()->handle();
+    if (H.isValid() && qstrcmp(H.typeName(), "PGconn*") == 0) {
+        return *static_cast<PGconn* const*>(H.constData());
+    }
+    return nullptr;
+}
+
+std::string Trimmed(std::string S) {
+    while (!S.empty() && (S.back() == '\n' || S.back() == ' ' || S.back() == '\r')) {
+        S.pop_back();
+    }
+    return S;
+}
+
+struct TResultCloser {
+    void operator()(PGresult* R) const { PQclear(R); }
+};
+using TPgResultPtr = std::unique_ptr<PGresult, TResultCloser>;
+
+// "\x4142" (bytea's hex output) to its bytes; false for any other form.
+bool DecodeHex(std::string_view Text, std::string& Out) {
+    if (Text.size() < 2 || Text[0] != '\\' || Text[1] != 'x' || Text.size() % 2 != 0) {
+        return false;
+    }
+    auto Nibble = [](char C) {
+        return C >= '0' && C <= '9' ? C - '0' : C >= 'a' && C <= 'f' ? C - 'a' + 10 : -1;
+    };
+    Out.clear();
+    for (size_t I = 2; I < Text.size(); I += 2) {
+        const int H = Nibble(Text[I]), L = Nibble(Text[I + 1]);
+        if (H < 0 || L < 0) {
+            return false;
+        }
+        Out += char(H * 16 + L);
+    }
+    return true;
+}
+
+// A timestamptz or timetz as shown in the session's zone: the zone suffix is dropped.
+std::string_view WithoutZone(std::string_view Text) {
+    const size_t At = Text.find_last_of("+-");
+    if (At != std::string_view::npos && At >= 8 && Text[At - 1] >= '0' && Text[At - 1] <= '9' &&
+        Text.find(':', At) != At + 1 && (Text.size() - At == 3 || Text[At + 3] == ':')) {
+        return Text.substr(0, At);
+    }
+    return Text;
+}
+
+class TPostgresResult : public TEngineResult {
+  public:
+    explicit TPostgresResult(TPgResultPtr Result) : FResult(std::move(Result)) {}
+    int ColumnCount() const override { return PQnfields(FResult.get()); }
+    std::string ColumnName(int Column) const override {
+        return PQfname(FResult.get(), Column);
+    }
+    TColumnType ColumnType(int Column) const override {
+        return FieldTypeOfPostgres(PQftype(FResult.get(), Column), PQfmod(FResult.get(), Column));
+    }
+    void LoadRows(TRecordStore& Store, const std::vector<TFieldType>& Types,
+                  const std::vector<int>& ResultColumns, const std::string& Context) override;
+
+  private:
+    TPgResultPtr FResult;
+};
+
+void TPostgresResult::LoadRows(TRecordStore& Store, const std::vector<TFieldType>& Types,
+                               const std::vector<int>& ResultColumns,
+                               const std::string& Context) {
+    PGresult* R = FResult.get();
+    const int Rows = PQntuples(R);
+    const size_t First = Store.RowCount();
+    Store.Reserve(First + size_t(Rows));
+    struct TLoad {
+        int Result;
+        TFieldType Type;
+        TStorageClass Class;
+        unsigned Oid;
+    };
+    std::vector<TLoad> Loads;
+    for (size_t C = 0; C < Store.ColumnCount(); ++C) {
+        const int Res = C < ResultColumns.size() ? ResultColumns[C] : -1;
+        Loads.push_back({Res, Types[C], Store.Column(C).Class,
+                         Res >= 0 ? unsigned(PQftype(R, Res)) : 0u});
+    }
+    for (int Row = 0; Row < Rows; ++Row) {
+        const size_t At = Store.InsertRow(Store.RowCount());
+        for (size_t C = 0; C < Loads.size(); ++C) {
+            const TLoad& L = Loads[C];
+            if (L.Result < 0 || PQgetisnull(R, Row, L.Result)) {
+                continue;
+            }
+            const std::string_view Text(PQgetvalue(R, Row, L.Result),
+                                        size_t(PQgetlength(R, Row, L.Result)));
+            TColumn& Col = Store.Column(C);
+            // The common cases straight into the column's vector, the rest by the general reader.
+            if (L.Class == TStorageClass::scFloat) {
+                double D = 0;
+                auto [End, Ec] = std::from_chars(Text.data(), Text.data() + Text.size(), D);
+                if (Ec == std::errc() && End == Text.data() + Text.size()) {
+                    Col.Floats[At] = D;
+                    Col.Nulls[At] = 0;
+                    continue;
+                }
+            } else if (L.Class == TStorageClass::scText) {
+                if (L.Oid == OidBytea && DecodeHex(Text, Col.Texts[At])) {
+                    Col.Nulls[At] = Col.Texts[At].empty() ? 1 : 0;
+                    continue;
+                }
+                if (L.Oid != OidBytea) {
+                    if (!Text.empty()) {
+                        Col.Texts[At].assign(Text);
+                        Col.Nulls[At] = 0;
+                    }
+                    continue;
+                }
+            } else if (L.Type == ftBoolean && L.Oid == OidBool && Text.size() == 1) {
+                Col.Ints[At] = Text[0] == 't' ? 1 : 0;
+                Col.Nulls[At] = 0;
+                continue;
+            } else if (L.Type == ftInteger || L.Type == ftSmallint || L.Type == ftWord ||
+                       L.Type == ftAutoInc) {
+                int64_t I = 0;
+                auto [End, Ec] = std::from_chars(Text.data(), Text.data() + Text.size(), I);
+                if (Ec == std::errc() && End == Text.data() + Text.size()) {
+                    Col.Ints[At] = I;
+                    Col.Nulls[At] = 0;
+                    continue;
+                }
+            } else {
+                const std::string_view Local =
+                    L.Oid == OidTimestampTz || L.Oid == OidTimeTz ? WithoutZone(Text) : Text;
+                int64_t V = 0;
+                if (L.Type == ftDateTime ? ReadSqlDateTime(Local, V)
+                    : L.Type == ftDate   ? ReadSqlDate(Local, V)
+                    : L.Type == ftTime   ? ReadSqlTime(Local, V)
+                                         : false) {
+                    Col.Ints[At] = V;
+                    Col.Nulls[At] = 0;
+                    continue;
+                }
+            }
+            const TValue V = StoreValueOfText(L.Type, Text);
+            if (IsNullValue(V)) {
+                RaiseUnreadableValue(Context, PQfname(R, L.Result), At + 1, Text, L.Type);
+            }
+            Store.Set(At, C, V);
+        }
+    }
+}
+
+// The oid of a table or view by name: a visible one of that name, or else "schema.table".
+std::vector<std::vector<QVariant>> RelationOf(QSqlDatabase& Db, const std::string& Name) {
+    auto Rows = CatalogRows(Db,
+                            "SELECT c.oid, c.relkind, n.nspname, c.relname FROM pg_class c "
+                            "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                            "WHERE c.relname = ? AND c.relkind IN ('r', 'v', 'm', 'p', 'f') "
+                            "AND pg_table_is_visible(c.oid)",
+                            {QString::fromStdString(Name)});
+    const size_t Dot = Name.find('.');
+    if (Rows.empty() && Dot != std::string::npos) {
+        Rows = CatalogRows(Db,
+                           "SELECT c.oid, c.relkind, n.nspname, c.relname FROM pg_class c "
+                           "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                           "WHERE n.nspname = ? AND c.relname = ? "
+                           "AND c.relkind IN ('r', 'v', 'm', 'p', 'f')",
+                           {QString::fromStdString(Name.substr(0, Dot)),
+                            QString::fromStdString(Name.substr(Dot + 1))});
+        if (!Rows.empty()) {
+            Rows[0].push_back(true); // named with its schema
+        }
+    }
+    return Rows;
+}
+
+} // namespace
+
+TColumnType FieldTypeOfPostgres(unsigned Oid, int TypeModifier) {
+    switch (Oid) {
+    case OidBool:
+        return {ftBoolean, 0};
+    case OidInt2:
+        return {ftSmallint, 0};
+    case OidInt4:
+    case OidInt8:
+    case OidOid:
+        return {ftInteger, 0};
+    case OidFloat4:
+    case OidFloat8:
+        return {ftFloat, 0};
+    case OidMoney:
+        return {ftCurrency, 0};
+    case OidNumeric:
+        if (TypeModifier >= 4) {
+            const int PrecisionScale = TypeModifier - 4;
+            return FieldTypeOfDeclared("NUMERIC(" + std::to_string((PrecisionScale >> 16) & 0xFFFF) +
+                                       "," + std::to_string(PrecisionScale & 0xFFFF) + ")");
+        }
+        return FieldTypeOfDeclared("NUMERIC");
+    case OidDate:
+        return {ftDate, 0};
+    case OidTime:
+    case OidTimeTz:
+        return {ftTime, 0};
+    case OidTimestamp:
+    case OidTimestampTz:
+        return {ftDateTime, 0};
+    case OidBytea:
+        return {ftBlob, 0};
+    case OidBpchar:
+    case OidVarchar:
+        if (TypeModifier > 4 && TypeModifier - 4 < 65536) {
+            return {ftString, uint16_t(TypeModifier - 4)};
+        }
+        return {ftString, DefaultStringSize};
+    case OidName:
+        return {ftString, 63};
+    case OidText:
+    default:
+        return {ftString, DefaultStringSize};
+    }
+}
+
+std::vector<TCatalogObject> TPostgresEngine::Tables(QSqlDatabase& Db) const {
+    std::vector<TCatalogObject> Result;
+    for (const auto& Row :
+         CatalogRows(Db,
+                     "SELECT c.relname, c.relkind FROM pg_class c JOIN pg_namespace n "
+                     "ON n.oid = c.relnamespace WHERE c.relkind IN ('r', 'v', 'm', 'p', 'f') "
+                     "AND n.nspname NOT IN ('pg_catalog', 'information_schema') "
+                     "AND pg_table_is_visible(c.oid) ORDER BY c.relname",
+                     {})) {
+        const QString Kind = Row[1].toString();
+        Result.push_back({Row[0].toString().toStdString(),
+                          Kind == QLatin1String("v") || Kind == QLatin1String("m") ? ckView
+                                                                                   : ckTable});
+    }
+    return Result;
+}
+
+TCatalogTable TPostgresEngine::Table(QSqlDatabase& Db, const std::string& Name) const {
+    TCatalogTable T;
+    const auto Rel = RelationOf(Db, Name);
+    if (Rel.empty()) {
+        return T;
+    }
+    T.Exists = true;
+    const QString Kind = Rel[0][1].toString();
+    T.Kind = Kind == QLatin1String("v") || Kind == QLatin1String("m") ? ckView : ckTable;
+    T.SqlName = Rel[0].size() > 4 ? QuoteIdentifier(Rel[0][2].toString().toStdString()) + "." +
+                                        QuoteIdentifier(Rel[0][3].toString().toStdString())
+                                  : QuoteIdentifier(Name);
+    for (const auto& Row : CatalogRows(
+             Db,
+             "SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
+             "a.atttypid, a.atttypmod, COALESCE((SELECT array_position(i.indkey::int2[], "
+             "a.attnum) FROM pg_index i WHERE i.indrelid = a.attrelid AND i.indisprimary), 0), "
+             "a.attidentity <> '' OR COALESCE(pg_get_expr(d.adbin, d.adrelid) LIKE "
+             "'nextval(%', false) FROM pg_attribute a LEFT JOIN pg_attrdef d "
+             "ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+             "WHERE a.attrelid = ? AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
+             {Rel[0][0].toLongLong()})) {
+        TCatalogColumn C;
+        C.Name = Row[0].toString().toStdString();
+        C.DeclaredType = Row[1].toString().toStdString();
+        C.Type = FieldTypeOfPostgres(Row[3].toUInt(), Row[4].toInt());
+        C.NotNull = Row[2].toBool();
+        C.KeyPosition = Row[5].toInt();
+        C.AutoValue = Row[6].toBool();
+        if (C.AutoValue && C.Type.DataType == ftInteger) {
+            C.Type.DataType = ftAutoInc;
+        }
+        T.Columns.push_back(std::move(C));
+    }
+    return T;
+}
+
+std::vector<TCatalogForeignKey> TPostgresEngine::ForeignKeys(QSqlDatabase& Db,
+                                                             const std::string& Table) const {
+    std::vector<TCatalogForeignKey> Keys;
+    const auto Rel = RelationOf(Db, Table);
+    if (Rel.empty()) {
+        return Keys;
+    }
+    std::string Current;
+    for (const auto& Row : CatalogRows(
+             Db,
+             "SELECT con.conname, rc.relname, a.attname, ra.attname FROM pg_constraint con "
+             "JOIN pg_class rc ON rc.oid = con.confrelid "
+             "CROSS JOIN LATERAL unnest(con.conkey, con.confkey) WITH ORDINALITY "
+             "AS k(col, refcol, n) "
+             "JOIN pg_attribute a ON a.attrelid = con.conrelid AND a.attnum = k.col "
+             "JOIN pg_attribute ra ON ra.attrelid = con.confrelid AND ra.attnum = k.refcol "
+             "WHERE con.contype = 'f' AND con.conrelid = ? ORDER BY con.conname, k.n",
+             {Rel[0][0].toLongLong()})) {
+        const std::string Name = Row[0].toString().toStdString();
+        if (Keys.empty() || Name != Current) {
+            Current = Name;
+            Keys.push_back({Name, {}, Row[1].toString().toStdString(), {}});
+        }
+        Keys.back().Columns.push_back(Row[2].toString().toStdString());
+        Keys.back().ReferencedColumns.push_back(Row[3].toString().toStdString());
+    }
+    return Keys;
+}
+
+std::string TPostgresEngine::QueryText(QSqlDatabase& Db, const std::string& Sql) const {
+    // Words that act as keywords stay as written, whatever the catalog holds.
+    static std::unordered_set<std::string> Keywords;
+    if (Keywords.empty()) {
+        for (const auto& Row : CatalogRows(
+                 Db, "SELECT word FROM pg_get_keywords() WHERE catcode IN ('R', 'T', 'C')", {})) {
+            Keywords.insert(Row[0].toString().toStdString());
+        }
+    }
+    std::map<std::string, std::set<std::string>> Spellings;
+    for (const auto& Row : CatalogRows(
+             Db,
+             "SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+             "WHERE c.relkind IN ('r', 'v', 'm', 'p', 'f') "
+             "AND n.nspname NOT IN ('pg_catalog', 'information_schema') "
+             "UNION SELECT a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+             "JOIN pg_namespace n ON n.oid = c.relnamespace "
+             "WHERE c.relkind IN ('r', 'v', 'm', 'p', 'f') AND a.attnum > 0 "
+             "AND NOT a.attisdropped AND n.nspname NOT IN ('pg_catalog', 'information_schema') "
+             "UNION SELECT nspname FROM pg_namespace WHERE nspname NOT LIKE 'pg\\_%'",
+             {})) {
+        const std::string Name = Row[0].toString().toStdString();
+        Spellings[FoldName(Name)].insert(Name);
+    }
+    TFoldedNames Names;
+    for (const auto& [Folded, Set] : Spellings) {
+        if (Set.size() == 1) {
+            Names.emplace(Folded, *Set.begin());
+        }
+    }
+    return QuoteCatalogNames(Sql, Names, Keywords);
+}
+
+std::unique_ptr<TEngineResult> TPostgresEngine::OpenResult(QSqlDatabase& Db, const TAliasDef& Def,
+                                                           const std::string& Sql) const {
+    PGconn* Conn = Def.DirectReads ? NativeHandle(Db) : nullptr;
+    if (Conn == nullptr) {
+        return nullptr;
+    }
+    // A read-only transaction keeps a query from changing the database; one statement only,
+    // as PQexecParams takes no more.
+    const bool Wrap = PQtransactionStatus(Conn) == PQTRANS_IDLE;
+    if (Wrap) {
+        TPgResultPtr Begin(PQexec(Conn, "BEGIN TRANSACTION READ ONLY"));
+        if (PQresultStatus(Begin.get()) != PGRES_COMMAND_OK) {
+            throw EDatabaseError(Trimmed(PQerrorMessage(Conn)));
+        }
+    }
+    TPgResultPtr R(PQexecParams(Conn, Sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
+    const ExecStatusType Status = PQresultStatus(R.get());
+    std::string Error;
+    if (Status == PGRES_COMMAND_OK) {
+        Error = "The SQL statement returns no result set";
+    } else if (Status != PGRES_TUPLES_OK) {
+        const char* State = PQresultErrorField(R.get(), PG_DIAG_SQLSTATE);
+        Error = State && std::string(State) == "25006"
+                    ? "The SQL statement of a query must not change the database"
+                    : "Invalid SQL statement: " + Trimmed(PQresultErrorMessage(R.get()));
+    }
+    if (Wrap) {
+        TPgResultPtr End(PQexec(Conn, Error.empty() ? "COMMIT" : "ROLLBACK"));
+    }
+    if (!Error.empty()) {
+        throw EDatabaseError(Error);
+    }
+    return std::make_unique<TPostgresResult>(std::move(R));
+}
+
+QVariant TPostgresEngine::Parameter(TFieldType Type, const TValue& Value) const {
+    if (Type == ftBoolean) {
+        if (IsNullValue(Value)) {
+            return QVariant(QMetaType::fromType<bool>());
+        }
+        const auto* I = std::get_if<int64_t>(&Value);
+        return QVariant(I ? *I != 0 : TEngine::Parameter(Type, Value).toBool());
+    }
+    return TEngine::Parameter(Type, Value);
+}
+
+std::string TPostgresEngine::Refusal(const std::string& EngineText, const std::string& Table,
+                                     const std::string& Alias, const TAliasDef& Def) const {
+    std::string Server = Def.HostName.empty() ? std::string("local socket") : Def.HostName;
+    if (Def.Port >= 0) {
+        Server += ":" + std::to_string(Def.Port);
+    }
+    std::string Msg = (Table.empty() ? std::string() : "table '" + Table + "' of ") +
+                      "database '" + Alias + "' (PostgreSQL server " + Server + ", database " +
+                      Def.DatabaseName + ")";
+    struct TCase {
+        const char* Text;
+        const char* What;
+    };
+    static const TCase Cases[] = {
+        {"server closed the connection", "the connection to the server was lost"},
+        {"no connection to the server", "the connection to the server was lost"},
+        {"terminating connection", "the server ended the connection"},
+        {"could not receive data", "the connection to the server was lost"},
+        {"could not send data", "the connection to the server was lost"},
+        {"Connection refused", "the server does not answer"},
+        {"read-only transaction", "the server allows no changes here"},
+        {"permission denied", "the server refuses this user the change"},
+        {"violates not-null constraint", "a required value is missing"},
+        {"violates foreign key constraint", "a value has no match in the table it refers to"},
+        {"violates unique constraint", "another record has the same key"},
+        {"value too long", "a value is longer than its column allows"},
+        {"canceling statement due to lock timeout", "another user holds a lock on the record"},
+    };
+    for (const TCase& C : Cases) {
+        if (EngineText.find(C.Text) != std::string::npos) {
+            Msg += std::string(": ") + C.What;
+            break;
+        }
+    }
+    return Msg + ": " + Trimmed(EngineText);
+}
+
+bool TPostgresEngine::ConnectionLost(const QSqlDatabase& Db) const {
+    PGconn* Conn = NativeHandle(Db);
+    return Conn != nullptr && PQstatus(Conn) == CONNECTION_BAD;
+}
+
+void TPostgresEngine::ConnectionOpened(QSqlDatabase& Db) const {
+    // Dates and times travel in the ISO forms that the readers expect.
+    QSqlQuery(Db).exec(QStringLiteral("SET DateStyle TO ISO, YMD"));
+}

@@ -1,0 +1,28 @@
+// The PostgreSQL engine: catalog from the system catalogs, mixed-case names quoted in query
+// texts, reads through libpq on the connection behind Qt SQL's driver, and the server's
+// refusals in plain words (a server gone away among them).
+#pragma once
+
+#include "engine.h"
+
+class TPostgresEngine : public TEngine {
+  public:
+    const char* Name() const override { return "PostgreSQL"; }
+    std::vector<TCatalogObject> Tables(QSqlDatabase& Db) const override;
+    TCatalogTable Table(QSqlDatabase& Db, const std::string& Name) const override;
+    std::vector<TCatalogForeignKey> ForeignKeys(QSqlDatabase& Db,
+                                                const std::string& Table) const override;
+    std::string QueryText(QSqlDatabase& Db, const std::string& Sql) const override;
+    std::unique_ptr<TEngineResult> OpenResult(QSqlDatabase& Db, const TAliasDef& Def,
+                                              const std::string& Sql) const override;
+    QVariant Parameter(TFieldType Type, const TValue& Value) const override;
+    std::string Refusal(const std::string& EngineText, const std::string& Table,
+                        const std::string& Alias, const TAliasDef& Def) const override;
+    bool ConnectionLost(const QSqlDatabase& Db) const override;
+    void ConnectionOpened(QSqlDatabase& Db) const override;
+};
+
+// The field type of a PostgreSQL type (its oid and type modifier, as libpq and pg_attribute
+// give them): integers, floats, numeric(p,s) by the declared-type map, dates and times,
+// varchar(n) and char(n) with their length, bytea as a blob, anything else as a string.
+TColumnType FieldTypeOfPostgres(unsigned Oid, int TypeModifier);

@@ -1,0 +1,328 @@
+// The SQLite engine: pragmas for the catalog, the sqlite3 statement API for fast reading, and
+// plain words for a file that cannot be written, has gone, or stays locked.
+#include "sqlite_engine.h"
+
+#include "catalog_query.h"
+#include "database_aliases.h"
+
+#include <sqlite3.h>
+
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QUrl>
+
+namespace {
+
+sqlite3* NativeHandle(const QSqlDatabase& Db) {
+    const QVariant H = Db.driver()->handle();
+    if (H.isValid() && qstrcmp(H.typeName(), "sqlite3*") == 0) {
+        return *static_cast<sqlite3* const*>(H.constData());
+    }
+    return nullptr;
+}
+
+[[noreturn]] void RaiseSqlite(sqlite3* Db, const std::string& Context) {
+    throw EDatabaseError(Context + ": " + sqlite3_errmsg(Db));
+}
+
+// How one store column is filled from its result column.
+struct TColumnLoad {
+    int Result = -1;
+    TFieldType Type = ftString;
+    TStorageClass Class = TStorageClass::scText;
+    bool TextForm = false; // dates, times and Booleans may come as text
+};
+
+class TSqliteResult : public TEngineResult {
+  public:
+    explicit TSqliteResult(sqlite3_stmt* Stmt, bool FirstStepped)
+        : FStmt(Stmt), FFirstStepped(FirstStepped) {}
+    ~TSqliteResult() override { sqlite3_finalize(FStmt); }
+
+    int ColumnCount() const override { return sqlite3_column_count(FStmt); }
+    std::string ColumnName(int Column) const override {
+        const char* N = sqlite3_column_name(FStmt, Column);
+        return N ? N : "";
+    }
+    TColumnType ColumnType(int Column) const override {
+        if (const char* Decl = sqlite3_column_decltype(FStmt, Column)) {
+            return FieldTypeOfDeclared(Decl);
+        }
+        // An expression: the class of its first value decides.
+        return FieldTypeOfValueClass(FFirstStepped ? sqlite3_column_type(FStmt, Column)
+                                                   : SQLITE_NULL);
+    }
+    void LoadRows(TRecordStore& Store, const std::vector<TFieldType>& Types,
+                  const std::vector<int>& ResultColumns, const std::string& Context) override;
+
+  private:
+    sqlite3_stmt* FStmt;
+    bool FFirstStepped;
+};
+
+void TSqliteResult::LoadRows(TRecordStore& Store, const std::vector<TFieldType>& Types,
+                             const std::vector<int>& ResultColumns, const std::string& Context) {
+    sqlite3_stmt* Stmt = FStmt;
+    std::vector<TColumnLoad> Loads(Store.ColumnCount());
+    for (size_t C = 0; C < Loads.size(); ++C) {
+        TColumnLoad& L = Loads[C];
+        L.Result = C < ResultColumns.size() ? ResultColumns[C] : -1;
+        L.Type = Types[C];
+        L.Class = Store.Column(C).Class;
+        L.TextForm =
+            L.Type == ftDate || L.Type == ftTime || L.Type == ftDateTime || L.Type == ftBoolean;
+    }
+    int Rc = FFirstStepped ? SQLITE_ROW : sqlite3_step(Stmt);
+    FFirstStepped = false;
+    for (; Rc == SQLITE_ROW; Rc = sqlite3_step(Stmt)) {
+        const size_t Row = Store.InsertRow(Store.RowCount()); // a row of nulls
+        for (size_t C = 0; C < Loads.size(); ++C) {
+            const TColumnLoad& L = Loads[C];
+            if (L.Result < 0) {
+                continue;
+            }
+            const int Kind = sqlite3_column_type(Stmt, L.Result);
+            if (Kind == SQLITE_NULL) {
+                continue;
+            }
+            TColumn& Col = Store.Column(C);
+            // The common cases go straight into the column's vector; the rest are converted.
+            if (L.Class == TStorageClass::scFloat &&
+                (Kind == SQLITE_FLOAT || Kind == SQLITE_INTEGER)) {
+                Col.Floats[Row] = sqlite3_column_double(Stmt, L.Result);
+                Col.Nulls[Row] = 0;
+                continue;
+            }
+            if (L.Class == TStorageClass::scInteger && Kind == SQLITE_INTEGER &&
+                L.Type != ftBoolean && !L.TextForm) {
+                Col.Ints[Row] = sqlite3_column_int64(Stmt, L.Result);
+                Col.Nulls[Row] = 0;
+                continue;
+            }
+            if (L.TextForm && L.Type != ftBoolean && Kind == SQLITE_TEXT) {
+                // Dates and times stored as text, the usual form: read straight into the column.
+                const std::string_view Text(
+                    reinterpret_cast<const char*>(sqlite3_column_text(Stmt, L.Result)),
+                    size_t(sqlite3_column_bytes(Stmt, L.Result)));
+                int64_t V = 0;
+                if (L.Type == ftDateTime ? ReadSqlDateTime(Text, V)
+                    : L.Type == ftDate   ? ReadSqlDate(Text, V)
+                                         : ReadSqlTime(Text, V)) {
+                    Col.Ints[Row] = V;
+                    Col.Nulls[Row] = 0;
+                    continue;
+                }
+            }
+            if (L.Class == TStorageClass::scText && (Kind == SQLITE_TEXT || Kind == SQLITE_BLOB)) {
+                const char* Data =
+                    Kind == SQLITE_TEXT
+                        ? reinterpret_cast<const char*>(sqlite3_column_text(Stmt, L.Result))
+                        : static_cast<const char*>(sqlite3_column_blob(Stmt, L.Result));
+                const int Bytes = sqlite3_column_bytes(Stmt, L.Result);
+                if (Bytes > 0) {
+                    Col.Texts[Row].assign(Data, static_cast<size_t>(Bytes));
+                    Col.Nulls[Row] = 0;
+                }
+                continue;
+            }
+            TValue V;
+            std::string Text;
+            switch (Kind) {
+            case SQLITE_INTEGER:
+                V = StoreValueOfInteger(L.Type, sqlite3_column_int64(Stmt, L.Result));
+                break;
+            case SQLITE_FLOAT:
+                V = StoreValueOfFloat(L.Type, sqlite3_column_double(Stmt, L.Result));
+                break;
+            default: {
+                const char* Data =
+                    reinterpret_cast<const char*>(sqlite3_column_text(Stmt, L.Result));
+                const int Bytes = sqlite3_column_bytes(Stmt, L.Result);
+                Text.assign(Data ? Data : "", size_t(Bytes));
+                V = StoreValueOfText(L.Type, Text);
+                break;
+            }
+            }
+            if (IsNullValue(V) && (Kind != SQLITE_TEXT || !Text.empty())) {
+                if (Text.empty()) {
+                    Text = reinterpret_cast<const char*>(sqlite3_column_text(Stmt, L.Result));
+                }
+                RaiseUnreadableValue(Context, sqlite3_column_name(Stmt, L.Result), Row + 1, Text,
+                                     L.Type);
+            }
+            if (!IsNullValue(V)) {
+                Store.Set(Row, C, V);
+            }
+        }
+    }
+    if (Rc != SQLITE_DONE) {
+        RaiseSqlite(sqlite3_db_handle(Stmt), Context);
+    }
+}
+
+// The file of an SQLite database name, which may be a file: URI.
+std::string FileOf(const std::string& DatabaseName) {
+    if (DatabaseName.rfind("file:", 0) == 0) {
+        return QUrl(QString::fromStdString(DatabaseName)).toLocalFile().toStdString();
+    }
+    return DatabaseName;
+}
+
+} // namespace
+
+std::vector<TCatalogObject> TSqliteEngine::Tables(QSqlDatabase& Db) const {
+    std::vector<TCatalogObject> Result;
+    for (const auto& Row : CatalogRows(Db,
+                                       "SELECT name, type FROM sqlite_master WHERE type IN "
+                                       "('table', 'view') AND name NOT LIKE 'sqlite\\_%' "
+                                       "ESCAPE '\\' ORDER BY name",
+                                       {})) {
+        Result.push_back({Row[0].toString().toStdString(),
+                          Row[1].toString() == QLatin1String("view") ? ckView : ckTable});
+    }
+    return Result;
+}
+
+TCatalogTable TSqliteEngine::Table(QSqlDatabase& Db, const std::string& Name) const {
+    TCatalogTable T;
+    const QString N = QString::fromStdString(Name);
+    const auto Kind = CatalogRows(
+        Db, "SELECT type FROM sqlite_master WHERE type IN ('table', 'view') AND name = ?1 "
+            "COLLATE NOCASE",
+        {N});
+    if (Kind.empty()) {
+        return T;
+    }
+    T.Exists = true;
+    T.Kind = Kind[0][0].toString() == QLatin1String("view") ? ckView : ckTable;
+    T.SqlName = QuoteIdentifier(Name);
+    for (const auto& Row : CatalogRows(
+             Db, "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1)", {N})) {
+        TCatalogColumn C;
+        C.Name = Row[0].toString().toStdString();
+        C.DeclaredType = Row[1].toString().toStdString();
+        C.Type = FieldTypeOfDeclared(C.DeclaredType);
+        C.NotNull = Row[2].toInt() != 0;
+        C.AutoValue = C.Type.DataType == ftAutoInc;
+        C.KeyPosition = Row[3].toInt();
+        T.Columns.push_back(std::move(C));
+    }
+    return T;
+}
+
+std::vector<TCatalogForeignKey> TSqliteEngine::ForeignKeys(QSqlDatabase& Db,
+                                                           const std::string& Table) const {
+    std::vector<TCatalogForeignKey> Keys;
+    int Id = -1;
+    for (const auto& Row : CatalogRows(Db,
+                                       "SELECT id, \"table\", \"from\", \"to\" FROM "
+                                       "pragma_foreign_key_list(?1) ORDER BY id, seq",
+                                       {QString::fromStdString(Table)})) {
+        if (Row[0].toInt() != Id) {
+            Id = Row[0].toInt();
+            Keys.push_back({});
+            Keys.back().ReferencedTable = Row[1].toString().toStdString();
+        }
+        Keys.back().Columns.push_back(Row[2].toString().toStdString());
+        Keys.back().ReferencedColumns.push_back(Row[3].isNull() ? std::string()
+                                                                : Row[3].toString().toStdString());
+    }
+    // A key that names no referenced columns refers to the other table's primary key.
+    for (TCatalogForeignKey& K : Keys) {
+        if (K.ReferencedColumns.empty() || !K.ReferencedColumns[0].empty()) {
+            continue;
+        }
+        const std::vector<std::string> Pk = this->Table(Db, K.ReferencedTable).KeyColumns();
+        for (size_t I = 0; I < K.ReferencedColumns.size() && I < Pk.size(); ++I) {
+            K.ReferencedColumns[I] = Pk[I];
+        }
+    }
+    return Keys;
+}
+
+std::unique_ptr<TEngineResult> TSqliteEngine::OpenResult(QSqlDatabase& Db, const TAliasDef& Def,
+                                                         const std::string& Sql) const {
+    sqlite3* H = Def.DirectReads ? NativeHandle(Db) : nullptr;
+    if (H == nullptr) {
+        return nullptr;
+    }
+    sqlite3_stmt* S = nullptr;
+    const char* Tail = nullptr;
+    if (sqlite3_prepare_v2(H, Sql.c_str(), int(Sql.size()), &S, &Tail) != SQLITE_OK) {
+        sqlite3_finalize(S);
+        RaiseSqlite(H, "Invalid SQL statement");
+    }
+    if (S == nullptr || sqlite3_column_count(S) == 0) {
+        sqlite3_finalize(S);
+        throw EDatabaseError("The SQL statement returns no result set");
+    }
+    if (!sqlite3_stmt_readonly(S)) {
+        sqlite3_finalize(S);
+        throw EDatabaseError("The SQL statement of a query must not change the database");
+    }
+    // The first row is stepped here: an expression column's type comes from its first value.
+    const int Rc = sqlite3_step(S);
+    if (Rc != SQLITE_ROW && Rc != SQLITE_DONE) {
+        const std::string Msg = sqlite3_errmsg(H);
+        sqlite3_finalize(S);
+        throw EDatabaseError("Cannot run the SQL statement: " + Msg);
+    }
+    return std::make_unique<TSqliteResult>(S, Rc == SQLITE_ROW);
+}
+
+long long TSqliteEngine::RowCountHint(QSqlDatabase& Db, const std::string& SqlTableName) const {
+    // SQLite counts through the smallest index, far faster than the load itself.
+    sqlite3* H = NativeHandle(Db);
+    if (H == nullptr) {
+        return -1;
+    }
+    sqlite3_stmt* S = nullptr;
+    long long Count = -1;
+    if (sqlite3_prepare_v2(H, ("SELECT count(*) FROM " + SqlTableName).c_str(), -1, &S,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_step(S) == SQLITE_ROW) {
+        Count = sqlite3_column_int64(S, 0);
+    }
+    sqlite3_finalize(S);
+    return Count;
+}
+
+std::string TSqliteEngine::SameValueCondition(const std::string& QuotedColumn, TFieldType Type,
+                                              const TValue& Value,
+                                              std::vector<QVariant>& Params) const {
+    if (!IsNullValue(Value) && (Type == ftDate || Type == ftDateTime || Type == ftTime)) {
+        // SQLite keeps dates as text, and '2024-01-09' is the same day as '2024-01-09 00:00:00':
+        // both sides go through SQLite's own calendar.
+        const char* Fn = Type == ftDate ? "date" : Type == ftTime ? "time" : "datetime";
+        Params.push_back(Parameter(Type, Value));
+        return std::string(Fn) + "(" + QuotedColumn + ") = " + Fn + "(?)";
+    }
+    return TEngine::SameValueCondition(QuotedColumn, Type, Value, Params);
+}
+
+std::string TSqliteEngine::Refusal(const std::string& EngineText, const std::string& Table,
+                                   const std::string& Alias, const TAliasDef& Def) const {
+    const std::string File = FileOf(Def.DatabaseName);
+    const QFileInfo Info(QString::fromStdString(File));
+    std::string What;
+    if (!Info.exists()) {
+        What = "the database file was deleted or moved";
+    } else if (EngineText.find("readonly") != std::string::npos ||
+               EngineText.find("read-only") != std::string::npos) {
+        What = Info.isWritable() && QFileInfo(Info.absolutePath()).isWritable()
+                   ? "the database was opened read-only"
+                   : "the database file or its folder is read-only";
+    } else if (EngineText.find("locked") != std::string::npos ||
+               EngineText.find("busy") != std::string::npos) {
+        What = "another program holds a lock on the database file";
+        if (Def.BusyTimeout >= 0) {
+            What += " (waited " + std::to_string(Def.BusyTimeout) + " ms)";
+        }
+    }
+    std::string Msg = (Table.empty() ? std::string() : "table '" + Table + "' of ") +
+                      "database '" + Alias + "' (file " + File + ")";
+    if (!What.empty()) {
+        Msg += ": " + What;
+    }
+    return Msg + ": " + EngineText;
+}

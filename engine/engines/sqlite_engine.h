@@ -1,0 +1,22 @@
+// The SQLite engine: catalog from the pragmas, reads through the sqlite3 handle behind Qt SQL's
+// driver, and SQLite's refusals in plain words (read-only, deleted or locked file).
+#pragma once
+
+#include "engine.h"
+
+class TSqliteEngine : public TEngine {
+  public:
+    const char* Name() const override { return "SQLite"; }
+    std::vector<TCatalogObject> Tables(QSqlDatabase& Db) const override;
+    TCatalogTable Table(QSqlDatabase& Db, const std::string& Name) const override;
+    std::vector<TCatalogForeignKey> ForeignKeys(QSqlDatabase& Db,
+                                                const std::string& Table) const override;
+    std::unique_ptr<TEngineResult> OpenResult(QSqlDatabase& Db, const TAliasDef& Def,
+                                              const std::string& Sql) const override;
+    long long RowCountHint(QSqlDatabase& Db, const std::string& SqlTableName) const override;
+    std::string SameValueCondition(const std::string& QuotedColumn, TFieldType Type,
+                                   const TValue& Value,
+                                   std::vector<QVariant>& Params) const override;
+    std::string Refusal(const std::string& EngineText, const std::string& Table,
+                        const std::string& Alias, const TAliasDef& Def) const override;
+};
