@@ -430,7 +430,8 @@ std::string TPostgresEngine::Refusal(const std::string& EngineText, const std::s
                                      const std::string& Alias, const TAliasDef& Def) const {
     std::string Server = Def.HostName.empty() ? std::string("local socket") : Def.HostName;
     if (Def.Port >= 0) {
-        Server += ":" + std::to_string(Def.Port);
+        Server += ':';
+        Server += std::to_string(Def.Port);
     }
     std::string Msg = (Table.empty() ? std::string() : "table '" + Table + "' of ") +
                       "database '" + Alias + "' (PostgreSQL server " + Server + ", database " +
