@@ -1,5 +1,7 @@
-// Filter speed: our compiled filter over a million order rows in a record store, beside SQLite
-// counting the same rows of the same data with the equivalent WHERE, in the same run.
+// Filter speed: our compiled filters over a million order rows in a record store, beside SQLite
+// counting the same rows of the same data with the equivalent WHERE, in the same run: the
+// three-condition filter on few-valued columns, and leading-part filters on customer names
+// (nearly every one distinct), with ASCII and with non-ASCII letters folded.
 #include "data_set.h"
 #include "filter.h"
 #include "record_store.h"
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +25,12 @@ constexpr size_t RowCount = 1000000;
 
 const char* const PaymentMethods[] = {"Credit", "Cash", "Check", "Visa", "AmEx", "MC", "COD"};
 const char* const ShipVias[] = {"UPS", "US Mail", "Fed Ex", "DHL", "Emery"};
+// Customer names are a surname, a trade and a number; some surnames have letters beyond ASCII,
+// in more than one letter case.
+const char* const Surnames[] = {"Martin",  "MARTINEZ", "Müller", "MÜLLER", "Émile",  "Østergård",
+                                "Nguyen",  "Smith",    "García", "Kowalski", "O'Brien", "Mariner",
+                                "Schäfer", "Dubois",   "Rossi",  "Yamada",   "Ivanov",  "Marquez"};
+const char* const Trades[] = {"Diving", "Dive Shop", "Sports", "Marine", "Outfitters", "Supply"};
 
 // The orders table: field name, type, store column.
 struct TBenchField {
@@ -31,17 +40,32 @@ struct TBenchField {
 const TBenchField OrderFields[] = {
     {"OrderNo", ftFloat},        {"CustNo", ftFloat},   {"SaleDate", ftDateTime},
     {"PaymentMethod", ftString}, {"ShipVIA", ftString}, {"ItemsTotal", ftCurrency},
-    {"AmountPaid", ftCurrency},  {"EmpNo", ftInteger},
+    {"AmountPaid", ftCurrency},  {"EmpNo", ftInteger},  {"Customer", ftString},
 };
 constexpr size_t FieldCount = sizeof OrderFields / sizeof OrderFields[0];
 
-const char* const OurFilter = "([ItemsTotal] >= 1000 AND [ItemsTotal] <= 5000) AND "
-                              "([PaymentMethod] = 'visa') AND ([ShipVIA] = 'U*')";
-const TFilterOptions OurOptions{foCaseInsensitive};
-// LIKE is case-insensitive in SQLite, as our partial compare is under foCaseInsensitive.
-const char* const SqliteQuery =
-    "SELECT count(*) FROM orders WHERE ItemsTotal BETWEEN 1000 AND 5000 "
-    "AND PaymentMethod = 'visa' COLLATE NOCASE AND ShipVIA LIKE 'U%'";
+// One filter, as we write it and as SQLite does.
+struct TBenchFilter {
+    const char* Name;
+    const char* Ours;
+    TFilterOptions Options;
+    const char* Sqlite;
+};
+// LIKE is case-insensitive in SQLite for ASCII letters, as our partial compare is under
+// foCaseInsensitive; beyond ASCII it folds nothing, so the non-ASCII filter lists the letter
+// cases that the generated names hold.
+const TBenchFilter Filters[] = {
+    {"orders", "([ItemsTotal] >= 1000 AND [ItemsTotal] <= 5000) AND "
+               "([PaymentMethod] = 'visa') AND ([ShipVIA] = 'U*')",
+     {foCaseInsensitive},
+     "SELECT count(*) FROM orders WHERE ItemsTotal BETWEEN 1000 AND 5000 "
+     "AND PaymentMethod = 'visa' COLLATE NOCASE AND ShipVIA LIKE 'U%'"},
+    {"names", "[Customer] = 'mar*'", {foCaseInsensitive},
+     "SELECT count(*) FROM orders WHERE Customer LIKE 'mar%'"},
+    {"names beyond ASCII", "[Customer] = 'müller*'", {foCaseInsensitive},
+     "SELECT count(*) FROM orders WHERE Customer LIKE 'müller%' OR Customer LIKE 'mÜller%'"},
+};
+constexpr size_t FilterCount = sizeof Filters / sizeof Filters[0];
 
 // A deterministic generator, so that every run filters the same rows.
 struct TRandom {
@@ -78,12 +102,12 @@ TOrders& Orders() {
         Check(sqlite3_exec(R->Db,
                            "CREATE TABLE orders (OrderNo REAL, CustNo REAL, SaleDate INTEGER, "
                            "PaymentMethod TEXT, ShipVIA TEXT, ItemsTotal REAL, AmountPaid REAL, "
-                           "EmpNo INTEGER)",
+                           "EmpNo INTEGER, Customer TEXT)",
                            nullptr, nullptr, nullptr),
               R->Db, "create");
         Check(sqlite3_exec(R->Db, "BEGIN", nullptr, nullptr, nullptr), R->Db, "begin");
         sqlite3_stmt* Ins = nullptr;
-        Check(sqlite3_prepare_v2(R->Db, "INSERT INTO orders VALUES (?,?,?,?,?,?,?,?)", -1, &Ins,
+        Check(sqlite3_prepare_v2(R->Db, "INSERT INTO orders VALUES (?,?,?,?,?,?,?,?,?)", -1, &Ins,
                                  nullptr),
               R->Db, "prepare insert");
         TRandom Rng;
@@ -103,6 +127,8 @@ TOrders& Orders() {
             }
             V[6] = double(Rng.Next() % 1000000) / 100;
             V[7] = int64_t(1 + Rng.Next() % 50);
+            V[8] = std::string(Surnames[Rng.Next() % std::size(Surnames)]) + " " + Trades[Rng.Next() % std::size(Trades)] + " " +
+                   std::to_string(Rng.Next() % 100000);
             R->Store.InsertRow(Row);
             for (size_t C = 0; C < FieldCount; ++C) {
                 R->Store.Set(Row, C, V[C]);
@@ -137,17 +163,17 @@ std::optional<TFilterColumn> Resolve(const std::string& Name) {
     return std::nullopt;
 }
 
-size_t OursCount() {
-    auto F = TCompiledFilter::Compile(OurFilter, OurOptions, Resolve);
+size_t OursCount(const TBenchFilter& B) {
+    auto F = TCompiledFilter::Compile(B.Ours, B.Options, Resolve);
     std::vector<uint32_t> Rows;
     F->SelectRows(Orders().Store, Rows);
     return Rows.size();
 }
 
-size_t SqliteCount() {
+size_t SqliteCount(const TBenchFilter& B) {
     sqlite3* Db = Orders().Db;
     sqlite3_stmt* Q = nullptr;
-    Check(sqlite3_prepare_v2(Db, SqliteQuery, -1, &Q, nullptr), Db, "prepare query");
+    Check(sqlite3_prepare_v2(Db, B.Sqlite, -1, &Q, nullptr), Db, "prepare query");
     Check(sqlite3_step(Q), Db, "query");
     const size_t N = size_t(sqlite3_column_int64(Q, 0));
     sqlite3_finalize(Q);
@@ -170,7 +196,7 @@ TBenchOrders& OrdersDataSet() {
     static TBenchOrders* D = [] {
         auto* R = new TBenchOrders;
         R->Open();
-        R->SetFilterOptions(OurOptions);
+        R->SetFilterOptions(Filters[0].Options);
         R->SetFiltered(true);
         return R;
     }();
@@ -179,47 +205,55 @@ TBenchOrders& OrdersDataSet() {
 
 // Through the dataset: assigning Filter parses, binds, compiles and selects the visible rows.
 // The text alternates with a trailing blank so that each assignment is a change.
-size_t DataSetCount() {
+size_t DataSetCount(const TBenchFilter& B) {
     static bool Odd = false;
     Odd = !Odd;
     TBenchOrders& D = OrdersDataSet();
-    D.SetFilter(Odd ? std::string(OurFilter) : std::string(OurFilter) + " ");
+    D.SetFilter(Odd ? std::string(B.Ours) : std::string(B.Ours) + " ");
     return size_t(D.RecordCount());
 }
 
-// Fastest iteration of each side, in milliseconds, for the summary line.
-double BestOurs = 1e30;
-double BestSqlite = 1e30;
-double BestDataSet = 1e30;
+// Fastest iteration of each side per filter, in milliseconds, for the summary lines.
+struct TBest {
+    double Ours = 1e30;
+    double Sqlite = 1e30;
+    double DataSet = 1e30;
+};
+TBest Best[FilterCount];
 
-template <size_t (*Count)()> void Measure(benchmark::State& State, double& Best) {
+void Measure(benchmark::State& State, size_t (*Count)(const TBenchFilter&), const TBenchFilter& B,
+             double& Fastest) {
     size_t N = 0;
     for (auto _ : State) {
         const auto T0 = std::chrono::steady_clock::now();
-        N = Count();
+        N = Count(B);
         const auto T1 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(N);
-        Best = std::min(Best, std::chrono::duration<double, std::milli>(T1 - T0).count());
+        Fastest = std::min(Fastest, std::chrono::duration<double, std::milli>(T1 - T0).count());
     }
     State.counters["matches"] = double(N);
     State.SetItemsProcessed(int64_t(State.iterations()) * int64_t(RowCount));
 }
 
-void BM_FilterOurs(benchmark::State& State) {
-    Measure<OursCount>(State, BestOurs);
+void Register() {
+    for (size_t I = 0; I < FilterCount; ++I) {
+        const TBenchFilter& B = Filters[I];
+        const std::string Name = std::string("Filter/") + B.Name;
+        benchmark::RegisterBenchmark((Name + "/ours").c_str(), [I, &B](benchmark::State& S) {
+            Measure(S, OursCount, B, Best[I].Ours);
+        })->Unit(benchmark::kMillisecond);
+        // The dataset path is the same evaluator with the parse and the row list on top; the
+        // first filter shows that cost.
+        if (I == 0) {
+            benchmark::RegisterBenchmark((Name + "/dataset").c_str(), [I, &B](benchmark::State& S) {
+                Measure(S, DataSetCount, B, Best[I].DataSet);
+            })->Unit(benchmark::kMillisecond);
+        }
+        benchmark::RegisterBenchmark((Name + "/sqlite").c_str(), [I, &B](benchmark::State& S) {
+            Measure(S, SqliteCount, B, Best[I].Sqlite);
+        })->Unit(benchmark::kMillisecond);
+    }
 }
-
-void BM_FilterSqlite(benchmark::State& State) {
-    Measure<SqliteCount>(State, BestSqlite);
-}
-
-void BM_FilterDataSet(benchmark::State& State) {
-    Measure<DataSetCount>(State, BestDataSet);
-}
-
-BENCHMARK(BM_FilterOurs)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FilterDataSet)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FilterSqlite)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -229,25 +263,35 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Both sides must count the same rows, or the comparison means nothing.
-    const size_t Ours = OursCount();
-    const size_t Theirs = SqliteCount();
-    const size_t Visible = DataSetCount();
-    std::printf("filter: %zu rows, ours counts %zu, the dataset shows %zu, sqlite counts %zu\n",
-                RowCount, Ours, Visible, Theirs);
-    if (Ours != Theirs || Visible != Theirs || Ours == 0) {
-        std::fprintf(stderr, "filter: the counts differ (or are zero); the filters are not "
-                             "equivalent\n");
-        return 1;
+    for (size_t I = 0; I < FilterCount; ++I) {
+        const TBenchFilter& B = Filters[I];
+        const size_t Ours = OursCount(B);
+        const size_t Theirs = SqliteCount(B);
+        const size_t Visible = I == 0 ? DataSetCount(B) : Ours;
+        std::printf("filter %s: %zu rows, ours counts %zu, the dataset shows %zu, sqlite counts "
+                    "%zu\n",
+                    B.Name, RowCount, Ours, Visible, Theirs);
+        if (Ours != Theirs || Visible != Theirs || Ours == 0) {
+            std::fprintf(stderr, "filter %s: the counts differ (or are zero); the filters are not "
+                                 "equivalent\n",
+                         B.Name);
+            return 1;
+        }
     }
+    Register();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (BestOurs < 1e30 && BestSqlite < 1e30) {
-        std::printf("filter: ours %.2f ms, sqlite %.2f ms, ratio %.3f (best iteration each)\n",
-                    BestOurs, BestSqlite, BestOurs / BestSqlite);
-    }
-    if (BestDataSet < 1e30 && BestSqlite < 1e30) {
-        std::printf("filter through TDataSet.SetFilter: ours %.2f ms, sqlite %.2f ms, ratio %.3f\n",
-                    BestDataSet, BestSqlite, BestDataSet / BestSqlite);
+    for (size_t I = 0; I < FilterCount; ++I) {
+        const TBest& T = Best[I];
+        if (T.Ours < 1e30 && T.Sqlite < 1e30) {
+            std::printf("filter %s: ours %.2f ms, sqlite %.2f ms, ratio %.3f (best iteration each)\n",
+                        Filters[I].Name, T.Ours, T.Sqlite, T.Ours / T.Sqlite);
+        }
+        if (T.DataSet < 1e30 && T.Sqlite < 1e30) {
+            std::printf("filter %s through TDataSet.SetFilter: ours %.2f ms, sqlite %.2f ms, ratio "
+                        "%.3f\n",
+                        Filters[I].Name, T.DataSet, T.Sqlite, T.DataSet / T.Sqlite);
+        }
     }
     return 0;
 }

@@ -33,10 +33,12 @@ enum TFieldKind : uint8_t { fkData, fkCalculated, fkLookup };
 
 enum TDataSetState : uint8_t { dsInactive, dsBrowse, dsEdit, dsInsert };
 
-enum TFilterOption : uint8_t { foCaseInsensitive, foNoPartialCompare };
+// foAccentInsensitive: = and <> on text (partial compare included) ignore accents and other
+// nonspacing marks, as foCaseInsensitive ignores letter case; the two combine.
+enum TFilterOption : uint8_t { foCaseInsensitive, foNoPartialCompare, foAccentInsensitive };
 
 // Set of TFilterOption, bit n for ordinal n.
-using TFilterOptions = TSmallSet<TFilterOption, uint8_t, 2>;
+using TFilterOptions = TSmallSet<TFilterOption, uint8_t, 3>;
 
 // How each field type is stored: integers (also Booleans, dates as days since 1970-01-01,
 // times as seconds since midnight, date-times as seconds since 1970-01-01 00:00:00),

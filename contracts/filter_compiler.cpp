@@ -182,17 +182,21 @@ class TFilterBinder {
         return BindText(F, Op, Const.Text);
     }
 
+    TFilterFold Fold() const {
+        return FilterFoldOf(FOptions.Contains(foCaseInsensitive),
+                            FOptions.Contains(foAccentInsensitive));
+    }
+
     TFilterEvalPtr BindText(const TFilterColumn& F, TFilterCompareOp Op, const std::string& Text) {
         const bool Equality = Op == fcEqual || Op == fcNotEqual;
-        const bool Caseless = FOptions.Contains(foCaseInsensitive);
         if (!Equality) {
-            return MakeFilterTextCompare(F.StoreColumn, Op, tmExact, Text);
+            return MakeFilterTextCompare(F.StoreColumn, Op, false, ffNone, Text);
         }
         if (!FOptions.Contains(foNoPartialCompare) && Text.size() >= 2 && Text.back() == '*') {
-            return MakeFilterTextCompare(F.StoreColumn, Op, Caseless ? tmCaselessPrefix : tmPrefix,
-                                         Text.substr(0, Text.size() - 1));
+            return MakeFilterTextCompare(F.StoreColumn, Op, true, Fold(),
+                                         std::string_view(Text).substr(0, Text.size() - 1));
         }
-        return MakeFilterTextCompare(F.StoreColumn, Op, Caseless ? tmCaseless : tmExact, Text);
+        return MakeFilterTextCompare(F.StoreColumn, Op, false, Fold(), Text);
     }
 
     TFilterEvalPtr BindFields(const TFilterNode& Node) {
@@ -206,8 +210,7 @@ class TFilterBinder {
                  Node.OpPosition);
         }
         if (FA == tfText) {
-            return MakeFilterTextFieldCompare(A.StoreColumn, B.StoreColumn, Node.Op,
-                                              FOptions.Contains(foCaseInsensitive));
+            return MakeFilterTextFieldCompare(A.StoreColumn, B.StoreColumn, Node.Op, Fold());
         }
         // A date counts days, a date-time seconds.
         const bool Seconds = A.DataType == ftDateTime || B.DataType == ftDateTime;

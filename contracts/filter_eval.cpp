@@ -2,6 +2,8 @@
 // inner loops compare plain values with no call or branch on the operator per row.
 #include "filter_eval.h"
 
+#include "filter_text_match.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -23,46 +25,6 @@ template <TFilterCompareOp Op, class T> inline bool Holds(const T& A, const T& B
     } else {
         return A >= B;
     }
-}
-
-// ASCII letter case folding; other bytes, including every byte of a multi-byte UTF-8
-// character, stay as they are.
-constexpr std::array<uint8_t, 256> MakeFoldTable() {
-    std::array<uint8_t, 256> T{};
-    for (int I = 0; I < 256; ++I) {
-        T[I] = uint8_t(I >= 'A' && I <= 'Z' ? I - 'A' + 'a' : I);
-    }
-    return T;
-}
-constexpr std::array<uint8_t, 256> Fold = MakeFoldTable();
-
-// A equals the already folded B over N bytes, letter case ignored in A.
-inline bool EqualFolded(const char* A, const char* FoldedB, size_t N) {
-    for (size_t I = 0; I < N; ++I) {
-        if (Fold[uint8_t(A[I])] != uint8_t(FoldedB[I])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-inline bool EqualCaseless(std::string_view A, std::string_view B) {
-    if (A.size() != B.size()) {
-        return false;
-    }
-    for (size_t I = 0; I < A.size(); ++I) {
-        if (Fold[uint8_t(A[I])] != Fold[uint8_t(B[I])]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::string FoldText(std::string S) {
-    for (char& C : S) {
-        C = char(Fold[uint8_t(C)]);
-    }
-    return S;
 }
 
 void CheckColumn(const TRecordStore& Store, int Column, TStorageClass Class) {
@@ -206,51 +168,20 @@ template <TFilterCompareOp Op, class T> struct TNumberSpec {
     }
 };
 
-// Eight bytes with their ASCII capital letters made small, all at once: a byte's high bit
-// is set in Upper exactly when it is one of 'A'..'Z'.
-inline uint64_t FoldWord(uint64_t W) {
-    constexpr uint64_t Ones = 0x0101010101010101ull;
-    const uint64_t Low7 = W & (0x7F * Ones);
-    const uint64_t AtLeastA = Low7 + (0x80 - 'A') * Ones;
-    const uint64_t AboveZ = Low7 + (0x80 - 'Z' - 1) * Ones;
-    const uint64_t Upper = AtLeastA & ~AboveZ & ~W & (0x80 * Ones);
-    return W | (Upper >> 2);
-}
-
-template <TFilterCompareOp Op, TFilterTextMatch Match> struct TTextSpec {
+template <TFilterCompareOp Op, bool Prefix, TFilterFold Fold> struct TTextSpec {
     static constexpr bool Cheap = false;
     static constexpr int CostPerRow = 4;
-    static constexpr bool Caseless = Match == tmCaseless || Match == tmCaselessPrefix;
-    static constexpr bool Prefix = Match == tmPrefix || Match == tmCaselessPrefix;
     static constexpr bool Ordering = Op != fcEqual && Op != fcNotEqual;
     int Column;
-    std::string Constant; // folded for the caseless matches
-    // A constant of up to eight bytes is also held as a word, compared with one load from
-    // the value instead of a byte loop or a call to memcmp.
-    uint64_t Word = 0;
-    uint64_t Keep = 0; // the constant's bytes within Word
-    bool Short = false;
+    TTextConstant Constant;
 
-    TTextSpec(int AColumn, std::string AConstant)
-        : Column(AColumn), Constant(std::move(AConstant)), Short(Constant.size() <= 8) {
-        if (Short) {
-            unsigned char Bytes[8] = {};
-            std::memcpy(Bytes, Constant.data(), Constant.size());
-            std::memcpy(&Word, Bytes, 8);
-            std::memset(Bytes, 0, 8);
-            std::memset(Bytes, 0xFF, Constant.size());
-            std::memcpy(&Keep, Bytes, 8);
-        }
-    }
+    TTextSpec(int AColumn, std::string_view AConstant)
+        : Column(AColumn), Constant(AConstant, Fold) {}
 
     struct TView {
         const std::string* Texts;
         const uint8_t* Nulls;
-        const char* C;
-        size_t N;
-        uint64_t Word;
-        uint64_t Keep;
-        bool Short;
+        TTextKey K;
         void Prefetch(size_t I) const { __builtin_prefetch(&Texts[I]); }
         bool operator()(size_t I) const {
             if (Nulls[I]) {
@@ -258,42 +189,24 @@ template <TFilterCompareOp Op, TFilterTextMatch Match> struct TTextSpec {
             }
             const std::string& S = Texts[I];
             if constexpr (Ordering) {
-                return Holds<Op>(std::string_view(S).compare(std::string_view(C, N)), 0);
+                return Holds<Op>(std::string_view(S).compare(std::string_view(K.Data, K.N)), 0);
             } else {
-                const bool Length = Prefix ? S.size() >= N : S.size() == N;
-                bool Same;
                 // A string's buffer holds capacity() + 1 bytes, so eight bytes can be read
-                // when the capacity is at least 7; bytes past the value are masked off.
-                if (Short && S.capacity() >= 7) {
-                    uint64_t W;
-                    std::memcpy(&W, S.data(), 8);
-                    if constexpr (Caseless) {
-                        W = FoldWord(W);
-                    }
-                    Same = Length & (((W ^ Word) & Keep) == 0);
-                } else if constexpr (Caseless) {
-                    Same = Length && EqualFolded(S.data(), C, N);
-                } else {
-                    Same = Length && std::memcmp(S.data(), C, N) == 0;
-                }
+                // when the capacity is at least 7.
+                const bool Same =
+                    TextMatches<Prefix, Fold>(S.data(), S.size(), S.capacity() >= 7, K);
                 return Op == fcEqual ? Same : !Same;
             }
         }
     };
     TView Bind(const TRecordStore& S, size_t Begin) const {
         const TColumn& Col = S.Column(size_t(Column));
-        return {Col.Texts.data() + Begin,
-                Col.Nulls.data() + Begin,
-                Constant.data(),
-                Constant.size(),
-                Word,
-                Keep,
-                Short};
+        return {Col.Texts.data() + Begin, Col.Nulls.data() + Begin, Constant.Key()};
     }
     void Check(const TRecordStore& S) const { CheckColumn(S, Column, TStorageClass::scText); }
 };
 
-template <TFilterCompareOp Op, bool Caseless> struct TTextFieldSpec {
+template <TFilterCompareOp Op, TFilterFold Fold> struct TTextFieldSpec {
     static constexpr bool Cheap = false;
     static constexpr int CostPerRow = 6;
     int Left;
@@ -311,8 +224,8 @@ template <TFilterCompareOp Op, bool Caseless> struct TTextFieldSpec {
             if (LN[I] | RN[I]) {
                 return false;
             }
-            if constexpr (Caseless) {
-                const bool Same = EqualCaseless(L[I], R[I]);
+            if constexpr (Fold != ffNone) {
+                const bool Same = TextEqualFolded(L[I], R[I], Fold);
                 return Op == fcEqual ? Same : !Same;
             } else {
                 return Holds<Op>(std::string_view(L[I]).compare(R[I]), 0);
@@ -528,38 +441,48 @@ TFilterEvalPtr MakeFilterFloatCompare(int Column, TFilterCompareOp Op, double Co
     });
 }
 
-TFilterEvalPtr MakeFilterTextCompare(int Column, TFilterCompareOp Op, TFilterTextMatch Match,
-                                     std::string Constant) {
-    if (Match == tmCaseless || Match == tmCaselessPrefix) {
-        Constant = FoldText(std::move(Constant));
-    }
-    const bool Equal = Op == fcEqual;
-    switch (Match) {
-    case tmCaseless:
-        return Equal ? MakeLeaf(TTextSpec<fcEqual, tmCaseless>{Column, std::move(Constant)})
-                     : MakeLeaf(TTextSpec<fcNotEqual, tmCaseless>{Column, std::move(Constant)});
-    case tmPrefix:
-        return Equal ? MakeLeaf(TTextSpec<fcEqual, tmPrefix>{Column, std::move(Constant)})
-                     : MakeLeaf(TTextSpec<fcNotEqual, tmPrefix>{Column, std::move(Constant)});
-    case tmCaselessPrefix:
-        return Equal
-                   ? MakeLeaf(TTextSpec<fcEqual, tmCaselessPrefix>{Column, std::move(Constant)})
-                   : MakeLeaf(TTextSpec<fcNotEqual, tmCaselessPrefix>{Column, std::move(Constant)});
-    case tmExact:
+// Calls Make.template operator()<Fold>() with Fold as a compile-time constant.
+template <class F> TFilterEvalPtr WithFold(TFilterFold Fold, F&& Make) {
+    switch (Fold) {
+    case ffCase:
+        return Make.template operator()<ffCase>();
+    case ffAccents:
+        return Make.template operator()<ffAccents>();
+    case ffCaseAndAccents:
+        return Make.template operator()<ffCaseAndAccents>();
+    case ffNone:
         break;
     }
-    return WithOp(Op, [&]<TFilterCompareOp O>() {
-        return MakeLeaf(TTextSpec<O, tmExact>{Column, std::move(Constant)});
+    return Make.template operator()<ffNone>();
+}
+
+TFilterEvalPtr MakeFilterTextCompare(int Column, TFilterCompareOp Op, bool Prefix, TFilterFold Fold,
+                                     std::string_view Constant) {
+    if (Op != fcEqual && Op != fcNotEqual) {
+        return WithOp(Op, [&]<TFilterCompareOp O>() {
+            return MakeLeaf(TTextSpec<O, false, ffNone>{Column, Constant});
+        });
+    }
+    return WithFold(Fold, [&]<TFilterFold F>() {
+        if (Prefix) {
+            return Op == fcEqual ? MakeLeaf(TTextSpec<fcEqual, true, F>{Column, Constant})
+                                 : MakeLeaf(TTextSpec<fcNotEqual, true, F>{Column, Constant});
+        }
+        return Op == fcEqual ? MakeLeaf(TTextSpec<fcEqual, false, F>{Column, Constant})
+                             : MakeLeaf(TTextSpec<fcNotEqual, false, F>{Column, Constant});
     });
 }
 
-TFilterEvalPtr MakeFilterTextFieldCompare(int Left, int Right, TFilterCompareOp Op, bool Caseless) {
-    if (Caseless && (Op == fcEqual || Op == fcNotEqual)) {
-        return Op == fcEqual ? MakeLeaf(TTextFieldSpec<fcEqual, true>{Left, Right})
-                             : MakeLeaf(TTextFieldSpec<fcNotEqual, true>{Left, Right});
+TFilterEvalPtr MakeFilterTextFieldCompare(int Left, int Right, TFilterCompareOp Op,
+                                          TFilterFold Fold) {
+    if (Fold != ffNone && (Op == fcEqual || Op == fcNotEqual)) {
+        return WithFold(Fold, [&]<TFilterFold F>() {
+            return Op == fcEqual ? MakeLeaf(TTextFieldSpec<fcEqual, F>{Left, Right})
+                                 : MakeLeaf(TTextFieldSpec<fcNotEqual, F>{Left, Right});
+        });
     }
     return WithOp(Op, [&]<TFilterCompareOp O>() {
-        return MakeLeaf(TTextFieldSpec<O, false>{Left, Right});
+        return MakeLeaf(TTextFieldSpec<O, ffNone>{Left, Right});
     });
 }
 

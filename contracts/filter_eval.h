@@ -3,12 +3,14 @@
 #pragma once
 
 #include "filter_parser.h"
+#include "filter_text_match.h"
 #include "record_store.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Rows are tested in blocks of this many, so that a node's masks stay in the first-level cache.
@@ -37,26 +39,20 @@ class TFilterEval {
 
 using TFilterEvalPtr = std::unique_ptr<TFilterEval>;
 
-// How a text column is compared with a constant.
-enum TFilterTextMatch : uint8_t {
-    tmExact,         // = <> < > <= >= by character code
-    tmCaseless,      // = <> with ASCII letter case folded
-    tmPrefix,        // = <> on the leading characters
-    tmCaselessPrefix // = <> on the leading characters, letter case folded
-};
-
 // Holds where the column's value is null (WantNull) or where it is not.
 TFilterEvalPtr MakeFilterNullTest(int Column, bool WantNull);
 // Non-null integer-class values compared with Constant (value Op Constant).
 TFilterEvalPtr MakeFilterIntCompare(int Column, TFilterCompareOp Op, int64_t Constant);
 // Non-null float-class values compared with Constant.
 TFilterEvalPtr MakeFilterFloatCompare(int Column, TFilterCompareOp Op, double Constant);
-// Non-null text values compared with Constant; Op is fcEqual or fcNotEqual for every match
-// but tmExact. For a prefix match Constant is the text before the *.
-TFilterEvalPtr MakeFilterTextCompare(int Column, TFilterCompareOp Op, TFilterTextMatch Match,
-                                     std::string Constant);
-// Two text columns; Caseless only with = and <>.
-TFilterEvalPtr MakeFilterTextFieldCompare(int Left, int Right, TFilterCompareOp Op, bool Caseless);
+// Non-null text values compared with Constant. = and <> compare the whole value, or with
+// Prefix its leading part (Constant is then the text before the *), both under Fold; the
+// ordering operators compare by character code, with neither Prefix nor Fold.
+TFilterEvalPtr MakeFilterTextCompare(int Column, TFilterCompareOp Op, bool Prefix, TFilterFold Fold,
+                                     std::string_view Constant);
+// Two text columns; Fold only with = and <>.
+TFilterEvalPtr MakeFilterTextFieldCompare(int Left, int Right, TFilterCompareOp Op,
+                                          TFilterFold Fold);
 // Two number columns of any storage class, each value multiplied by its scale first (to compare
 // a date in days with a date-time in seconds).
 TFilterEvalPtr MakeFilterNumberFieldCompare(int Left, TStorageClass LeftClass, int64_t LeftScale,

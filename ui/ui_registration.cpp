@@ -309,6 +309,8 @@ void RegisterDataClasses() {
                     Options = Options + foCaseInsensitive;
                 } else if (M == "foNoPartialCompare") {
                     Options = Options + foNoPartialCompare;
+                } else if (M == "foAccentInsensitive") {
+                    Options = Options + foAccentInsensitive;
                 } else {
                     Refuse(V, "'" + M + "' is not a filter option");
                 }

@@ -80,8 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
                     // Characters beyond ASCII order by their code, after every ASCII letter.
                     TOptionCase{"[AltName] > 'Z'", None, {4, 7}},
                     TOptionCase{"[AltName] > 'u'", None, {7}},
-                    // Only ASCII letters fold; other characters must match as they are.
-                    TOptionCase{"[AltName] = 'übersee'", Caseless, {}},
+                    // Letters beyond ASCII fold by Unicode too.
+                    TOptionCase{"[AltName] = 'übersee'", None, {}},
+                    TOptionCase{"[AltName] = 'übersee'", Caseless, {7}},
                     TOptionCase{"[AltName] = 'ÜBERSEE'", Caseless, {7}},
                     TOptionCase{"[Company] = 'o''brien divers'", Caseless, {5}}));
 
