@@ -120,8 +120,10 @@ struct TDBNavigator::TPrivate {
         TDataSet* D = Link.Active() ? Link.DataSet() : nullptr;
         const bool Editing = D && (D->State() == dsEdit || D->State() == dsInsert);
         const bool CanModify = D && D->CanModify();
-        const bool Up = D && !D->Bof();
-        const bool Down = D && !D->Eof();
+        // The edges by the cursor's place, not only by Bof and Eof: a move that ends on the
+        // first or last record without trying to pass it leaves them unset.
+        const bool Up = D && !D->Bof() && D->RecNo() > 1;
+        const bool Down = D && !D->Eof() && D->RecNo() < D->RecordCount();
         const std::array<bool, ButtonCount> On = {Up,
                                                   Up,
                                                   Down,

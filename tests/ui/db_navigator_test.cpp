@@ -77,6 +77,41 @@ TEST_F(DbNavigatorTest, ButtonsFollowTheDataSetsState) {
     EXPECT_EQ(Enabled(), "0011000001"); // read-only: moving and refreshing only
 }
 
+TEST_F(DbNavigatorTest, TheEdgeButtonsAreOffWheneverTheCursorStandsAtThatEdge) {
+    ShowForm();
+    const QList<QToolButton*> B = Buttons();
+    struct TCase {
+        std::vector<TNavigateBtn> Clicks;
+        std::string Moves; // First, Prior, Next, Last enabled afterwards
+    };
+    const std::vector<TCase> Cases = {
+        {{nbLast, nbPrior, nbNext}, "1100"},         // back at the last record by Next
+        {{nbLast, nbPrior, nbNext, nbNext}, "1100"}, // a further Next is not offered
+        {{nbFirst, nbNext, nbPrior}, "0011"},        // back at the first by Prior
+        {{nbFirst, nbNext}, "1111"},
+        {{nbLast}, "1100"},
+        {{nbFirst}, "0011"},
+    };
+    for (const TCase& C : Cases) {
+        Orders->SetRecNo(2);
+        for (TNavigateBtn Click : C.Clicks) {
+            QTest::mouseClick(B[Click], Qt::LeftButton);
+        }
+        EXPECT_EQ(Enabled().substr(0, 4), C.Moves) << "after " << C.Clicks.size() << " clicks";
+    }
+    // However the cursor got there: by record number, as a grid moves it.
+    Orders->SetRecNo(3);
+    EXPECT_EQ(Enabled().substr(0, 4), "1100");
+    Orders->SetRecNo(1);
+    EXPECT_EQ(Enabled().substr(0, 4), "0011");
+    // One record is both edges.
+    Orders->Last();
+    Orders->Delete();
+    Orders->Last();
+    Orders->Delete();
+    EXPECT_EQ(Enabled().substr(0, 4), "0000");
+}
+
 TEST_F(DbNavigatorTest, ButtonsActOnTheDataSet) {
     ShowForm();
     const QList<QToolButton*> B = Buttons();
