@@ -469,8 +469,16 @@ void TWinControl::UpdateTabOrder() {
     std::vector<QWidget*> Chain;
     std::function<void(const TWinControl*)> Walk = [&](const TWinControl* Parent) {
         for (TWinControl* C : Parent->TabList()) {
-            if (C->Widget() && C->Widget()->focusPolicy() != Qt::NoFocus) {
-                Chain.push_back(C->Widget());
+            QWidget* W = C->Widget();
+            if (W && W->focusPolicy() != Qt::NoFocus) {
+                Chain.push_back(W);
+            } else if (W) {
+                // A container's own parts (a radio group's buttons) stand at its place.
+                for (QWidget* Part : W->findChildren<QWidget*>()) {
+                    if (Part->focusPolicy() != Qt::NoFocus && FromWidget(Part) == C) {
+                        Chain.push_back(Part);
+                    }
+                }
             }
             Walk(C);
         }

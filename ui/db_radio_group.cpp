@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 
 struct TDBRadioGroup::TPrivate {
+    explicit TPrivate(TDBRadioGroup* ASelf) : Self(ASelf) {}
+    TDBRadioGroup* Self;
     QGroupBox* Box = new QGroupBox;
     QVBoxLayout* Column = new QVBoxLayout(Box);
     QButtonGroup* Group = new QButtonGroup(Box);
@@ -35,6 +37,13 @@ struct TDBRadioGroup::TPrivate {
             Buttons[I]->setChecked(I == Index);
         }
         Group->setExclusive(true);
+        // Tab enters the group on its marked button (the first when none is) and leaves it
+        // from there; the arrow keys move among the buttons.
+        const int TabButton = Index >= 0 ? Index : 0;
+        for (int I = 0; I < int(Buttons.size()); ++I) {
+            Buttons[I]->setFocusPolicy(I == TabButton && Self->TabStop() ? Qt::StrongFocus
+                                                                          : Qt::ClickFocus);
+        }
     }
 
     void DataChange() {
@@ -65,11 +74,14 @@ struct TDBRadioGroup::TPrivate {
             Buttons.push_back(B);
         }
         DataChange();
+        if (TCustomForm* Form = Self->ParentForm()) {
+            Form->UpdateTabOrder(); // the new buttons take the group's place in the chain
+        }
     }
 };
 
 TDBRadioGroup::TDBRadioGroup(TComponent* AOwner)
-    : TWinControl(AOwner), P(std::make_unique<TPrivate>()) {
+    : TWinControl(AOwner), P(std::make_unique<TPrivate>(this)) {
     P->Column->setContentsMargins(8, 4, 8, 4);
     P->Column->setSpacing(0);
     SetWidget(P->Box);

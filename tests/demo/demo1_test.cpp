@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -192,6 +193,42 @@ TEST_F(Demo1, OneCtrlAltKeyOpensTheRealMenuOnceThroughTheInputBox) {
         ClickOn(F->SetButt);
         ASSERT_EQ(F->Svr->State(), qsFiltered) << (Dialogs->Messages.empty() ? "" : Dialogs->Messages[0].Msg);
         EXPECT_EQ(Module->OrderTable->RecordCount(), Expected) << Module->OrderTable->Filter();
+    });
+}
+
+TEST_F(Demo1, TabFollowsTheStoredTabOrderAndEntersTheRadioGroupOnItsMarkedButton) {
+    RunDemo<TForm1>(Launcher->Button1, [&](TForm1* F) {
+        // What Tab reaches from DBEdit1, once round; the radio group by its focused button.
+        auto TabRound = [&] {
+            Focus(F->DBEdit1);
+            TStrings Reached;
+            for (int I = 0; I < 12; ++I) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                TWinControl* C = Screen->ActiveControl();
+                QString Name = QString::fromStdString(C ? C->Name() : "none");
+                if (auto* B = qobject_cast<QRadioButton*>(QApplication::focusWidget())) {
+                    Name += ":" + B->text();
+                }
+                Reached.push_back(Name.toStdString());
+                if (C == F->DBEdit1) {
+                    break;
+                }
+            }
+            return Reached;
+        };
+        auto Expected = [](const std::string& Marked) {
+            TStrings Names{"DBEdit2", "DBEdit3", "DBEdit4", "DBEdit5", "DBEdit6", "DBEdit7",
+                           "DBLookupComboBox1", "Memo1", "DBRadioGroup1:", "DBLookupComboBox2", "DBEdit1"};
+            Names[8].append(Marked);
+            return Names;
+        };
+        const int Marked = F->DBRadioGroup1->ItemIndex();
+        ASSERT_GT(Marked, 0) << "the first order should not ship by the first method";
+        EXPECT_EQ(TabRound(), Expected(F->DBRadioGroup1->Items()[Marked]));
+        // In criteria mode no button is marked: the group is entered on its first one.
+        ClickOn(F->GetButt);
+        ASSERT_EQ(F->DBRadioGroup1->ItemIndex(), -1);
+        EXPECT_EQ(TabRound(), Expected("UPS"));
     });
 }
 
