@@ -212,24 +212,39 @@ bool TSievora::GetCriteria() {
     }
 
     BuildCriteriaTable();
+    // What the target had, for the undo of a GetCriteria that fails half-way.
+    const std::string FilterBefore = FTargetDataSet->Filter();
+    const TFilterOptions OptionsBefore = FTargetDataSet->FilterOptions();
+    const bool FilteredBefore = FTargetDataSet->Filtered();
+    try {
+        // Each setting through the target's own property, in this order.
+        FSavedFilter = FTargetDataSet->Filter();
+        FSavedFiltered = FTargetDataSet->Filtered();
+        FTargetDataSet->SetFiltered(true);
+        FSavedFilterOptions = FTargetDataSet->FilterOptions();
+        FTargetDataSet->SetFilterOptions(TFilterOptions{});
+        if (!FCaseSensitive) {
+            FTargetDataSet->SetFilterOptions(TFilterOptions{foCaseInsensitive});
+        }
+        if (!FAsteriskAsWildCard) {
+            FTargetDataSet->SetFilterOptions(FTargetDataSet->FilterOptions() + foNoPartialCompare);
+        }
+        if (FModifyLast && !FLastSearch.empty()) {
+            RestoreSearch(FLastSearch);
+        }
 
-    // Each setting through the target's own property, in this order.
-    FSavedFilter = FTargetDataSet->Filter();
-    FSavedFiltered = FTargetDataSet->Filtered();
-    FTargetDataSet->SetFiltered(true);
-    FSavedFilterOptions = FTargetDataSet->FilterOptions();
-    FTargetDataSet->SetFilterOptions(TFilterOptions{});
-    if (!FCaseSensitive) {
-        FTargetDataSet->SetFilterOptions(TFilterOptions{foCaseInsensitive});
+        FActiveSource->SetDataSet(FCriteriaTable);
+    } catch (...) {
+        // The target's handlers or a refused post of its pending edit: the error goes to the
+        // caller, and the component must stay usable, so everything done so far is undone.
+        if (FActiveSource->DataSet() == FCriteriaTable) {
+            FActiveSource->SetDataSet(FTargetDataSet);
+        }
+        RestoreTargetSettings(FilterBefore, OptionsBefore, FilteredBefore);
+        FreeCriterionRecords();
+        ReleaseCriteriaTable();
+        throw;
     }
-    if (!FAsteriskAsWildCard) {
-        FTargetDataSet->SetFilterOptions(FTargetDataSet->FilterOptions() + foNoPartialCompare);
-    }
-    if (FModifyLast && !FLastSearch.empty()) {
-        RestoreSearch(FLastSearch);
-    }
-
-    FActiveSource->SetDataSet(FCriteriaTable);
     FState = qsCriteria;
     FApplied = false;
 
@@ -289,14 +304,8 @@ void TSievora::DropCriteriaMode(bool TargetGone, bool SourceGone) {
         }
     }
     if (!TargetGone && FTargetDataSet) {
-        // This runs inside another component's destruction, where nothing may be thrown; the
-        // saved settings were accepted by this dataset before, so they are taken back again.
-        try {
-            FTargetDataSet->SetFilter(FSavedFilter);
-            FTargetDataSet->SetFilterOptions(FSavedFilterOptions);
-            FTargetDataSet->SetFiltered(FSavedFiltered);
-        } catch (...) {
-        }
+        // This runs inside another component's destruction, where nothing may be thrown.
+        RestoreTargetSettings(FSavedFilter, FSavedFilterOptions, FSavedFiltered);
     }
     FFilterText.clear();
     FreeCriterionRecords();
@@ -304,6 +313,21 @@ void TSievora::DropCriteriaMode(bool TargetGone, bool SourceGone) {
     FCriteriaList->Clear();
     DropRequests();
     FState = qsInactive;
+}
+
+void TSievora::RestoreTargetSettings(const std::string& Filter, TFilterOptions Options,
+                                     bool Filtered) {
+    // The settings were accepted by this dataset before, so only its handlers can refuse; each
+    // write is tried on its own so that one refusal does not keep the others back.
+    auto Quietly = [](auto&& Write) {
+        try {
+            Write();
+        } catch (...) {
+        }
+    };
+    Quietly([&] { FTargetDataSet->SetFilter(Filter); });
+    Quietly([&] { FTargetDataSet->SetFilterOptions(Options); });
+    Quietly([&] { FTargetDataSet->SetFiltered(Filtered); });
 }
 
 void TSievora::BuildCriteriaTable() {

@@ -148,6 +148,9 @@ class TSievora : public TCustQueryTools {
     // Ends criteria or filtered mode after the target or the swapped data source has gone:
     // touches neither object that went, and leaves the component inactive.
     void DropCriteriaMode(bool TargetGone, bool SourceGone);
+    // Writes the target's filter text, options and Filtered back, swallowing any refusal; for
+    // the paths that already carry an error or may not raise one.
+    void RestoreTargetSettings(const std::string& Filter, TFilterOptions Options, bool Filtered);
     // Frees the criterion records hung on the criteria table's fields.
     void FreeCriterionRecords();
     // Keeps free notification of Component only while a reference of this one names it.

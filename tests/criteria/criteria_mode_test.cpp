@@ -616,3 +616,65 @@ TEST_F(CriteriaMode, DestructorReportsAnErrorOfTheTargetsHandlers) {
     EXPECT_EQ(Reported, std::vector<std::string>{"scroll handler failed"});
     EXPECT_EQ(Book.Source->DataSet(), Book.Orders);
 }
+
+namespace {
+
+// An error raised by the target while GetCriteria changes its filter settings (its AfterScroll,
+// or a pending edit that the Filtered write posts and that is refused) reaches the caller, and
+// the component is left inactive with the target as it was: the next GetCriteria works.
+TEST_F(CriteriaMode, FailedGetCriteriaUndoesWhatItDid) {
+    struct TFailCase {
+        const char* Title;
+        int FailAtScroll; // the write whose AfterScroll raises; 0: none, -1: every one
+        bool PendingEdit; // the target is in dsEdit with a post that is refused
+    };
+    const TFailCase Cases[] = {
+        {"Filtered := True raises", 1, false},
+        {"FilterOptions := [] raises", 2, false},
+        {"FilterOptions := [foCaseInsensitive] raises", 3, false},
+        {"the partial-compare option raises", 4, false},
+        {"every scroll raises", -1, false},
+        {"the pending edit is refused", 0, true},
+    };
+    Book.Orders->SetFilter("[CustNo] > '0'");
+    Book.Orders->SetFilterOptions(TFilterOptions{foNoPartialCompare});
+    Svr->SetAsteriskAsWildCard(false); // four writes of the target's settings
+    const TFilterSettings Before = SettingsOf(Book.Orders);
+    for (const TFailCase& Case : Cases) {
+        SCOPED_TRACE(Case.Title);
+        int Scrolls = 0;
+        Book.Orders->SetAfterScroll([&](TDataSet*) {
+            ++Scrolls;
+            if (Case.FailAtScroll == -1 || Scrolls == Case.FailAtScroll) {
+                throw EDatabaseError("scroll refused");
+            }
+        });
+        if (Case.PendingEdit) {
+            Book.Orders->SetBeforePost([](TDataSet*) { throw EDatabaseError("post refused"); });
+            Book.Orders->Edit();
+            Book.Orders->FieldByName("ShipVIA")->SetAsString("FedEx");
+        }
+        EXPECT_THROW(Svr->GetCriteria(), EDatabaseError);
+        Book.Orders->SetAfterScroll(nullptr);
+        if (Case.PendingEdit) {
+            Book.Orders->Cancel();
+            Book.Orders->SetBeforePost(nullptr);
+        }
+        EXPECT_EQ(Svr->State(), qsInactive);
+        EXPECT_EQ(Book.Source->DataSet(), Book.Orders);
+        EXPECT_FALSE(Svr->FCriteriaTable->Active());
+        EXPECT_EQ(Svr->FCriteriaTable->FieldCount(), 0);
+        if (Case.FailAtScroll != -1) {
+            EXPECT_EQ(SettingsOf(Book.Orders), Before);
+        }
+        // Usable again, and leaving gives the target's own settings back.
+        ASSERT_TRUE(Svr->GetCriteria());
+        EXPECT_EQ(Book.Source->DataSet(), Svr->FCriteriaTable);
+        Svr->ClearFilter();
+        EXPECT_EQ(Svr->State(), qsInactive);
+        EXPECT_EQ(SettingsOf(Book.Orders), Before);
+    }
+    EXPECT_TRUE(Dialogs.Messages.empty());
+}
+
+} // namespace
