@@ -114,6 +114,8 @@ TCustQueryTools::TCustQueryTools(TComponent* AOwner) : TComponent(AOwner) {
 }
 
 TCustQueryTools::~TCustQueryTools() {
+    // No handler left anywhere may call this object.
+    UnhookOwnerKeyDown(dynamic_cast<TCustomForm*>(Owner()));
     FCriteriaTable->Close();
     FCriteriaTable->DestroyFields();
     delete FCriteriaTable;

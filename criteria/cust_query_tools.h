@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+class TCustomForm;
 class TDataSet;
 class TDataSource;
 class TWinControl;
@@ -45,11 +46,19 @@ class TCustQueryTools : public TComponent {
     // Number of items of the operator menu.
     static constexpr int RelOpItemCount = 24;
 
+    // Shared by a tool and the handler it puts into the form's OnKeyDown (owner_key_chain.cpp).
+    struct TOwnerKeyLinkState;
+
   protected:
     // Stores an operator chosen from the menu; does nothing here.
     virtual void SetRelOp(int MenuIndex, const std::string& OpText, TQTOpKind OpKind);
     // The control that has the focus (Screen's active control), or null.
     static TWinControl* FocusedControl();
+    // Saves Form's OnKeyDown in FSavedKeyDown and puts a handler calling OwnerKeyDown there.
+    void HookOwnerKeyDown(TCustomForm* Form);
+    // Takes that handler out of Form's key-handler chain wherever it sits, later tools' links
+    // before it included, giving the chain the handler saved here; Form may be null (gone).
+    void UnhookOwnerKeyDown(TCustomForm* Form);
 
     // Fields in the order of the component's design.
     TkbmMemTable* FCriteriaTable = nullptr; // owned; one object for the whole life
@@ -68,4 +77,7 @@ class TCustQueryTools : public TComponent {
     TPopupMenu* FRelOpMenu = nullptr;            // owned
     TMenuItem* FRelOpItems[RelOpItemCount] = {}; // owned, in menu order
     bool FApplied = false;
+
+  private:
+    std::shared_ptr<TOwnerKeyLinkState> FKeyLink; // set while this tool is in the key chain
 };

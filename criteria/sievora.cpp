@@ -249,10 +249,7 @@ bool TSievora::GetCriteria() {
     FApplied = false;
 
     if (TCustomForm* Form = OwnerFormOf(this)) {
-        FSavedKeyDown = Form->OnKeyDown;
-        Form->OnKeyDown = [this](TObject* Sender, uint16_t& Key, TShiftState Shift) {
-            OwnerKeyDown(Sender, Key, Shift);
-        };
+        HookOwnerKeyDown(Form);
         Form->SetKeyPreview(true);
     }
     return true;
@@ -263,9 +260,7 @@ void TSievora::ClearFilter() {
     if (FState == qsInactive) {
         return;
     }
-    if (TCustomForm* Form = OwnerFormOf(this)) {
-        Form->OnKeyDown = FSavedKeyDown;
-    }
+    UnhookOwnerKeyDown(OwnerFormOf(this));
     TBusyCursor Busy;
     if (FTargetDataSet) {
         FTargetDataSet->DisableControls();
@@ -293,9 +288,7 @@ void TSievora::ClearFilter() {
 }
 
 void TSievora::DropCriteriaMode(bool TargetGone, bool SourceGone) {
-    if (TCustomForm* Form = OwnerFormOf(this)) {
-        Form->OnKeyDown = FSavedKeyDown;
-    }
+    UnhookOwnerKeyDown(OwnerFormOf(this));
     if (!SourceGone && FActiveSource) {
         if (!TargetGone && FTargetDataSet) {
             FActiveSource->SetDataSet(FTargetDataSet);

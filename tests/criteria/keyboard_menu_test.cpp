@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <set>
+
 namespace {
 
 struct TKeySeen {
@@ -356,6 +358,78 @@ TEST_F(KeyboardMenu, FormFreedInCriteriaModeLeavesTheDataSourceOnTheTarget) {
         EXPECT_FALSE(Book.Orders->Filtered());
         EXPECT_TRUE(Book.Orders->FilterOptions().Empty());
         EXPECT_EQ(Book.Orders->RecordCount(), 6);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Two tools on one form, each bound to its own data source: whichever leaves first, the other
+// keeps its menu, the form's own handler gets each key once, and after both have left (or one
+// has been freed) no key reaches a tool that is gone.
+TEST_F(KeyboardMenu, TwoToolsTakeThemselvesOutOfTheKeyChainWhereverTheySit) {
+    enum TEnd : uint8_t { teClear, teFree };
+    struct TChainCase {
+        const char* Title;
+        bool FirstLeavesFirst; // A leaves before B (A sits deeper in the chain)
+        TEnd FirstEnd;         // how the tool that leaves first leaves
+    };
+    const TChainCase Cases[] = {
+        {"A then B cleared", true, teClear},
+        {"B then A cleared", false, teClear},
+        {"A freed in criteria mode, then B cleared", true, teFree},
+        {"B freed in criteria mode, then A cleared", false, teFree},
+    };
+    auto PressF9 = [this] {
+        Dialogs.Popups.clear();
+        FormKeys.clear();
+        Focus(CustEdit);
+        QTest::keyClick(CustEdit->Widget(), Qt::Key_F9, Qt::ControlModifier | Qt::AltModifier);
+    };
+    auto F9Seen = [this] {
+        int N = 0;
+        for (const TKeySeen& K : FormKeys) {
+            N += K.Key == 0x78;
+        }
+        return N;
+    };
+    auto MenusShown = [this] {
+        std::set<TPopupMenu*> Menus;
+        for (const auto& P : Dialogs.Popups) {
+            Menus.insert(P.Menu);
+        }
+        return Menus;
+    };
+    for (const TChainCase& Case : Cases) {
+        SCOPED_TRACE(Case.Title);
+        auto* A = new TSievoraProbe(Form);
+        A->SetDataSource(EmployeeSource);
+        auto* B = new TSievoraProbe(Form);
+        B->SetDataSource(Book.Source);
+        ASSERT_TRUE(A->GetCriteria());
+        ASSERT_TRUE(B->GetCriteria());
+        TSievoraProbe* First = Case.FirstLeavesFirst ? A : B;
+        TSievoraProbe* Second = Case.FirstLeavesFirst ? B : A;
+        if (Case.FirstEnd == teFree) {
+            delete First;
+            First = nullptr;
+        } else {
+            First->ClearFilter();
+        }
+        PressF9();
+        EXPECT_EQ(MenusShown(), std::set<TPopupMenu*>{Second->FRelOpMenu});
+        EXPECT_EQ(F9Seen(), 1);
+        Second->ClearFilter();
+        PressF9();
+        EXPECT_TRUE(Dialogs.Popups.empty());
+        EXPECT_EQ(F9Seen(), 1);
+        // Both freed: the form's own handler is the only one left.
+        delete First;
+        delete Second;
+        PressF9();
+        EXPECT_TRUE(Dialogs.Popups.empty());
+        EXPECT_EQ(F9Seen(), 1);
     }
 }
 
