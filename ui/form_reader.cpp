@@ -11,6 +11,10 @@
 
 namespace {
 
+// Deeper than any form a designer writes, shallow enough that the recursive reading cannot run
+// out of stack.
+constexpr int MaxNesting = 200;
+
 void AppendUtf8(std::string& Out, uint32_t Code) {
     if (Code < 0x80) {
         Out += static_cast<char>(Code);
@@ -136,11 +140,20 @@ private:
             if (Start == FPos) {
                 Fail(T.Line, "expected hexadecimal digits after '$'");
             }
-            T.Kind = tkInteger;
-            T.Int = static_cast<int64_t>(std::stoull(FText.substr(Start, FPos - Start), nullptr, 16));
-            if (Negative) {
-                T.Int = -T.Int;
+            // A hexadecimal number is a 64-bit pattern: $FFFFFFFFFFFFFFFF is -1.
+            size_t First = Start;
+            while (First + 1 < FPos && FText[First] == '0') {
+                ++First;
             }
+            if (FPos - First > 16) {
+                Fail(T.Line, "number out of range: $" + FText.substr(Start, FPos - Start));
+            }
+            uint64_t Bits = std::stoull(FText.substr(First, FPos - First), nullptr, 16);
+            if (Negative) {
+                Bits = 0 - Bits; // wraps, as the pattern does
+            }
+            T.Kind = tkInteger;
+            T.Int = static_cast<int64_t>(Bits);
             return T;
         }
         size_t Start = FPos;
@@ -182,10 +195,11 @@ private:
                 T.Float = std::stod(Digits) * (Negative ? -1 : 1);
             } else {
                 T.Kind = tkInteger;
-                T.Int = std::stoll(Digits) * (Negative ? -1 : 1);
+                // With its sign, so that the lowest value is read as well.
+                T.Int = std::stoll(Negative ? "-" + Digits : Digits);
             }
         } catch (const std::out_of_range&) {
-            Fail(T.Line, "number out of range: " + Digits);
+            Fail(T.Line, "number out of range: " + std::string(Negative ? "-" : "") + Digits);
         }
         return T;
     }
@@ -440,21 +454,57 @@ private:
         return "";
     }
 
+    // True when Class is Base or registered as descending from it.
+    static bool InheritsFrom(const std::string& Class, const std::string& Base) {
+        for (const TClassInfo* Info = FindClassInfo(Class); Info;
+             Info = FindClassInfo(Info->ParentClassName)) {
+            if (SameText(Info->ClassName, Base)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The class whose writers act on the root: the stored one when it is registered and the
+    // root is one of it (any other would run its writers on the wrong object), otherwise the
+    // root's own registered class, for a stored class of the program's own (TForm1).
     std::string RootClass(const std::string& FileClass, int Line) {
+        const char* Own = dynamic_cast<TCustomForm*>(FRoot)    ? "TForm"
+                          : dynamic_cast<TDataModule*>(FRoot) ? "TDataModule"
+                                                              : "TComponent";
         if (FindClassInfo(FileClass)) {
+            if (!InheritsFrom(Own, FileClass)) {
+                FTok.Fail(Line, "the root object's class '" + FileClass + "' does not fit a " +
+                                    Own + ", which the file is read into");
+            }
             return FileClass;
         }
-        if (dynamic_cast<TCustomForm*>(FRoot)) {
-            return "TForm";
-        }
-        if (dynamic_cast<TDataModule*>(FRoot)) {
-            return "TDataModule";
+        if (std::string(Own) != "TComponent") {
+            return Own;
         }
         FTok.Fail(Line, "unknown class '" + FileClass + "'");
     }
 
+    // Counts one level of nested objects or values for as long as it lives.
+    class TNesting {
+      public:
+        TNesting(TParser& Parser, int Line) : FParser(Parser) {
+            if (++FParser.FDepth > MaxNesting) {
+                FParser.FTok.Fail(Line, "objects or values nested too deeply (more than " +
+                                            std::to_string(MaxNesting) + " levels)");
+            }
+        }
+        ~TNesting() { --FParser.FDepth; }
+        TNesting(const TNesting&) = delete;
+        TNesting& operator=(const TNesting&) = delete;
+
+      private:
+        TParser& FParser;
+    };
+
     // object Name: TClass <properties> <objects> end
     void ReadObject(TComponent* Parent) {
+        TNesting Level(*this, FTok.Peek().Line);
         TToken Word = FTok.Next();
         if (!IsObjectWord(Word)) {
             FTok.Fail(Word.Line, "expected 'object'" + Found(Word));
@@ -564,7 +614,8 @@ private:
             V.Kind = TPropValue::pkIdent;
             V.Str = T.Text;
             return V;
-        case tkSymbol:
+        case tkSymbol: {
+            TNesting Level(*this, T.Line);
             if (T.Text == "[") {
                 return ReadSet(V);
             }
@@ -575,6 +626,7 @@ private:
                 return ReadCollection(V);
             }
             break;
+        }
         case tkEnd:
             break;
         }
@@ -585,7 +637,7 @@ private:
         V.Kind = TPropValue::pkSet;
         if (FTok.Peek().Kind == tkSymbol && FTok.Peek().Text == "]") {
             FTok.Next();
-            return V;
+            return std::move(V);
         }
         while (true) {
             TToken M = FTok.Next();
@@ -598,7 +650,7 @@ private:
             }
             TToken Sep = FTok.Next();
             if (Sep.Kind == tkSymbol && Sep.Text == "]") {
-                return V;
+                return std::move(V);
             }
             if (Sep.Kind != tkSymbol || Sep.Text != ",") {
                 FTok.Fail(Sep.Line, "expected ',' or ']' in a set" + Found(Sep));
@@ -612,7 +664,7 @@ private:
             const TToken& T = FTok.Peek();
             if (T.Kind == tkSymbol && T.Text == ")") {
                 FTok.Next();
-                return V;
+                return std::move(V); // moved: a copy at each level made deep lists quadratic
             }
             if (T.Kind == tkEnd) {
                 FTok.Fail(T.Line, "expected ')' to close the list opened on line " +
@@ -627,7 +679,7 @@ private:
         while (true) {
             TToken T = FTok.Next();
             if (T.Kind == tkSymbol && T.Text == ">") {
-                return V;
+                return std::move(V);
             }
             if (T.Kind != tkIdent || T.Text != "item") {
                 FTok.Fail(T.Line, "expected 'item' or '>' in a collection" + Found(T));
@@ -658,6 +710,7 @@ private:
     TResolver FRefs;
     std::string FFile;
     std::vector<TComponent*> FCreated;
+    int FDepth = 0;
 };
 
 } // namespace

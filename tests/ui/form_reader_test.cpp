@@ -315,3 +315,65 @@ INSTANTIATE_TEST_SUITE_P(
         TBadFile{"object F: TForm\n  PixelsPerInch = 120\nend\n", 2, "96 pixels per inch"}));
 
 } // namespace
+
+namespace {
+
+// Files that once got past the reader: a root whose stored class is another registered class
+// (its writers then ran on the wrong object), lists nested without end (the stack ran out),
+// hexadecimal numbers beyond 64 bits. Each is now the reader's error with file and line;
+// the 64-bit extremes themselves are read.
+TEST_F(FormReaderTest, HostileFilesAreRefusedWithFileAndLine) {
+    struct THostile {
+        const char* Title;
+        bool IntoModule; // read into the data module instead of a form
+        std::string Text;
+        int Line; // 0: the file is read
+        const char* Expected;
+    };
+    const std::string Deep(5000, '(');
+    const THostile Cases[] = {
+        {"data source as a form", false, "object F: TDataSource\n  DataSet = Nothing\nend\n", 1,
+         "'TDataSource'"},
+        {"form as a data module", true, "object dmTest: TForm\n  Caption = 'x'\nend\n", 1,
+         "'TForm'"},
+        {"button as a form", false, "object F: TButton\n  Caption = 'x'\nend\n", 1, "'TButton'"},
+        {"lists nested too deeply", false, "object F: TForm\n  Tag = " + Deep + "\nend\n", 2,
+         "nested too deeply"},
+        {"objects nested too deeply", false,
+         [] {
+             std::string T = "object F: TForm\n";
+             for (int I = 0; I < 3000; ++I) {
+                 T += "object P" + std::to_string(I) + ": TDataSource\n";
+             }
+             return T;
+         }(),
+         201, "nested too deeply"}, // the root and 199 levels below it are read
+        {"hex beyond 64 bits", false, "object F: TForm\n  Tag = $FFFFFFFFFFFFFFFFF\nend\n", 2,
+         "out of range"},
+        {"decimal beyond 64 bits", false, "object F: TForm\n  Tag = 9223372036854775808\nend\n",
+         2, "out of range"},
+        {"lowest 64-bit hex", false, "object F: TForm\n  Tag = -$8000000000000000\nend\n", 0, ""},
+        {"lowest 64-bit decimal", false, "object F: TForm\n  Tag = -9223372036854775808\nend\n",
+         0, ""},
+        {"highest 64-bit hex", false, "object F: TForm\n  Tag = $FFFFFFFFFFFFFFFF\nend\n", 0, ""},
+        {"form as a form component", false, "object F: TCustomForm\n  Caption = 'x'\nend\n", 0,
+         ""},
+    };
+    for (const THostile& Case : Cases) {
+        SCOPED_TRACE(Case.Title);
+        auto* Form = new TForm(App.Get());
+        TComponent* Root = Case.IntoModule ? static_cast<TComponent*>(Module) : Form;
+        try {
+            ReadFormText(Root, Case.Text, "bad.dfm");
+            EXPECT_EQ(Case.Line, 0) << "accepted";
+        } catch (const EFormFileError& E) {
+            const std::string Msg = E.what();
+            EXPECT_NE(Case.Line, 0) << Msg;
+            EXPECT_EQ(Msg.rfind("bad.dfm:" + std::to_string(Case.Line) + ":", 0), 0u) << Msg;
+            EXPECT_NE(Msg.find(Case.Expected), std::string::npos) << Msg;
+        }
+        delete Form;
+    }
+}
+
+} // namespace
