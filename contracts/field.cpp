@@ -340,12 +340,25 @@ TValue TField::ConvertValue(const TValue& V) const {
             Lo = 0;
             Hi = 86399;
             break;
+        case ftDate:
+            Lo = MinCalendarDay;
+            Hi = MaxCalendarDay;
+            break;
+        case ftDateTime:
+            Lo = MinCalendarSecond;
+            Hi = MaxCalendarSecond;
+            break;
         case ftBoolean:
             return int64_t(I != 0 ? 1 : 0);
         default:
             break;
         }
         if (I < Lo || I > Hi) {
+            if (FDataType == ftDate || FDataType == ftDateTime) {
+                throw EConvertError("'" + std::to_string(I) +
+                                    "' is out of the date range 0001-01-01..9999-12-31 for field '" +
+                                    DisplayLabel() + "'");
+            }
             if (FDataType == ftTime) {
                 throw EConvertError("'" + std::to_string(I) +
                                     "' is out of the time range 0..86399 seconds for field '" +
@@ -433,8 +446,9 @@ double TField::AsFloat() const {
 }
 
 void TField::SetAsFloat(double V) {
+    // Beyond 64 bits the double goes on as it is, for ConvertValue to refuse.
     if (StorageClassOf(FDataType) == TStorageClass::scInteger && std::isfinite(V) &&
-        FDataType != ftBoolean) {
+        std::fabs(V) < 9.0e18 && FDataType != ftBoolean) {
         SetValue(TValue{static_cast<int64_t>(std::llround(V))}); // as the platform: rounded
         return;
     }

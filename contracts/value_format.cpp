@@ -157,7 +157,7 @@ bool ReadDate(std::string_view S, size_t& Pos, int64_t& Days) {
     if (!ReadDigits(S, Pos, 1, 2, D)) {
         return false;
     }
-    if (!IsValidDate(int(Y), int(M), int(D))) {
+    if (Y < 1 || !IsValidDate(int(Y), int(M), int(D))) {
         return false;
     }
     Days = DaysFromCivil(Y, int(M), int(D));
@@ -259,6 +259,13 @@ std::string FormatValue(TFieldType Type, const TValue& Value) {
         break;
     }
     const int64_t I = AsInt(Value);
+    // A field never holds such a value; any other caller gets an error instead of a calendar
+    // computed beyond its range.
+    if ((Type == ftDate && (I < MinCalendarDay || I > MaxCalendarDay)) ||
+        (Type == ftDateTime && (I < MinCalendarSecond || I > MaxCalendarSecond))) {
+        throw EConvertError("'" + std::to_string(I) + "' is out of the date range " +
+                            "0001-01-01..9999-12-31");
+    }
     switch (Type) {
     case ftBoolean:
         return I != 0 ? "True" : "False";

@@ -16,6 +16,13 @@ std::string FormatValue(TFieldType Type, const TValue& Value);
 // null). Throws EConvertError naming the text and the type when it does not convert.
 TValue ParseValue(TFieldType Type, std::string_view Text);
 
+// The calendar's range: the days of the years 0001 to 9999, which the date form can show. A
+// date field holds one of these days, a date-time field a second of one of them.
+inline constexpr int64_t MinCalendarDay = -719162; // 0001-01-01, in days since 1970-01-01
+inline constexpr int64_t MaxCalendarDay = 2932896; // 9999-12-31
+inline constexpr int64_t MinCalendarSecond = MinCalendarDay * 86400;
+inline constexpr int64_t MaxCalendarSecond = MaxCalendarDay * 86400 + 86399;
+
 // Calendar helpers for the stored forms.
 int64_t EncodeDate(int Year, int Month, int Day); // days since 1970-01-01
 int64_t EncodeDateTime(int Year, int Month, int Day, int Hour = 0, int Minute = 0, int Second = 0);

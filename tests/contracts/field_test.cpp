@@ -278,3 +278,75 @@ TEST(FieldTest, ReadingAClosedDataSetsFieldGivesNull) {
     EXPECT_EQ(T.Fields(0)->AsString(), "");
     EXPECT_THROW(T.Fields(0)->SetAsInteger(1), EDatabaseError);
 }
+
+// Dates and date-times hold days of years 0001 to 9999, the years their text form can show;
+// any other value is refused where it is set (by every writer), and the old value stays.
+TEST(FieldTest, DatesOutsideTheCalendarAreRefusedWhereTheyAreSet) {
+    const int64_t First = EncodeDate(1, 1, 1);
+    const int64_t Last = EncodeDate(9999, 12, 31);
+    EXPECT_EQ(First, MinCalendarDay);
+    EXPECT_EQ(Last, MaxCalendarDay);
+    const int64_t Big = std::numeric_limits<int64_t>::max();
+    const int64_t Low = std::numeric_limits<int64_t>::min();
+    struct TWrite {
+        const char* Title;
+        std::function<void(TField*, int64_t)> Write;
+    };
+    const TWrite Writers[] = {
+        {"SetAsInteger", [](TField* F, int64_t V) { F->SetAsInteger(V); }},
+        {"SetValue", [](TField* F, int64_t V) { F->SetValue(TValue{V}); }},
+        {"SetAsFloat", [](TField* F, int64_t V) { F->SetAsFloat(double(V)); }},
+    };
+    struct TRangeCase {
+        TFieldType Type;
+        int64_t Value;
+        const char* Shown; // null: refused
+    };
+    const TRangeCase Cases[] = {
+        {ftDate, First, "0001-01-01"},
+        {ftDate, Last, "9999-12-31"},
+        {ftDate, First - 1, nullptr},
+        {ftDate, Last + 1, nullptr},
+        {ftDate, Big, nullptr},
+        {ftDate, Low, nullptr},
+        {ftDateTime, First * 86400, "0001-01-01"},
+        {ftDateTime, Last * 86400 + 86399, "9999-12-31 23:59:59"},
+        {ftDateTime, First * 86400 - 1, nullptr},
+        {ftDateTime, (Last + 1) * 86400, nullptr},
+        {ftDateTime, Big, nullptr},
+        {ftDateTime, Low, nullptr},
+    };
+    for (const TWrite& W : Writers) {
+        for (const TRangeCase& C : Cases) {
+            SCOPED_TRACE(::testing::Message() << W.Title << " " << FieldTypeName(C.Type) << " "
+                                              << C.Value);
+            FieldFixture X(C.Type);
+            X.F->SetAsString(SampleText(C.Type));
+            if (C.Shown) {
+                W.Write(X.F, C.Value);
+                EXPECT_EQ(X.F->AsString(), C.Shown);
+                continue;
+            }
+            try {
+                W.Write(X.F, C.Value);
+                ADD_FAILURE() << "accepted, reads " << X.F->AsString();
+            } catch (const EConvertError& E) {
+                // Beyond 64 bits a float is no whole number of days at all.
+                const bool Beyond = C.Value == Big || C.Value == Low;
+                const char* Says = Beyond && std::string(W.Title) == "SetAsFloat"
+                                       ? "is not a valid date"
+                                       : "is out of the date range 0001-01-01..9999-12-31";
+                EXPECT_NE(std::string(E.what()).find(Says), std::string::npos) << E.what();
+                EXPECT_NE(std::string(E.what()).find("'Value'"), std::string::npos) << E.what();
+            }
+            EXPECT_EQ(X.F->AsString(), SampleText(C.Type));
+        }
+    }
+    // SetAsDateTime on a date field keeps the day of any second in range, and refuses others.
+    FieldFixture D(ftDate);
+    D.F->SetAsDateTime(Last * 86400 + 86399);
+    EXPECT_EQ(D.F->AsString(), "9999-12-31");
+    EXPECT_THROW(D.F->SetAsDateTime(Big), EConvertError);
+    // The text form reads no year outside them either.
+    EXPECT_THROW(D.F->SetAsString("0000-12-31"), EConvertError);
+}
