@@ -84,6 +84,17 @@ std::vector<TFilterToken> TokenizeFilter(std::string_view Text) {
     };
     size_t I = 0;
     const size_t N = Text.size();
+    // Positions are counted on from the previous token's, so the whole text is counted once.
+    size_t CountedTo = 0;
+    int CountedPosition = 1;
+    auto PositionAt = [&](size_t Offset) {
+        for (; CountedTo < Offset; ++CountedTo) {
+            if ((static_cast<unsigned char>(Text[CountedTo]) & 0xC0) != 0x80) {
+                ++CountedPosition;
+            }
+        }
+        return CountedPosition;
+    };
     while (I < N) {
         const char C = Text[I];
         if (IsBlank(C)) {
@@ -91,7 +102,7 @@ std::vector<TFilterToken> TokenizeFilter(std::string_view Text) {
             continue;
         }
         TFilterToken T;
-        T.Position = FilterCharPosition(Text, I);
+        T.Position = PositionAt(I);
         const size_t Start = I;
         if (C == '[') {
             const size_t Close = Text.find(']', I + 1);
@@ -182,7 +193,7 @@ std::vector<TFilterToken> TokenizeFilter(std::string_view Text) {
     }
     TFilterToken End;
     End.Kind = tkEnd;
-    End.Position = FilterCharPosition(Text, N);
+    End.Position = PositionAt(N);
     Tokens.push_back(End);
     return Tokens;
 }

@@ -181,6 +181,28 @@ INSTANTIATE_TEST_SUITE_P(
                    "compared at position 13",
                    13}));
 
+std::string Repeated(const std::string& Part, int Times) {
+    std::string R;
+    for (int I = 0; I < Times; ++I) {
+        R += Part;
+    }
+    return R;
+}
+
+// Positions count characters, not bytes, also far into a long text: each repeated part is 23
+// characters, one of them two bytes long.
+const std::string LongPrefix = Repeated("[Company] = '\u00c9mile' OR ", 5000);
+
+INSTANTIATE_TEST_SUITE_P(
+    LongTexts, FilterRefuses,
+    testing::Values(
+        TErrorCase{LongPrefix + ")",
+                   "Filter: expected a condition but found ')' at position 115001", 115001},
+        TErrorCase{LongPrefix + "[Company] = 'open",
+                   "Filter: unterminated string at position 115013", 115013},
+        TErrorCase{LongPrefix + "[Company] = \u00e9",
+                   "Filter: unexpected character '\u00e9' at position 115013", 115013}));
+
 // The first fault in the text is the one reported, even when a later one is of another kind.
 TEST_F(FilterFixture, ReportsTheFirstFault) {
     try {
