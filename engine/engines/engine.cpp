@@ -52,6 +52,29 @@ std::string TEngine::SameValueCondition(const std::string& QuotedColumn, TFieldT
     return QuotedColumn + " = ?";
 }
 
+const char* TEngine::ConstraintWords(const std::string& EngineText) {
+    struct TCase {
+        const char* Text;
+        const char* Words;
+    };
+    static const TCase Cases[] = {
+        {"UNIQUE constraint failed", "another record has the same key"},
+        {"violates unique constraint", "another record has the same key"},
+        {"NOT NULL constraint failed", "a required value is missing"},
+        {"violates not-null constraint", "a required value is missing"},
+        {"FOREIGN KEY constraint failed", "a value has no match in the table it refers to"},
+        {"violates foreign key constraint", "a value has no match in the table it refers to"},
+        {"CHECK constraint failed", "a value breaks a rule of the table"},
+        {"violates check constraint", "a value breaks a rule of the table"},
+    };
+    for (const TCase& C : Cases) {
+        if (EngineText.find(C.Text) != std::string::npos) {
+            return C.Words;
+        }
+    }
+    return nullptr;
+}
+
 bool TEngine::ConnectionLost(const QSqlDatabase&) const {
     return false;
 }

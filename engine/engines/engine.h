@@ -76,6 +76,12 @@ class TEngine {
     // of Alias: what happened ("the database file is read-only"), then the engine's own text.
     virtual std::string Refusal(const std::string& EngineText, const std::string& Table,
                                 const std::string& Alias, const TAliasDef& Def) const = 0;
+  protected:
+    // Plain words for a refused constraint, as either engine words it ("UNIQUE constraint
+    // failed", "violates unique constraint"); null for other texts.
+    static const char* ConstraintWords(const std::string& EngineText);
+
+  public:
     // True when the connection to the database was lost, so that the next use opens it again.
     virtual bool ConnectionLost(const QSqlDatabase& Db) const;
     // Sets what the engine's sessions need (PostgreSQL: ISO dates) on a new connection.

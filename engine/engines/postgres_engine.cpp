@@ -43,7 +43,9 @@ enum : unsigned {
 
 PGconn* NativeHandle(const QSqlDatabase& Db) {
     const QVariant H = Db.driver()->handle();
-    if (H.isValid() && qstrcmp(H.typeName(), "PGconn*") == 0) {
+    // Qt 6 names the type by the struct behind libpq's typedef.
+    if (H.isValid() &&
+        (qstrcmp(H.typeName(), "pg_conn*") == 0 || qstrcmp(H.typeName(), "PGconn*") == 0)) {
         return *static_cast<PGconn* const*>(H.constData());
     }
     return nullptr;
@@ -296,8 +298,9 @@ TCatalogTable TPostgresEngine::Table(QSqlDatabase& Db, const std::string& Name) 
     for (const auto& Row : CatalogRows(
              Db,
              "SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
-             "a.atttypid, a.atttypmod, COALESCE((SELECT array_position(i.indkey::int2[], "
-             "a.attnum) FROM pg_index i WHERE i.indrelid = a.attrelid AND i.indisprimary), 0), "
+             "a.atttypid, a.atttypmod, COALESCE((SELECT k.n FROM pg_index i CROSS JOIN LATERAL "
+             "unnest(i.indkey) WITH ORDINALITY AS k(att, n) WHERE i.indrelid = a.attrelid "
+             "AND i.indisprimary AND k.att = a.attnum), 0), "
              "a.attidentity <> '' OR COALESCE(pg_get_expr(d.adbin, d.adrelid) LIKE "
              "'nextval(%', false) FROM pg_attribute a LEFT JOIN pg_attrdef d "
              "ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
@@ -449,17 +452,17 @@ std::string TPostgresEngine::Refusal(const std::string& EngineText, const std::s
         {"Connection refused", "the server does not answer"},
         {"read-only transaction", "the server allows no changes here"},
         {"permission denied", "the server refuses this user the change"},
-        {"violates not-null constraint", "a required value is missing"},
-        {"violates foreign key constraint", "a value has no match in the table it refers to"},
-        {"violates unique constraint", "another record has the same key"},
         {"value too long", "a value is longer than its column allows"},
         {"canceling statement due to lock timeout", "another user holds a lock on the record"},
     };
+    const char* What = ConstraintWords(EngineText);
     for (const TCase& C : Cases) {
-        if (EngineText.find(C.Text) != std::string::npos) {
-            Msg += std::string(": ") + C.What;
-            break;
+        if (What == nullptr && EngineText.find(C.Text) != std::string::npos) {
+            What = C.What;
         }
+    }
+    if (What != nullptr) {
+        Msg += std::string(": ") + What;
     }
     return Msg + ": " + Trimmed(EngineText);
 }

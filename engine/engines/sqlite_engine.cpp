@@ -304,8 +304,10 @@ std::string TSqliteEngine::Refusal(const std::string& EngineText, const std::str
                                    const std::string& Alias, const TAliasDef& Def) const {
     const std::string File = FileOf(Def.DatabaseName);
     const QFileInfo Info(QString::fromStdString(File));
-    std::string What;
-    if (!Info.exists()) {
+    const char* Constraint = ConstraintWords(EngineText);
+    std::string What = Constraint ? Constraint : "";
+    if (Constraint) {
+    } else if (!Info.exists()) {
         What = "the database file was deleted or moved";
     } else if (EngineText.find("readonly") != std::string::npos ||
                EngineText.find("read-only") != std::string::npos) {

@@ -29,7 +29,7 @@ TEST(DatabaseAliases, UnknownAliasIsRefusedByName) {
 }
 
 TEST(DatabaseAliases, MissingFileIsAnErrorAndNoFileIsCreated) {
-    TSampleDbCopy Copy;
+    TSampleFileCopy Copy;
     const std::string Missing = Copy.Dir() + "/absent.sqlite";
     DefineSQLiteAlias("GHOST", Missing);
     try {
@@ -47,7 +47,7 @@ TEST(DatabaseAliases, MissingFileIsAnErrorAndNoFileIsCreated) {
 }
 
 TEST(DatabaseAliases, OneConnectionPerAliasAndRedefinitionSwitchesFile) {
-    TSampleDbCopy Copy;
+    TSampleFileCopy Copy;
     QSqlDatabase A = AliasConnection("DBDEMOS");
     QSqlDatabase B = AliasConnection("dbdemos");
     EXPECT_EQ(A.connectionName(), B.connectionName());
@@ -95,7 +95,7 @@ TEST(DatabaseAliases, UnavailableDriverIsReported) {
 TEST(DatabaseAliases, FileNamesWithUnusualCharactersOpen) {
     // The file is opened as a URI, so blanks, '#', '?' and '%' must be encoded, not read as
     // parts of the URI.
-    TSampleDbCopy Copy;
+    TSampleFileCopy Copy;
     const std::string Dir = Copy.Dir() + "/a dir #1?x=%20";
     std::filesystem::create_directories(Dir);
     const std::string Path = Dir + "/O'Brien's db.sqlite";

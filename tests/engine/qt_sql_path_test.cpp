@@ -12,7 +12,7 @@ namespace {
 
 class QtSqlPathTest : public ::testing::Test {
   protected:
-    TSampleDbCopy Db;
+    TSampleFileCopy Db;
     void SetUp() override {
         TAliasDef Def;
         Def.DatabaseName = Db.Path();

@@ -57,7 +57,10 @@ TEST_F(EngineQueryTest, DemonstrationJoinGivesSevenDistinctTypedFields) {
 
     // Each row joins its order with its employee; dates read as date-times.
     const auto Rows =
-        SqlRows(Db.Path(), "SELECT e.LastName, substr(o.SaleDate, 1, 10) FROM \"orders.db\" o "
+        SqlRows(Db.Path(), "SELECT e.LastName, " +
+                               PerEngine("substr(o.SaleDate, 1, 10)",
+                                         "to_char(o.SaleDate, 'YYYY-MM-DD')") +
+                               " FROM \"orders.db\" o "
                            "JOIN \"employee.db\" e ON o.EmpNo = e.EmpNo ORDER BY o.OrderNo");
     std::map<std::string, std::pair<std::string, std::string>> ByOrder;
     for (Q.First(); !Q.Eof(); Q.Next()) {
@@ -99,8 +102,9 @@ TEST_F(EngineQueryTest, ColumnsWithoutDeclaredTypeTakeTheirValuesClass) {
     EXPECT_EQ(Q.FieldByName("N")->DataType(), ftInteger);
     EXPECT_EQ(Q.FieldByName("X")->DataType(), ftFloat);
     EXPECT_EQ(Q.FieldByName("S")->DataType(), ftString);
-    // An aggregate has no origin column, so its type comes from its value too.
-    EXPECT_EQ(Q.FieldByName("Latest")->DataType(), ftString);
+    // An aggregate has no origin column: on SQLite its type comes from its value too (text,
+    // as SQLite keeps dates); the server knows the aggregate's type.
+    EXPECT_EQ(Q.FieldByName("Latest")->DataType(), TestsOnServer() ? ftDateTime : ftString);
     EXPECT_EQ(Q.FieldByName("Blank")->DataType(), ftString);
     EXPECT_EQ(Q.FieldByName("N")->AsString(),
               SqlValue(Db.Path(), "SELECT count(*) FROM \"orders.db\""));
@@ -123,13 +127,15 @@ TEST_F(EngineQueryTest, AliasedOriginColumnsKeepTheirDeclaredType) {
 TEST_F(EngineQueryTest, BadStatementsAreRefusedWithTheReason) {
     struct TCase {
         std::vector<std::string> Sql;
-        const char* Part;
+        std::string Part;
     };
     const TCase Cases[] = {
-        {{"SELECT * FROM \"nosuch.db\""}, "no such table"},
+        {{"SELECT * FROM \"nosuch.db\""}, PerEngine("no such table", "does not exist")},
         {{"SELEC OrderNo FROM \"orders.db\""}, "syntax error"},
         {{"   ", ""}, "No SQL statement"},
-        {{"DELETE FROM \"orders.db\""}, "no result set"},
+        // SQLite sees that a DELETE yields no columns before it runs; the server runs it in a
+        // read-only transaction, which refuses it.
+        {{"DELETE FROM \"orders.db\""}, PerEngine("no result set", "must not change")},
         {{"UPDATE \"orders.db\" SET PO = 'x' RETURNING OrderNo"}, "must not change"},
     };
     for (const TCase& C : Cases) {

@@ -62,10 +62,12 @@ TEST_F(SampleDataTest, ValuesVaryAsTheDemonstrationsNeed) {
     EXPECT_GT(Count("SELECT count(*) FROM \"orders.db\" WHERE ShipDate IS NULL"), 0);
     EXPECT_GT(Count("SELECT count(*) FROM \"orders.db\" WHERE ShipDate IS NOT NULL"), 0);
     EXPECT_EQ(Count("SELECT count(*) FROM \"orders.db\" WHERE ShipDate < SaleDate"), 0);
-    EXPECT_GE(Count("SELECT count(DISTINCT substr(SaleDate, 1, 7)) FROM \"orders.db\""), 24);
+    EXPECT_GE(Count("SELECT count(DISTINCT " +
+                    PerEngine("substr(SaleDate, 1, 7)", "to_char(SaleDate, 'YYYY-MM')") +
+                    ") FROM \"orders.db\""), 24);
     EXPECT_GT(Count("SELECT count(*) FROM \"orders.db\" WHERE PO IS NULL"), 0);
-    EXPECT_GT(Count("SELECT count(*) FROM \"customer.db\" WHERE instr(Company, '''') > 0"), 0);
-    EXPECT_GT(Count("SELECT count(*) FROM \"employee.db\" WHERE instr(LastName, '''') > 0"), 0);
+    EXPECT_GT(Count("SELECT count(*) FROM \"customer.db\" WHERE Company LIKE '%''%'"), 0);
+    EXPECT_GT(Count("SELECT count(*) FROM \"employee.db\" WHERE LastName LIKE '%''%'"), 0);
     // Every text fits the size its column declares.
     EXPECT_EQ(Count("SELECT count(*) FROM \"orders.db\" WHERE length(PO) > 15 OR length(Terms) > 6 "
                     "OR length(PaymentMethod) > 7 OR length(ShipVIA) > 7"),

@@ -86,7 +86,10 @@ TEST_F(EngineTableTest, DefaultFieldsFollowTheDeclaredColumnsAndRowsComeInKeyOrd
     SqlExec(Db.Path(), "INSERT INTO \"customer.db\" (CustNo, Company) VALUES (1, 'First Key Ltd')");
     TTable T;
     Open(T, "customer.db");
-    const auto Columns = SqlRows(Db.Path(), "SELECT name FROM pragma_table_info('customer.db')");
+    const auto Columns =
+        SqlRows(Db.Path(), PerEngine("SELECT name FROM pragma_table_info('customer.db')",
+                                     "SELECT column_name FROM information_schema.columns "
+                                     "WHERE table_name = 'customer.db' ORDER BY ordinal_position"));
     ASSERT_EQ(T.FieldCount(), int(Columns.size()));
     for (int I = 0; I < T.FieldCount(); ++I) {
         EXPECT_EQ(T.Fields(I)->FieldName(), Columns[size_t(I)][0]);
@@ -221,7 +224,7 @@ TEST_F(EngineTableTest, EditIsWrittenBackAndOnlyTheChangedColumns) {
     const auto After = TableDump(Db.Path(), "orders.db");
     ASSERT_EQ(After.size(), Before.size());
     for (size_t R = 0; R < After.size(); ++R) {
-        if (After[R][0] == "1050.0") {
+        if (std::stod(After[R][0]) == 1050) {
             for (size_t C = 0; C < After[R].size(); ++C) {
                 if (C != 3 && C != 7 && C != 9) { // ShipDate, PO, PaymentMethod
                     EXPECT_EQ(After[R][C], Before[R][C]) << "column " << C;
@@ -269,10 +272,11 @@ TEST_F(EngineTableTest, InsertAndDeleteAreWrittenBack) {
     T.FieldByName("ShipVIA")->SetAsString("DHL");
     T.Post();
     EXPECT_EQ(T.RecordCount(), Count + 1);
-    EXPECT_EQ(
-        SqlRows(Db.Path(), "SELECT SaleDate, ShipVIA, ShipDate, typeof(OrderNo) FROM \"orders.db\" "
-                           "WHERE OrderNo = 9001"),
-        (std::vector<std::vector<std::string>>{{"2025-01-02 00:00:00", "DHL", "NULL", "real"}}));
+    EXPECT_EQ(SqlRows(Db.Path(), "SELECT SaleDate, ShipVIA, ShipDate, " +
+                                     PerEngine("typeof(OrderNo)", "pg_typeof(OrderNo)::text") +
+                                     " FROM \"orders.db\" WHERE OrderNo = 9001"),
+              (std::vector<std::vector<std::string>>{
+                  {"2025-01-02 00:00:00", "DHL", "NULL", PerEngine("real", "double precision")}}));
 
     Locate(T, "OrderNo", "1100");
     T.Delete();
@@ -312,7 +316,8 @@ TEST_F(EngineTableTest, DuplicateKeyIsRefusedWithTheEnginesMessageAndChangesNoth
         SqlValue(Db.Path(), "SELECT min(EmpNo) FROM \"employee.db\""));
     T.FieldByName("PO")->SetAsString("PO-DUP");
     const std::string Msg = MessageOf([&] { T.Post(); });
-    EXPECT_TRUE(Contains(Msg, "UNIQUE constraint failed")) << Msg;
+    EXPECT_TRUE(Contains(Msg, PerEngine("UNIQUE constraint failed", "duplicate key value"))) << Msg;
+    EXPECT_TRUE(Contains(Msg, "another record has the same key")) << Msg;
     // The refused record is still being inserted, with what was typed.
     EXPECT_EQ(T.State(), dsInsert);
     EXPECT_EQ(T.FieldByName("PO")->AsString(), "PO-DUP");
@@ -329,8 +334,12 @@ TEST_F(EngineTableTest, DuplicateKeyIsRefusedWithTheEnginesMessageAndChangesNoth
 
 TEST_F(EngineTableTest, EngineRefusalOfAnEditKeepsStoreAndFile) {
     SqlExec(Db.Path(),
-            "CREATE TRIGGER frozen BEFORE UPDATE ON \"orders.db\" WHEN NEW.Terms = 'Frozen' "
-            "BEGIN SELECT RAISE(ABORT, 'terms may not be frozen'); END");
+            PerEngine("CREATE TRIGGER frozen BEFORE UPDATE ON \"orders.db\" WHEN NEW.Terms = "
+                      "'Frozen' BEGIN SELECT RAISE(ABORT, 'terms may not be frozen'); END",
+                      "CREATE FUNCTION frozen() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                      "IF NEW.\"Terms\" = 'Frozen' THEN RAISE 'terms may not be frozen'; END IF; "
+                      "RETURN NEW; END $$; CREATE TRIGGER frozen BEFORE UPDATE ON \"orders.db\" "
+                      "FOR EACH ROW EXECUTE FUNCTION frozen()"));
     const auto Before = TableDump(Db.Path(), "orders.db");
     TTable T;
     Open(T, "orders.db");
@@ -369,7 +378,7 @@ TEST_F(EngineTableTest, QuotesInValuesAndNamesTravelIntact) {
     Open(T, "customer.db");
     Locate(T, "Company", "O'Malley's Reef Divers");
     const std::string Key = T.FieldByName("CustNo")->AsString();
-    const std::string Tricky = "Smith \"Bob\" O'Hara'; DROP TABLE x; --";
+    const std::string Tricky = "Bob \"B\" O'Hara'; DROP x; --"; // fits Company's 30
     T.Edit();
     T.FieldByName("Company")->SetAsString(Tricky);
     T.Post();
