@@ -4,67 +4,41 @@
 #include "criteria_form.h"
 
 #include "database_aliases.h"
+#include "test_database.h"
 #include "db_query.h"
 #include "db_table.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTest>
 
-#include <filesystem>
-#include <unistd.h>
 
 namespace {
 
 using TStrings = std::vector<std::string>;
 
-// A temporary SQLite file with an orders table and an employees table, behind an alias.
-class TTempDatabase {
+// A database of its own on the engine under test, with an orders table and an employees
+// table, behind an alias. Names are quoted, so that the server keeps their letter case.
+class TTempDatabase : public TTestDatabase {
   public:
-    TTempDatabase() {
-        Path = (std::filesystem::temp_directory_path() /
-                ("criteria_engine_" + std::to_string(::getpid()) + ".sqlite"))
-                   .string();
-        std::filesystem::remove(Path);
-        {
-            QSqlDatabase Db = QSqlDatabase::addDatabase("QSQLITE", "criteria_setup");
-            Db.setDatabaseName(QString::fromStdString(Path));
-            if (!Db.open()) {
-                throw std::runtime_error("cannot create " + Path);
-            }
-            QSqlQuery Q(Db);
-            const char* Statements[] = {
-                "CREATE TABLE \"orders.db\" (OrderNo INTEGER PRIMARY KEY, CustNo INTEGER NOT NULL, "
-                "EmpNo INTEGER, ShipVIA VARCHAR(7), Company VARCHAR(30), ShipDate DATETIME)",
-                "CREATE TABLE \"employee.db\" (EmpNo INTEGER PRIMARY KEY, LastName VARCHAR(20))",
-                "INSERT INTO \"orders.db\" VALUES (1001, 1351, 2, 'UPS', 'Kauai Dive Shoppe', "
-                "'2024-01-09')",
-                "INSERT INTO \"orders.db\" VALUES (1002, 1356, 4, 'DHL', 'O''Brien Diving', NULL)",
-                "INSERT INTO \"orders.db\" VALUES (1003, 1351, 5, 'Fed Ex', 'Kauai Dive Shoppe', "
-                "'2024-02-03')",
-                "INSERT INTO \"orders.db\" VALUES (1004, 2156, 2, 'UPS', 'Davy Jones'' Locker', "
-                "NULL)",
-                "INSERT INTO \"employee.db\" VALUES (2, 'Nelson')",
-                "INSERT INTO \"employee.db\" VALUES (4, 'Young')",
-                "INSERT INTO \"employee.db\" VALUES (5, 'Johnson')",
-            };
-            for (const char* S : Statements) {
-                if (!Q.exec(S)) {
-                    throw std::runtime_error(Q.lastError().text().toStdString());
-                }
-            }
-            Db.close();
-        }
-        QSqlDatabase::removeDatabase("criteria_setup");
-        DefineSQLiteAlias("CRITERIA_TEST", Path);
+    TTempDatabase() : TTestDatabase("CRITERIA_TEST", tcEmpty) {
+        SqlExecAt(Location(),
+                  "CREATE TABLE \"employee.db\" (\"EmpNo\" INTEGER PRIMARY KEY, "
+                  "\"LastName\" VARCHAR(20));"
+                  "CREATE TABLE \"orders.db\" (\"OrderNo\" INTEGER PRIMARY KEY, "
+                  "\"CustNo\" INTEGER NOT NULL, \"EmpNo\" INTEGER, \"ShipVIA\" VARCHAR(7), "
+                  "\"Company\" VARCHAR(30), \"ShipDate\" " +
+                      PerEngine("DATETIME", "TIMESTAMP") +
+                      ");"
+                      "INSERT INTO \"orders.db\" VALUES (1001, 1351, 2, 'UPS', 'Kauai Dive Shoppe', "
+                      "'2024-01-09');"
+                      "INSERT INTO \"orders.db\" VALUES (1002, 1356, 4, 'DHL', 'O''Brien Diving', NULL);"
+                      "INSERT INTO \"orders.db\" VALUES (1003, 1351, 5, 'Fed Ex', 'Kauai Dive Shoppe', "
+                      "'2024-02-03');"
+                      "INSERT INTO \"orders.db\" VALUES (1004, 2156, 2, 'UPS', 'Davy Jones'' Locker', "
+                      "NULL);"
+                      "INSERT INTO \"employee.db\" VALUES (2, 'Nelson');"
+                      "INSERT INTO \"employee.db\" VALUES (4, 'Young');"
+                      "INSERT INTO \"employee.db\" VALUES (5, 'Johnson')");
     }
-    ~TTempDatabase() {
-        RemoveAlias("CRITERIA_TEST");
-        std::error_code Ec;
-        std::filesystem::remove(Path, Ec);
-    }
-    std::string Path;
 };
 
 class EngineEndToEnd : public TCriteriaForm {

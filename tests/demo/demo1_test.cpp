@@ -114,7 +114,7 @@ protected:
 TEST_F(Demo1, BrowsingShowsTheCurrentOrderInEveryControl) {
     RunDemo<TForm1>(Launcher->Button1, [&](TForm1* F) {
         EXPECT_EQ(F->Widget()->windowTitle().toStdString(), "Sievora  Demo");
-        const std::string OrderNo = SqlColumn("SELECT OrderNo FROM \"orders.db\" ORDER BY rowid LIMIT 1")[0];
+        const std::string OrderNo = SqlColumn("SELECT OrderNo FROM \"orders.db\" ORDER BY OrderNo LIMIT 1")[0];
         EXPECT_EQ(F->DBEdit1->Text(), OrderNo);
         EXPECT_EQ(F->DBLookupComboBox1->Text(),
                   SqlColumn("SELECT c.Company FROM \"orders.db\" o JOIN \"customer.db\" c ON c.CustNo = o.CustNo "
@@ -135,7 +135,7 @@ TEST_F(Demo1, BrowsingShowsTheCurrentOrderInEveryControl) {
 
 TEST_F(Demo1, TypedCriteriaWithOperatorsFindExactlyTheMatchingOrders) {
     TStrings Expected = SqlColumn("SELECT OrderNo FROM \"orders.db\" WHERE OrderNo > 1100 AND CustNo >= 1300 "
-                                  "AND CustNo <= 2000 AND ShipVIA = 'UPS' ORDER BY rowid");
+                                  "AND CustNo <= 2000 AND ShipVIA = 'UPS' ORDER BY OrderNo");
     ASSERT_GT(Expected.size(), 1u) << "the sample data should have several such orders";
     RunDemo<TForm1>(Launcher->Button1, [&](TForm1* F) {
         TTable* Orders = Module->OrderTable;

@@ -8,11 +8,11 @@
 #include "Unit3.h"
 #include "Unit4.h"
 #include "Unit5.h"
+#include "test_database.h"
 #include "ui_test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -70,6 +70,5 @@ protected:
 
 private:
     void RunModal(TButton* Button, const std::function<void(TCustomForm*)>& Body);
-    QTemporaryDir FDir;
-    std::string FDbPath;
+    std::unique_ptr<TTestDatabase> FDb;
 };

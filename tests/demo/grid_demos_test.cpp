@@ -43,7 +43,7 @@ TEST_F(GridDemos, Demo2GridShowsItsEightColumnsAndAnEmptyListBox) {
         EXPECT_EQ(F->ListBox1->Count(), 0);
         EXPECT_EQ(F->Memo1->Lines(), TStrings{"Memo1"});
         EXPECT_EQ(F->DBGrid1->CellText(0, 0),
-                  SqlColumn("SELECT OrderNo FROM \"orders.db\" ORDER BY rowid LIMIT 1")[0]);
+                  SqlColumn("SELECT OrderNo FROM \"orders.db\" ORDER BY OrderNo LIMIT 1")[0]);
     });
 }
 
@@ -80,7 +80,7 @@ TEST_F(GridDemos, Demo2CriteriaInTheGridFilterTheOrdersAndFillTheListBox) {
 }
 
 TEST_F(GridDemos, Demo2EmployeeCellOpenedAndLeftWithoutAChoiceWritesNothing) {
-    const std::string Second = "SELECT EmpNo FROM \"orders.db\" ORDER BY rowid LIMIT 1 OFFSET 1";
+    const std::string Second = "SELECT EmpNo FROM \"orders.db\" ORDER BY OrderNo LIMIT 1 OFFSET 1";
     const TStrings Before = SqlColumn(Second);
     RunDemo<TForm3>(Launcher->Button2, [&](TForm3* F) {
         auto OpenEmployeeCellAndLeave = [&] {

@@ -20,8 +20,6 @@
 
 namespace {
 
-const char* const DirectConnection = "demo_test_direct";
-
 // The test program's QApplication, made before any test and destroyed after the last one while
 // Qt's own globals still exist (a QApplication destroyed among the exit handlers can touch
 // globals that went before it).
@@ -50,16 +48,7 @@ private:
 } // namespace
 
 void TDemoFixture::SetUp() {
-    ASSERT_TRUE(FDir.isValid());
-    FDbPath = FDir.filePath("dbdemos.sqlite").toStdString();
-    ASSERT_TRUE(QFile::copy(SIEVORA_SAMPLE_DB, QString::fromStdString(FDbPath)))
-        << "cannot copy " << SIEVORA_SAMPLE_DB;
-    DefineSQLiteAlias("DBDEMOS", FDbPath);
-    {
-        QSqlDatabase Db = QSqlDatabase::addDatabase("QSQLITE", DirectConnection);
-        Db.setDatabaseName(QString::fromStdString(FDbPath));
-        ASSERT_TRUE(Db.open());
-    }
+    FDb = std::make_unique<TTestDatabase>("DBDEMOS");
     Dialogs = std::make_unique<TScriptedDialogs>();
     Launcher = App->CreateForm<TForm5>();
     Module = App->CreateForm<TdmDemo>();
@@ -76,21 +65,12 @@ void TDemoFixture::TearDown() {
     Launcher = nullptr;
     Module = nullptr;
     Dialogs.reset();
-    QSqlDatabase::removeDatabase(DirectConnection);
     // The copy goes with the test; the alias leads to the program's own database again.
-    DefineSQLiteAlias("DBDEMOS", DefaultDbDemosPath());
+    FDb.reset();
 }
 
 std::vector<std::string> TDemoFixture::SqlColumn(const std::string& Sql) const {
-    QSqlQuery Q(QSqlDatabase::database(DirectConnection));
-    if (!Q.exec(QString::fromStdString(Sql))) {
-        throw std::runtime_error(Q.lastError().text().toStdString() + " in: " + Sql);
-    }
-    std::vector<std::string> Values;
-    while (Q.next()) {
-        Values.push_back(Q.value(0).toString().toStdString());
-    }
-    return Values;
+    return SqlColumnAt(FDb->Location(), Sql);
 }
 
 int TDemoFixture::SqlCount(const std::string& Sql) const {

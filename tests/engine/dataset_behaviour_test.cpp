@@ -1,5 +1,5 @@
-// The dataset behaviour suite run over the engine: a TTable and a TQuery on a fresh SQLite
-// file holding the suite's rows.
+// The dataset behaviour suite run over the engine: a TTable and a TQuery on a fresh table
+// holding the suite's rows, on the engine under test.
 #include "dataset_behaviour_suite.h"
 
 #include "database_aliases.h"
@@ -7,43 +7,33 @@
 #include "db_table.h"
 #include "engine_test_db.h"
 
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
+#include <memory>
 
 namespace {
 
-// A temporary directory for the files of the whole program run, removed at exit.
-struct TBehaviourDir {
-    std::string Path;
-    TBehaviourDir() {
-        std::string Templ =
-            (std::filesystem::temp_directory_path() / "sievora_behaviour_XXXXXX").string();
-        if (mkdtemp(Templ.data()) == nullptr) {
-            throw std::runtime_error("cannot create a temporary directory");
-        }
-        Path = Templ;
-    }
-    ~TBehaviourDir() {
-        std::error_code Ec;
-        std::filesystem::remove_all(Path, Ec);
-    }
+// One database for the whole program run, on the engine under test, behind the alias
+// BEHAVIOUR; removed when the tests end.
+class TBehaviourDatabase : public ::testing::Environment {
+  public:
+    void SetUp() override { Db = std::make_unique<TTestDatabase>("BEHAVIOUR", TTestDatabase::tcEmpty); }
+    void TearDown() override { Db.reset(); }
+    static inline std::unique_ptr<TTestDatabase> Db;
 };
 
-const std::string& BehaviourDir() {
-    static const TBehaviourDir Dir;
-    return Dir.Path;
-}
+[[maybe_unused]] ::testing::Environment* const BehaviourDatabase =
+    ::testing::AddGlobalTestEnvironment(new TBehaviourDatabase);
 
-// A new file with the suite's rows behind the alias BEHAVIOUR; rows go in through SQLite
-// itself, so that the engine only has to read them.
+// The suite's rows in a new orders table; rows go in through the engine itself, so that the
+// datasets only have to read them. Names are quoted, so that the server keeps their case.
 void MakeOrdersLikeFile() {
-    static int Counter = 0;
-    const std::string Path = BehaviourDir() + "/orders_" + std::to_string(++Counter) + ".sqlite";
-    { std::ofstream Create(Path); }
-    SqlExec(Path, "CREATE TABLE \"orders.db\" (OrderNo INTEGER PRIMARY KEY, CustNo INTEGER, "
-                  "SaleDate DATETIME, "
-                  "EmpNo INTEGER, PO VARCHAR(15), ItemsTotal MONEY, Freight MONEY)");
+    const std::string& Location = TBehaviourDatabase::Db->Location();
+    SqlExec(Location, "DROP TABLE IF EXISTS \"orders.db\"");
+    SqlExec(Location, "CREATE TABLE \"orders.db\" (\"OrderNo\" INTEGER PRIMARY KEY, "
+                      "\"CustNo\" INTEGER, \"SaleDate\" " +
+                          PerEngine("DATETIME", "TIMESTAMP") +
+                          ", \"EmpNo\" INTEGER, \"PO\" VARCHAR(15), \"ItemsTotal\" " +
+                          PerEngine("MONEY", "NUMERIC(18,4)") + ", \"Freight\" " +
+                          PerEngine("MONEY", "NUMERIC(18,4)") + ")");
     std::string Sql;
     for (const auto& Row : OrdersLikeRows()) {
         auto Q = [](const std::string& V) {
@@ -63,8 +53,8 @@ void MakeOrdersLikeFile() {
         Sql += "INSERT INTO \"orders.db\" VALUES (" + Row[0] + ", " + Row[1] + ", " + Q(Sale) +
                ", " + Row[3] + ", " + Q(Po) + ", " + Row[5] + ", 1.5);";
     }
-    SqlExec(Path, Sql);
-    DefineSQLiteAlias("BEHAVIOUR", Path);
+    Sql.pop_back();
+    SqlExec(Location, Sql);
 }
 
 std::unique_ptr<TDataSet> MakeEngineTable() {

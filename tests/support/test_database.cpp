@@ -10,10 +10,13 @@
 #include <sqlite3.h>
 
 #include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <stdexcept>
 #include <unistd.h>
@@ -116,7 +119,7 @@ TTestDatabase::TTestDatabase(const std::string& Alias, TContent Content, TEngine
         if (Content == tcSampleData) {
             std::filesystem::copy_file(SIEVORA_SAMPLE_DB, FLocation);
         } else {
-            TDirectFile Create(FLocation); // an empty file, which SQLite opens as a database
+            std::ofstream Create(FLocation); // an empty file, which SQLite opens as a database
         }
     }
     if (!FAlias.empty()) {
@@ -182,6 +185,20 @@ std::vector<std::vector<std::string>> SqlRowsAt(const std::string& Location,
     }
     sqlite3_finalize(S);
     return Rows;
+}
+
+std::vector<std::string> SqlColumnAt(const std::string& Location, const std::string& Sql) {
+    const std::string Alias = DirectAlias(Location);
+    QSqlDatabase Db = AliasConnection(Alias);
+    QSqlQuery Q(Db);
+    if (!Q.exec(QString::fromStdString(AliasEngine(Alias).QueryText(Db, Sql)))) {
+        throw std::runtime_error(Q.lastError().text().toStdString() + " in: " + Sql);
+    }
+    std::vector<std::string> Values;
+    while (Q.next()) {
+        Values.push_back(Q.value(0).toString().toStdString());
+    }
+    return Values;
 }
 
 void SqlExecAt(const std::string& Location, const std::string& Sql) {
