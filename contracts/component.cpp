@@ -5,6 +5,19 @@
 #include <algorithm>
 #include <cctype>
 
+namespace {
+
+// Takes C out of List (it is there at most once). Searched from the end, where the component
+// freed next mostly sits, since components go in the reverse order of their making.
+void DropLast(std::vector<TComponent*>& List, TComponent* C) {
+    auto It = std::find(List.rbegin(), List.rend(), C);
+    if (It != List.rend()) {
+        List.erase(std::next(It).base());
+    }
+}
+
+} // namespace
+
 TComponent::TComponent(TComponent* AOwner) {
     if (AOwner) {
         AOwner->InsertComponent(this);
@@ -20,8 +33,7 @@ void TComponent::BeginDestroy() {
     while (!FFreeNotifies.empty()) {
         TComponent* Other = FFreeNotifies.back();
         FFreeNotifies.pop_back();
-        auto& Back = Other->FFreeNotifies;
-        Back.erase(std::remove(Back.begin(), Back.end(), this), Back.end());
+        DropLast(Other->FFreeNotifies, this);
         Other->Notification(this, opRemove);
     }
     if (FOwner) {
@@ -62,18 +74,30 @@ void TComponent::InsertComponent(TComponent* AComponent) {
 }
 
 void TComponent::RemoveComponent(TComponent* AComponent) {
-    auto It = std::find(FComponents.begin(), FComponents.end(), AComponent);
-    if (It == FComponents.end()) {
+    if (!AComponent || AComponent->FOwner != this) {
         return;
     }
-    // Every component of the owner, and the owner itself, hears of the removal.
     Notification(AComponent, opRemove);
-    for (TComponent* C : std::vector<TComponent*>(FComponents)) {
-        if (C != AComponent && std::find(FComponents.begin(), FComponents.end(), C) != FComponents.end()) {
-            C->Notification(AComponent, opRemove);
+    // Every other component of the owner hears of the removal too, except while the owner
+    // itself goes: its components are then freed one after another, and those that refer to
+    // one another have asked for free notification, which tells each of them directly. As
+    // the platform does, and it keeps freeing N components linear instead of N times N.
+    if (!FDestroying) {
+        // A handler may free components: go on after the one just told, wherever it is now.
+        for (size_t I = 0; I < FComponents.size();) {
+            TComponent* C = FComponents[I];
+            if (C != AComponent) {
+                C->Notification(AComponent, opRemove);
+            }
+            if (I < FComponents.size() && FComponents[I] == C) {
+                ++I;
+            } else {
+                auto It = std::find(FComponents.begin(), FComponents.end(), C);
+                I = It == FComponents.end() ? I : size_t(It - FComponents.begin()) + 1;
+            }
         }
     }
-    FComponents.erase(std::find(FComponents.begin(), FComponents.end(), AComponent));
+    DropLast(FComponents, AComponent);
     AComponent->FOwner = nullptr;
 }
 
@@ -94,11 +118,8 @@ void TComponent::RemoveFreeNotification(TComponent* AComponent) {
     if (!AComponent) {
         return;
     }
-    auto Drop = [](std::vector<TComponent*>& List, TComponent* C) {
-        List.erase(std::remove(List.begin(), List.end(), C), List.end());
-    };
-    Drop(FFreeNotifies, AComponent);
-    Drop(AComponent->FFreeNotifies, this);
+    DropLast(FFreeNotifies, AComponent);
+    DropLast(AComponent->FFreeNotifies, this);
 }
 
 void TComponent::Notification(TComponent*, TOperation) {}

@@ -74,7 +74,10 @@ void TDataSource::AddLink(TDataLink* Link) {
 }
 
 void TDataSource::RemoveLink(TDataLink* Link) {
-    FLinks.erase(std::remove(FLinks.begin(), FLinks.end(), Link), FLinks.end());
+    // From the end: the controls of a form go in the reverse order of their making.
+    if (auto It = std::find(FLinks.rbegin(), FLinks.rend(), Link); It != FLinks.rend()) {
+        FLinks.erase(std::next(It).base());
+    }
     if (Link && Link->FDataSource == this) {
         Link->FDataSource = nullptr;
     }

@@ -401,12 +401,15 @@ void TWinControl::InsertControl(TControl* AControl) {
 }
 
 void TWinControl::RemoveControl(TControl* AControl) {
-    auto It = std::find(FControls.begin(), FControls.end(), AControl);
-    if (It == FControls.end()) {
+    // From the end: a form frees its controls in the reverse order of their making.
+    auto It = std::find(FControls.rbegin(), FControls.rend(), AControl);
+    if (It == FControls.rend()) {
         return;
     }
-    FControls.erase(It);
-    if (dynamic_cast<TWinControl*>(AControl)) {
+    FControls.erase(std::next(It).base());
+    // A parent that is going needs no tab order; renumbering at each removal made freeing a
+    // form quadratic in its controls.
+    if (!Destroying() && dynamic_cast<TWinControl*>(AControl)) {
         std::vector<TWinControl*> List = TabList();
         for (size_t I = 0; I < List.size(); ++I) {
             List[I]->FTabOrder = static_cast<int>(I);
