@@ -158,8 +158,12 @@ class TFilterBinder {
         const TFilterOperand& Const = Swapped ? L : R;
         const TFilterCompareOp Op = Swapped ? Mirror(Node.Op) : Node.Op;
         const TFilterColumn F = Field(FieldOp, false);
-        // A blank constant is a null value, as blank text is everywhere else.
-        if (IsBlank(Const.Text)) {
+        // The NULL test, as decided: the empty constant '' on any field, and a blank one on a
+        // field that holds no text (blank text is null there, as everywhere else). On a text
+        // field any other constant, blanks included, compares as text, since a text field
+        // stores a blank value as it was typed.
+        const bool TextField = StorageClassOf(F.DataType) == TStorageClass::scText;
+        if (TextField ? Const.Text.empty() : IsBlank(Const.Text)) {
             return NullTest(F, Op, Node.OpPosition, "an empty value");
         }
         if (F.DataType == ftString) {

@@ -4,6 +4,9 @@
 #include "filter_eval.h"
 #include "filter_test_fixture.h"
 
+#include "field.h"
+#include "mem_table.h"
+
 #include <functional>
 #include <random>
 
@@ -57,8 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
         TOptionCase{"[Notes] <> NULL", None, {0}}, TOptionCase{"[Code] <> NULL", None, {0}},
         TOptionCase{"[Data] = NULL", None, {0, 1, 2, 3, 4, 5, 6, 7}},
         TOptionCase{"NOT [ShipDate] = NULL", None, {0, 1, 3, 4, 5, 6}},
-        // A blank constant is a null value.
+        // The empty constant is the NULL test; so is a blank one on a field that is no text.
         TOptionCase{"[Qty] = ''", None, {5}}, TOptionCase{"[Company] = ''", None, {7}},
+        TOptionCase{"[Qty] = ' '", None, {5}}, TOptionCase{"[SaleDay] <> '\t'", None, {0, 1, 3, 4, 5, 6}},
         TOptionCase{"[Company] <> '  '", None, {0, 1, 2, 3, 4, 5, 6}}));
 
 // foCaseInsensitive folds letter case for = and <> only; strings order by character code.
@@ -348,3 +352,42 @@ TEST(FilterCaseFolding, EveryByteFoldsOnlyAsciiLetters) {
 }
 
 } // namespace
+
+// On a text field only the empty constant '' is the NULL test: a blank one (a space, a tab) is
+// text like any other, so a field set to a blank finds itself and no other.
+TEST(FilterBlankConstant, OnTextComparesAsText) {
+    TkbmMemTable T;
+    T.FieldDefs().Add("Company", ftString, 10);
+    T.CreateTable();
+    T.Open();
+    for (const char* Value : {"x", " ", "\t", "", "  "}) {
+        T.Append();
+        T.FieldByName("Company")->SetAsString(Value);
+        T.Post();
+    }
+    struct TBlankCase {
+        const char* Text;
+        std::vector<std::string> Shown; // Company of each row shown, in order
+    };
+    const TBlankCase Cases[] = {
+        {"[Company] = ' '", {" "}},
+        {"[Company] <> ' '", {"x", "\t", "  "}},
+        {"[Company] = '\t'", {"\t"}},
+        {"[Company] = ''", {""}},
+        {"[Company] <> ''", {"x", " ", "\t", "  "}},
+        {"[Company] < ' !'", {" ", "\t", "  "}},
+    };
+    for (TFilterOptions Options : {TFilterOptions{}, TFilterOptions{foCaseInsensitive}}) {
+        for (const TBlankCase& C : Cases) {
+            SCOPED_TRACE(::testing::Message() << C.Text << " options " << int(Options.Bits()));
+            T.SetFilterOptions(Options);
+            T.SetFilter(C.Text);
+            T.SetFiltered(true);
+            std::vector<std::string> Shown;
+            for (T.First(); !T.Eof(); T.Next()) {
+                Shown.push_back(T.FieldByName("Company")->AsString());
+            }
+            EXPECT_EQ(Shown, C.Shown);
+        }
+    }
+}
