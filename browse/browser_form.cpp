@@ -1,0 +1,533 @@
+// The browser's window: building it, laying it out as it is resized, and its actions.
+#include "browser_form.h"
+
+#include "browse_catalog.h"
+#include "saved_searches.h"
+#include "sievora.h"
+#include "status_text.h"
+
+#include "data_source.h"
+#include "db_controls.h"
+#include "db_grid.h"
+#include "db_memo.h"
+#include "dialogs.h"
+#include "field.h"
+#include "menus.h"
+#include "std_controls.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QEvent>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+constexpr int Margin = 8;
+constexpr int ListWidth = 260;
+constexpr int StatusHeight = 22;
+
+// Runs a function whenever the watched widget is resized.
+class TResizeWatcher : public QObject {
+  public:
+    explicit TResizeWatcher(std::function<void()> F) : FResized(std::move(F)) {}
+    bool eventFilter(QObject*, QEvent* E) override {
+        if (E->type() == QEvent::Resize) {
+            FResized();
+        }
+        return false;
+    }
+
+  private:
+    std::function<void()> FResized;
+};
+
+QString Q(const std::string& S) {
+    return QString::fromStdString(S);
+}
+
+} // namespace
+
+// Tells the window when the shown dataset's records, record or state change.
+struct TBrowserForm::TStatusLink : public TDataLink {
+    std::function<void(bool FieldChanged)> Changed;
+
+  protected:
+    void ActiveChanged() override { Changed(false); }
+    void DataSetChanged() override { Changed(false); }
+    void DataSetScrolled(int) override { Changed(false); }
+    void RecordChanged(TField* F) override { Changed(F != nullptr); }
+    void EditingChanged() override { Changed(false); }
+};
+
+TBrowserForm::TBrowserForm(TComponent* AOwner, std::string Alias, std::string Location)
+    : TForm(AOwner), FAlias(std::move(Alias)), FLocation(std::move(Location)),
+      FStatusLink(std::make_unique<TStatusLink>()) {
+    SetName("BrowserForm");
+    SetCaption("Sievora Browse - " + FLocation);
+    SetBounds(80, 60, 1100, 720);
+    BuildMenus();
+    BuildControls();
+    FStatusLink->Changed = [this](bool FieldChanged) {
+        // A criteria value that changed is counted again; otherwise only the line is redrawn.
+        if (FieldChanged && FSvr && FSvr->State() == qsCriteria && !FCounting) {
+            FCountTimer->start();
+        } else {
+            UpdateStatus();
+        }
+    };
+    FResizeWatcher = std::make_unique<TResizeWatcher>([this] { Relayout(); });
+    Widget()->installEventFilter(FResizeWatcher.get());
+    FillTableChooser();
+}
+
+TBrowserForm::~TBrowserForm() {
+    Widget()->removeEventFilter(FResizeWatcher.get());
+    CloseTable();
+}
+
+void TBrowserForm::BuildMenus() {
+    FMenuBar = new QMenuBar(Widget());
+    struct TEntry {
+        const char* Menu;
+        const char* Text;
+        QKeySequence Keys;
+        std::function<void()> Run;
+        bool Checkable = false;
+    };
+    // The keys avoid those that a line edit takes for itself (Ctrl+E, Ctrl+Delete, ...) and
+    // every Ctrl+Alt combination, which opens the operator menu.
+    const TEntry Entries[] = {
+        {"&File", "Open Database...", QKeySequence(Qt::CTRL | Qt::Key_O), [this] { AskDatabase(); }},
+        {"&File", "Choose Table...", QKeySequence(Qt::CTRL | Qt::Key_T),
+         [this] {
+             FTableChooser->setFocus();
+             FTableChooser->showPopup();
+         }},
+        {"&File", "Quit", QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { Close(); }},
+        {"&Record", "First Record", QKeySequence(Qt::ALT | Qt::Key_Home),
+         [this] { FNavigator->BtnClick(nbFirst); }},
+        {"&Record", "Prior Record", QKeySequence(Qt::ALT | Qt::Key_PageUp),
+         [this] { FNavigator->BtnClick(nbPrior); }},
+        {"&Record", "Next Record", QKeySequence(Qt::ALT | Qt::Key_PageDown),
+         [this] { FNavigator->BtnClick(nbNext); }},
+        {"&Record", "Last Record", QKeySequence(Qt::ALT | Qt::Key_End),
+         [this] { FNavigator->BtnClick(nbLast); }},
+        {"&Record", "New Record", QKeySequence(Qt::ALT | Qt::Key_Insert),
+         [this] { FNavigator->BtnClick(nbInsert); }},
+        {"&Record", "Delete Record", QKeySequence(Qt::ALT | Qt::Key_Delete),
+         [this] { FNavigator->BtnClick(nbDelete); }},
+        {"&Record", "Save Record", QKeySequence(Qt::CTRL | Qt::Key_Return), [this] { PostRecord(); }},
+        {"&Record", "Cancel Changes", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Return),
+         [this] { CancelRecord(); }},
+        {"&Record", "Refresh", QKeySequence(Qt::Key_F5), [this] { FNavigator->BtnClick(nbRefresh); }},
+        {"&Search", "Get Criteria", QKeySequence(Qt::Key_F7), [this] { GetCriteria(); }},
+        {"&Search", "Execute", QKeySequence(Qt::Key_F8), [this] { Execute(); }},
+        {"&Search", "Clear", QKeySequence(Qt::Key_F9), [this] { ClearCriteria(); }},
+        {"&Search", "New Request", QKeySequence(Qt::CTRL | Qt::Key_N), [this] { NewRequest(); }},
+        {"&Search", "Omit This Request", QKeySequence(Qt::CTRL | Qt::Key_M), [this] { ToggleOmit(); },
+         true},
+        {"&Search", "Operator Menu", QKeySequence(), [this] { OperatorMenu(); }},
+        {"&Search", "Save Search...", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { SaveSearch(); }},
+        {"&Search", "Saved Searches...", QKeySequence(Qt::CTRL | Qt::Key_L),
+         [this] { ChooseSavedSearch(); }},
+        {"&Options", "Typed Operators", QKeySequence(Qt::CTRL | Qt::Key_1), nullptr, true},
+        {"&Options", "Whole-Day Dates", QKeySequence(Qt::CTRL | Qt::Key_2), nullptr, true},
+        {"&Options", "Modify Last Search", QKeySequence(Qt::CTRL | Qt::Key_3), nullptr, true},
+        {"&Options", "Ignore Accents", QKeySequence(Qt::CTRL | Qt::Key_4), nullptr, true},
+        {"&Options", "Case Sensitive", QKeySequence(Qt::CTRL | Qt::Key_5), nullptr, true},
+        {"&Help", "Typed Operators...", QKeySequence(Qt::Key_F1), [this] { ShowOperatorHelp(); }},
+    };
+    std::vector<std::pair<std::string, QMenu*>> Menus;
+    for (const TEntry& E : Entries) {
+        QMenu* Menu = nullptr;
+        for (auto& [Name, M] : Menus) {
+            if (Name == E.Menu) {
+                Menu = M;
+            }
+        }
+        if (!Menu) {
+            Menu = FMenuBar->addMenu(Q(E.Menu));
+            Menus.emplace_back(E.Menu, Menu);
+        }
+        QAction* A = Menu->addAction(Q(E.Text));
+        A->setObjectName(Q(E.Text));
+        A->setShortcut(E.Keys);
+        A->setCheckable(E.Checkable);
+        if (E.Keys.isEmpty()) {
+            // Not a shortcut of its own: any key with Ctrl and Alt held opens it.
+            A->setText(Q(std::string(E.Text) + "\tCtrl+Alt+Key"));
+        }
+        if (E.Run) {
+            QObject::connect(A, &QAction::triggered, A, [Run = E.Run] { SafeCall(Run); });
+        }
+        FActions.push_back(A);
+    }
+    // What users of such tools expect: operators typed with the value, and a date as its day.
+    Action("Typed Operators")->setChecked(true);
+    Action("Whole-Day Dates")->setChecked(true);
+}
+
+void TBrowserForm::BuildControls() {
+    FTableChooser = new QComboBox(Widget());
+    FTableChooser->setObjectName("TableChooser");
+    QObject::connect(FTableChooser, qOverload<int>(&QComboBox::activated), FTableChooser,
+                     [this](int Index) {
+                         const std::string Name =
+                             FTableChooser->itemData(Index).toString().toStdString();
+                         if (Name != FTableName) {
+                             SafeCall([&] { OpenTable(Name); });
+                         }
+                     });
+    struct TButtonSpec {
+        TButton*& Button;
+        const char* Caption;
+        void (TBrowserForm::*Run)();
+    };
+    const TButtonSpec Buttons[] = {{FGetButton, "Get Criteria", &TBrowserForm::GetCriteria},
+                                   {FExecuteButton, "Execute", &TBrowserForm::Execute},
+                                   {FClearButton, "Clear", &TBrowserForm::ClearCriteria}};
+    for (const TButtonSpec& B : Buttons) {
+        B.Button = new TButton(this);
+        B.Button->SetParent(this);
+        B.Button->SetCaption(B.Caption);
+        B.Button->SetTabStop(false);
+        B.Button->OnClick = [this, Run = B.Run](TObject*) { (this->*Run)(); };
+    }
+    FNavigator = new TDBNavigator(this);
+    FNavigator->SetParent(this);
+    FNavigator->SetTabStop(false);
+    FGrid = new TDBGrid(this);
+    FGrid->SetParent(this);
+    FCriteriaHeading = new TLabel(this);
+    FCriteriaHeading->SetParent(this);
+    FCriteriaHeading->SetCaption("Last search");
+    FCriteriaBox = new TListBox(this);
+    FCriteriaBox->SetParent(this);
+    FCriteriaBox->SetTabStop(false);
+    FStatus = new TLabel(this);
+    FStatus->SetParent(this);
+    FCountTimer = new QTimer(Widget());
+    FCountTimer->setSingleShot(true);
+    FCountTimer->setInterval(0); // keystrokes that arrive together are counted once
+    QObject::connect(FCountTimer, &QTimer::timeout, FCountTimer, [this] { SafeCall([this] { LiveCount(); }); });
+}
+
+QAction* TBrowserForm::Action(const std::string& Text) const {
+    for (QAction* A : FActions) {
+        if (A->objectName().toStdString() == Text) {
+            return A;
+        }
+    }
+    return nullptr;
+}
+
+void TBrowserForm::FillTableChooser() {
+    FTableChooser->clear();
+    for (const TBrowseObject& O : BrowseObjects(FAlias)) {
+        FTableChooser->addItem(Q(O.Name + (O.View ? "  (view)" : "")), Q(O.Name));
+    }
+}
+
+void TBrowserForm::CloseTable() {
+    if (FSvr) {
+        FSvr->ClearFilter();
+        delete FSvr;
+        FSvr = nullptr;
+    }
+    FGrid->SetDataSource(nullptr);
+    FNavigator->SetDataSource(nullptr);
+    FStatusLink->SetDataSource(nullptr);
+    FRecord = TRecordControls();
+    FCurrent = TBrowseTable();
+    FTableOwner.reset();
+    FTableName.clear();
+}
+
+bool TBrowserForm::OpenTable(const std::string& Table) {
+    CloseTable();
+    auto Owner = std::make_unique<TComponent>(nullptr);
+    try {
+        FCurrent = OpenBrowseTable(Owner.get(), FAlias, Table);
+    } catch (const std::exception& E) {
+        FCurrent = TBrowseTable();
+        MessageDlg("Cannot open '" + Table + "'.\n\n" + E.what(), mtError, {mbOK}, 0);
+        return false;
+    }
+    FTableOwner = std::move(Owner);
+    FTableName = Table;
+    FRecord.Build(FTableOwner.get(), this, FCurrent);
+    for (const TRecordControl& R : FRecord.Items()) {
+        R.Control->SetVisible(true);
+        R.Label->SetVisible(true);
+        // Each keystroke in a criteria edit is counted (coalesced by the timer).
+        if (auto* Line = qobject_cast<QLineEdit*>(R.Control->Widget())) {
+            QObject::connect(Line, &QLineEdit::textEdited, Line, [this] {
+                if (FSvr && FSvr->State() == qsCriteria) {
+                    FCountTimer->start();
+                }
+            });
+        }
+    }
+    FGrid->SetDataSource(FCurrent.Source);
+    FNavigator->SetDataSource(FCurrent.Source);
+    FStatusLink->SetDataSource(FCurrent.Source);
+    FSvr = new TSievora(this);
+    FSvr->SetDataSource(FCurrent.Source);
+    const int Index = FTableChooser->findData(Q(Table));
+    FTableChooser->setCurrentIndex(Index);
+    FCriteriaBox->Clear();
+    Relayout();
+    UpdateStatus();
+    return true;
+}
+
+bool TBrowserForm::OpenDatabase(const std::string& Location) {
+    CloseTable();
+    try {
+        DefineBrowseAlias(FAlias, Location);
+        FLocation = Location;
+        SetCaption("Sievora Browse - " + FLocation);
+        FillTableChooser();
+    } catch (const std::exception& E) {
+        MessageDlg("Cannot open the database.\n\n" + std::string(E.what()), mtError, {mbOK}, 0);
+        return false;
+    }
+    if (FTableChooser->count() == 0) {
+        MessageDlg("The database holds no table.", mtInformation, {mbOK}, 0);
+        return false;
+    }
+    return OpenTable(FTableChooser->itemData(0).toString().toStdString());
+}
+
+void TBrowserForm::Relayout() {
+    const int W = ClientWidth();
+    const int H = ClientHeight();
+    const int BarHeight = FMenuBar->sizeHint().height();
+    FMenuBar->setGeometry(0, 0, W, BarHeight);
+    int Y = BarHeight + Margin;
+    FTableChooser->setGeometry(Margin, Y, 240, 25);
+    int X = Margin + 240 + Margin;
+    for (TButton* B : {FGetButton, FExecuteButton, FClearButton}) {
+        B->SetBounds(X, Y, 96, 25);
+        X += 96 + 4;
+    }
+    FNavigator->SetBounds(X + Margin, Y, 240, 25);
+    Y += 25 + Margin;
+    Y = FRecord.Layout(Margin, Y, W - 2 * Margin) + Margin;
+    const int GridBottom = H - StatusHeight - Margin;
+    const int GridHeight = std::max(60, GridBottom - Y);
+    FGrid->SetBounds(Margin, Y, W - 3 * Margin - ListWidth, GridHeight);
+    FCriteriaHeading->SetBounds(W - Margin - ListWidth, Y, ListWidth, 16);
+    FCriteriaBox->SetBounds(W - Margin - ListWidth, Y + 18, ListWidth, GridHeight - 18);
+    FStatus->SetBounds(Margin, H - StatusHeight, W - 2 * Margin, StatusHeight - 4);
+}
+
+std::string TBrowserForm::StatusLine() const {
+    return FStatus->Caption();
+}
+
+void TBrowserForm::UpdateStatus() {
+    if (!FSvr || !FCurrent.Table) {
+        FStatus->SetCaption("No table");
+        return;
+    }
+    const int64_t Total = static_cast<int64_t>(FCurrent.Table->CountMatching("", {}));
+    const TQTState State = FSvr->State();
+    int64_t Matching = Total;
+    if (State == qsCriteria) {
+        Matching = FLiveMatches;
+    } else if (State == qsFiltered) {
+        Matching = FCurrent.Table->RecordCount();
+    }
+    std::string Line = StatusText(State, Matching, Total);
+    if (State == qsCriteria && FSvr->RequestCount() > 1) {
+        Line += "  (request " + std::to_string(FSvr->RequestCount()) + ")";
+    }
+    if (State == qsCriteria && FSvr->Omit()) {
+        Line += "  [Omit]";
+    }
+    FStatus->SetCaption(Line);
+    Action("Omit This Request")->setChecked(State == qsCriteria && FSvr->Omit());
+}
+
+void TBrowserForm::LiveCount() {
+    if (!FSvr || FSvr->State() != qsCriteria) {
+        UpdateStatus();
+        return;
+    }
+    // The focused edit's text is counted as typed, when it reads as a value of its field.
+    if (auto* Edit = dynamic_cast<TDBEdit*>(Screen->ActiveControl()); Edit && Edit->Field()) {
+        try {
+            Edit->Field()->ValidateText(Edit->Text());
+            FCounting = true;
+            Edit->UpdateRecordFromText();
+            FCounting = false;
+        } catch (const std::exception&) {
+            FCounting = false;
+            FLiveMatches = -1;
+            UpdateStatus();
+            return;
+        }
+    }
+    FLiveMatches = FSvr->CountMatches();
+    UpdateStatus();
+}
+
+bool TBrowserForm::FlushTyped() {
+    TDataSet* D = FCurrent.Source ? FCurrent.Source->DataSet() : nullptr;
+    if (!D || !D->Active()) {
+        return true;
+    }
+    try {
+        D->DataEvent(deUpdateRecord);
+        return true;
+    } catch (const std::exception& E) {
+        Application->HandleException(E);
+        return false;
+    }
+}
+
+void TBrowserForm::ApplyOptions() {
+    FSvr->SetTypedOperators(Action("Typed Operators")->isChecked());
+    FSvr->SetWholeDayDates(Action("Whole-Day Dates")->isChecked());
+    FSvr->SetModifyLast(Action("Modify Last Search")->isChecked());
+    FSvr->SetAccentInsensitive(Action("Ignore Accents")->isChecked());
+    FSvr->SetCaseSensitive(Action("Case Sensitive")->isChecked());
+}
+
+void TBrowserForm::GetCriteria() {
+    if (!FSvr || !FlushTyped()) {
+        return;
+    }
+    if (FCurrent.Table->State() != dsBrowse && FCurrent.Table->State() != dsInactive) {
+        // A pending edit of the table is saved first; a refusal keeps it and stops here.
+        FCurrent.Table->Post();
+    }
+    ApplyOptions();
+    if (FSvr->GetCriteria()) {
+        if (!FRecord.Items().empty()) {
+            FRecord.Items().front().Control->SetFocus();
+        }
+        LiveCount();
+    }
+    UpdateStatus();
+}
+
+void TBrowserForm::Execute() {
+    if (!FSvr || !FlushTyped()) {
+        return;
+    }
+    if (FSvr->SetFilter()) {
+        FCriteriaBox->SetItems(FSvr->CriteriaList()->Items());
+    }
+    UpdateStatus();
+}
+
+void TBrowserForm::ClearCriteria() {
+    if (FSvr) {
+        FSvr->ClearFilter();
+    }
+    UpdateStatus();
+}
+
+void TBrowserForm::NewRequest() {
+    if (FSvr && FlushTyped() && FSvr->NewRequest()) {
+        LiveCount();
+    }
+}
+
+void TBrowserForm::ToggleOmit() {
+    if (FSvr && FSvr->State() == qsCriteria) {
+        FSvr->SetOmit(!FSvr->Omit());
+        LiveCount();
+    } else {
+        UpdateStatus();
+    }
+}
+
+void TBrowserForm::SaveSearch() {
+    if (!FSvr || FSvr->LastSearch().empty()) {
+        MessageDlg("Execute a search first; then it can be saved.", mtInformation, {mbOK}, 0);
+        return;
+    }
+    const std::string Name = InputBox("Save Search", "Name of the search", "");
+    if (Name.empty()) {
+        return;
+    }
+    TSavedSearches(FLocation, FTableName).Save(Name, FSvr->LastSearch());
+}
+
+void TBrowserForm::ChooseSavedSearch() {
+    TSavedSearches Saved(FLocation, FTableName);
+    const std::vector<std::string> Names = Saved.Names();
+    if (!FSvr || Names.empty()) {
+        MessageDlg("No search of this table has been saved yet.", mtInformation, {mbOK}, 0);
+        return;
+    }
+    TPopupMenu Menu(nullptr);
+    std::string Chosen;
+    for (const std::string& Name : Names) {
+        auto* Item = new TMenuItem(&Menu);
+        Item->SetCaption(Name);
+        Item->OnClick = [&Chosen, Name](TObject*) { Chosen = Name; };
+        Menu.Items()->Add(Item);
+    }
+    const QPoint At = FCriteriaBox->Widget()->mapToGlobal(QPoint(0, 0));
+    Menu.Popup(At.x(), At.y());
+    if (!Chosen.empty()) {
+        ApplyOptions();
+        if (FSvr->ApplySearch(Saved.Find(Chosen))) {
+            FCriteriaBox->SetItems(FSvr->CriteriaList()->Items());
+        }
+        UpdateStatus();
+    }
+}
+
+void TBrowserForm::OperatorMenu() {
+    if (!FSvr || FSvr->State() == qsInactive) {
+        return;
+    }
+    uint16_t Key = 0;
+    FSvr->OwnerKeyDown(this, Key, TShiftState{ssCtrl, ssAlt});
+}
+
+void TBrowserForm::PostRecord() {
+    if (!FCurrent.Table || !FlushTyped()) {
+        return;
+    }
+    TDataSet* D = FCurrent.Source->DataSet();
+    if (D == FCurrent.Table && (D->State() == dsEdit || D->State() == dsInsert)) {
+        D->Post(); // a refusal is shown by the caller's handler; the typed values stay
+    }
+}
+
+void TBrowserForm::CancelRecord() {
+    if (FCurrent.Source && FCurrent.Source->DataSet()) {
+        FCurrent.Source->DataSet()->Cancel();
+    }
+}
+
+void TBrowserForm::AskDatabase() {
+    const std::string Location = InputBox(
+        "Open Database", "An SQLite file, or postgresql://user@host:port/name", FLocation);
+    if (!Location.empty()) {
+        OpenDatabase(Location);
+    }
+}
+
+void TBrowserForm::ShowOperatorHelp() {
+    MessageDlg("With Typed Operators on, a criterion may start with its operator:\n\n"
+               "  >100   >=100   <100   <=100   <>x   the comparison\n"
+               "  100..200                        from 100 to 200\n"
+               "  a;b;c                           any of the items\n"
+               "  =                               is blank\n"
+               "  <>                              is not blank\n"
+               "  =x                              exactly x, whatever x holds\n\n"
+               "An operator chosen from the operator menu (Ctrl+Alt with any key) wins.",
+               mtInformation, {mbOK}, 0);
+}

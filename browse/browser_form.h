@@ -1,0 +1,101 @@
+// The browser's window: a table chooser, the record form built for the chosen table, a grid,
+// a navigator, the criteria buttons, the status line and the last search's criteria list, with
+// every action in a menu under a shortcut.
+#pragma once
+
+#include "browse_table.h"
+#include "record_controls.h"
+
+#include "forms.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QMenuBar;
+class QTimer;
+class TButton;
+class TDBGrid;
+class TDBNavigator;
+class TLabel;
+class TListBox;
+class TSievora;
+
+class TBrowserForm : public TForm {
+  public:
+    // Alias: the alias that Location was defined as (see DefineBrowseAlias).
+    TBrowserForm(TComponent* AOwner, std::string Alias, std::string Location);
+    ~TBrowserForm() override;
+
+    // Shows Table (a table or view of the database); false, with the reason shown, when it
+    // cannot be read.
+    bool OpenTable(const std::string& Table);
+    // Opens another database (a file path or a server URL) and its first table.
+    bool OpenDatabase(const std::string& Location);
+
+    // The action of a menu entry by its text without "&" ("Get Criteria"), or null.
+    QAction* Action(const std::string& Text) const;
+    TSievora* Criteria() const { return FSvr; }
+    TDBGrid* Grid() const { return FGrid; }
+    TDBNavigator* Navigator() const { return FNavigator; }
+    TListBox* CriteriaBox() const { return FCriteriaBox; }
+    QComboBox* TableChooser() const { return FTableChooser; }
+    QMenuBar* MenuBar() const { return FMenuBar; }
+    std::string StatusLine() const;
+    const TRecordControls& Record() const { return FRecord; }
+    const TBrowseTable& Current() const { return FCurrent; }
+    const std::string& TableName() const { return FTableName; }
+
+  private:
+    void BuildMenus();
+    void BuildControls();
+    void FillTableChooser();
+    void CloseTable();
+    void Relayout();
+    void UpdateStatus();
+    // Counts what the criteria typed so far would give (the focused edit's text included).
+    void LiveCount();
+    // Has every control write what was typed into its field; false when a value was refused.
+    bool FlushTyped();
+    void ApplyOptions();
+
+    void GetCriteria();
+    void Execute();
+    void ClearCriteria();
+    void NewRequest();
+    void ToggleOmit();
+    void SaveSearch();
+    void ChooseSavedSearch();
+    void OperatorMenu();
+    void PostRecord();
+    void CancelRecord();
+    void AskDatabase();
+    void ShowOperatorHelp();
+
+    std::string FAlias;
+    std::string FLocation;
+    std::string FTableName;
+    std::unique_ptr<TComponent> FTableOwner; // the datasets and record controls of the table
+    TBrowseTable FCurrent;
+    TRecordControls FRecord;
+    TSievora* FSvr = nullptr;
+    QMenuBar* FMenuBar = nullptr;
+    QComboBox* FTableChooser = nullptr;
+    TButton* FGetButton = nullptr;
+    TButton* FExecuteButton = nullptr;
+    TButton* FClearButton = nullptr;
+    TDBNavigator* FNavigator = nullptr;
+    TDBGrid* FGrid = nullptr;
+    TListBox* FCriteriaBox = nullptr;
+    TLabel* FCriteriaHeading = nullptr;
+    TLabel* FStatus = nullptr;
+    QTimer* FCountTimer = nullptr;
+    int64_t FLiveMatches = -1;
+    bool FCounting = false;
+    std::vector<QAction*> FActions;
+    struct TStatusLink;
+    std::unique_ptr<TStatusLink> FStatusLink;
+    std::unique_ptr<QObject> FResizeWatcher;
+};
