@@ -61,9 +61,10 @@ int main(int argc, char** argv) {
         TBrowserForm Form(nullptr, "BROWSE", "dbdemos.sqlite");
         Form.OpenTable("orders.db");
         Form.Show();
-        QTest::qWaitForWindowExposed(Form.Widget());
         Form.Widget()->activateWindow();
-        QTest::qWaitForWindowActive(Form.Widget());
+        if (!QTest::qWaitForWindowActive(Form.Widget())) {
+            throw std::runtime_error("the window did not become active");
+        }
         Save(&Form, Out + "/browse-table.png");
         Form.Action("Get Criteria")->trigger();
         TypeInto(&Form, "AmountPaid", ">1000");
