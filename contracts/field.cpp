@@ -268,11 +268,23 @@ TValue TField::ConvertValue(const TValue& V) const {
         return {};
     }
     switch (StorageClassOf(FDataType)) {
-    case TStorageClass::scText:
-        if (std::holds_alternative<std::string>(V)) {
-            return V;
+    case TStorageClass::scText: {
+        TValue Text = std::holds_alternative<std::string>(V) ? V : TValue{GenericText(V)};
+        // A string field holds at most Size characters (its column's length): refused here,
+        // where the user typed it, rather than by the database when the record is posted.
+        if (FDataType == ftString && FSize > 0) {
+            const std::string& S = std::get<std::string>(Text);
+            size_t Characters = 0;
+            for (unsigned char C : S) {
+                Characters += (C & 0xC0) != 0x80;
+            }
+            if (Characters > FSize) {
+                throw EConvertError("'" + S + "' is too long for field '" + DisplayLabel() +
+                                    "': at most " + std::to_string(FSize) + " characters");
+            }
         }
-        return GenericText(V);
+        return Text;
+    }
     case TStorageClass::scFloat: {
         double D = 0;
         if (auto* F = std::get_if<double>(&V)) {
