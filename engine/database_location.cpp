@@ -17,9 +17,10 @@ TAliasDef AliasDefOfLocation(const std::string& Location) {
         return Def;
     }
     const QUrl Url(Text, QUrl::StrictMode);
-    // Never echo the text itself: it may hold a password.
+    // Neither the text nor QUrl's account of it is echoed: either may hold a password.
     if (!Url.isValid()) {
-        throw EDatabaseError("The database URL is not valid: " + Url.errorString().toStdString());
+        throw EDatabaseError(
+            "The database URL is not valid; it reads postgresql://user@host:port/name");
     }
     Def.Driver = "QPSQL";
     Def.DatabaseName = Url.path().mid(1).toStdString();
