@@ -16,6 +16,7 @@ class TDataSet;
 class TDataSource;
 class TField;
 class TCompiledFilter;
+struct TBoundFilter;
 
 using TDataSetNotifyEvent = std::function<void(TDataSet*)>;
 
@@ -131,6 +132,10 @@ class TDataSet : public TComponent {
     // How many records Text under Options would select, without applying it; an empty text
     // counts every record. Raises EFilterError for a text that SetFilter would refuse.
     virtual size_t CountMatching(const std::string& Text, TFilterOptions Options) const;
+    // Text bound to this dataset's fields as a filter of these options would bind it (for a
+    // database to evaluate); null for an empty text. Throws EFilterError as SetFilter does.
+    std::unique_ptr<TBoundFilter> BindFilterText(const std::string& Text,
+                                                 TFilterOptions Options) const;
 
     // --- controls ------------------------------------------------------------------------------
     void DisableControls(); // nested

@@ -1,15 +1,16 @@
 // The dataset's filter: the text is compiled when it is assigned (a rejected one changes
 // nothing), and while Filtered the visible records are the store rows that match.
 #include "data_set_private.h"
+#include "filter_bound.h"
 
-std::shared_ptr<const TCompiledFilter>
-TDataSetAccess::CompileFor(const TDataSet* D, const std::string& Text, TFilterOptions Options) {
+std::unique_ptr<TBoundFilter> TDataSet::BindFilterText(const std::string& Text,
+                                                       TFilterOptions Options) const {
     if (Text.empty()) {
         return nullptr;
     }
-    return TCompiledFilter::Compile(
-        Text, Options, [D](const std::string& Name) -> std::optional<TFilterColumn> {
-            TField* F = D->FindField(Name);
+    return BindFilter(
+        Text, Options, [this](const std::string& Name) -> std::optional<TFilterColumn> {
+            TField* F = FindField(Name);
             if (!F) {
                 return std::nullopt;
             }
@@ -25,6 +26,12 @@ size_t TDataSet::CountMatching(const std::string& Text, TFilterOptions Options) 
     std::vector<uint32_t> Rows;
     Compiled->SelectRows(FStore, Rows);
     return Rows.size();
+}
+
+std::shared_ptr<const TCompiledFilter>
+TDataSetAccess::CompileFor(const TDataSet* D, const std::string& Text, TFilterOptions Options) {
+    const std::unique_ptr<TBoundFilter> Bound = D->BindFilterText(Text, Options);
+    return Bound ? CompileBoundFilter(*Bound) : nullptr;
 }
 
 void TDataSet::SetFilter(const std::string& Value) {

@@ -1,7 +1,7 @@
-// Binding a parsed filter to a dataset's fields and compiling it into evaluator nodes:
-// field names are resolved, constants converted to their field's type once, and each
-// comparison becomes the typed node that fits its column.
-#include "filter.h"
+// Binding a parsed filter to a dataset's fields (field names resolved, constants converted
+// to their field's type once, each comparison reduced to the typed test that fits its column)
+// and compiling the bound tree into evaluator nodes.
+#include "filter_bound.h"
 
 #include "filter_eval.h"
 #include "filter_parser.h"
@@ -76,20 +76,19 @@ class TFilterBinder {
     TFilterBinder(TFilterOptions Options, const TFilterResolver& Resolve)
         : FOptions(Options), FResolve(Resolve) {}
 
-    TFilterEvalPtr Bind(const TFilterNode& Node) {
+    TBoundFilter Bind(const TFilterNode& Node) {
         switch (Node.Kind) {
         case fnOr:
-        case fnAnd: {
-            std::vector<TFilterEvalPtr> Children;
-            Children.reserve(Node.Children.size());
+        case fnAnd:
+        case fnNot: {
+            TBoundFilter B;
+            B.Kind = Node.Kind == fnOr ? bfOr : Node.Kind == fnAnd ? bfAnd : bfNot;
+            B.Children.reserve(Node.Children.size());
             for (const auto& C : Node.Children) {
-                Children.push_back(Bind(*C));
+                B.Children.push_back(Bind(*C));
             }
-            return Node.Kind == fnAnd ? MakeFilterAnd(std::move(Children))
-                                      : MakeFilterOr(std::move(Children));
+            return B;
         }
-        case fnNot:
-            return MakeFilterNot(Bind(*Node.Children[0]));
         case fnCompare:
             break;
         }
@@ -125,15 +124,25 @@ class TFilterBinder {
         return *C;
     }
 
-    TFilterEvalPtr NullTest(const TFilterColumn& F, TFilterCompareOp Op, int Position,
-                            const char* What) {
+    static TBoundFilter Leaf(TBoundFilterKind Kind, const TFilterColumn& F, TFilterCompareOp Op) {
+        TBoundFilter B;
+        B.Kind = Kind;
+        B.Left = F;
+        B.Op = Op;
+        return B;
+    }
+
+    TBoundFilter NullTest(const TFilterColumn& F, TFilterCompareOp Op, int Position,
+                          const char* What) {
         if (Op != fcEqual && Op != fcNotEqual) {
             Fail(std::string(What) + " can only be compared with = or <>", Position);
         }
-        return MakeFilterNullTest(F.StoreColumn, Op == fcEqual);
+        TBoundFilter B = Leaf(bfNullTest, F, Op);
+        B.WantNull = Op == fcEqual;
+        return B;
     }
 
-    TFilterEvalPtr BindCompare(const TFilterNode& Node) {
+    TBoundFilter BindCompare(const TFilterNode& Node) {
         const TFilterOperand& L = Node.Left;
         const TFilterOperand& R = Node.Right;
         if (L.Kind == fpNull || R.Kind == fpNull) {
@@ -176,10 +185,16 @@ class TFilterBinder {
             Fail(std::string(E.what()) + " for field '" + F.FieldName + "'", Const.Position);
         }
         switch (StorageClassOf(F.DataType)) {
-        case TStorageClass::scInteger:
-            return MakeFilterIntCompare(F.StoreColumn, Op, std::get<int64_t>(V));
-        case TStorageClass::scFloat:
-            return MakeFilterFloatCompare(F.StoreColumn, Op, std::get<double>(V));
+        case TStorageClass::scInteger: {
+            TBoundFilter B = Leaf(bfIntCompare, F, Op);
+            B.Int = std::get<int64_t>(V);
+            return B;
+        }
+        case TStorageClass::scFloat: {
+            TBoundFilter B = Leaf(bfFloatCompare, F, Op);
+            B.Float = std::get<double>(V);
+            return B;
+        }
         case TStorageClass::scText:
             break;
         }
@@ -191,19 +206,20 @@ class TFilterBinder {
                             FOptions.Contains(foAccentInsensitive));
     }
 
-    TFilterEvalPtr BindText(const TFilterColumn& F, TFilterCompareOp Op, const std::string& Text) {
-        const bool Equality = Op == fcEqual || Op == fcNotEqual;
-        if (!Equality) {
-            return MakeFilterTextCompare(F.StoreColumn, Op, false, ffNone, Text);
+    TBoundFilter BindText(const TFilterColumn& F, TFilterCompareOp Op, const std::string& Text) {
+        TBoundFilter B = Leaf(bfTextCompare, F, Op);
+        B.Text = Text;
+        if (Op == fcEqual || Op == fcNotEqual) {
+            B.Fold = Fold();
+            if (!FOptions.Contains(foNoPartialCompare) && Text.size() >= 2 && Text.back() == '*') {
+                B.Prefix = true;
+                B.Text.pop_back();
+            }
         }
-        if (!FOptions.Contains(foNoPartialCompare) && Text.size() >= 2 && Text.back() == '*') {
-            return MakeFilterTextCompare(F.StoreColumn, Op, true, Fold(),
-                                         std::string_view(Text).substr(0, Text.size() - 1));
-        }
-        return MakeFilterTextCompare(F.StoreColumn, Op, false, Fold(), Text);
+        return B;
     }
 
-    TFilterEvalPtr BindFields(const TFilterNode& Node) {
+    TBoundFilter BindFields(const TFilterNode& Node) {
         const TFilterColumn A = Field(Node.Left, false);
         const TFilterColumn B = Field(Node.Right, false);
         const TTypeFamily FA = FamilyOf(A.DataType);
@@ -214,17 +230,52 @@ class TFilterBinder {
                  Node.OpPosition);
         }
         if (FA == tfText) {
-            return MakeFilterTextFieldCompare(A.StoreColumn, B.StoreColumn, Node.Op, Fold());
+            TBoundFilter T = Leaf(bfTextFields, A, Node.Op);
+            T.Right = B;
+            T.Fold = Node.Op == fcEqual || Node.Op == fcNotEqual ? Fold() : ffNone;
+            return T;
         }
         // A date counts days, a date-time seconds.
         const bool Seconds = A.DataType == ftDateTime || B.DataType == ftDateTime;
-        const int64_t ScaleA = Seconds && A.DataType == ftDate ? 86400 : 1;
-        const int64_t ScaleB = Seconds && B.DataType == ftDate ? 86400 : 1;
-        return MakeFilterNumberFieldCompare(A.StoreColumn, StorageClassOf(A.DataType), ScaleA,
-                                            B.StoreColumn, StorageClassOf(B.DataType), ScaleB,
-                                            Node.Op);
+        TBoundFilter N = Leaf(bfNumberFields, A, Node.Op);
+        N.Right = B;
+        N.LeftScale = Seconds && A.DataType == ftDate ? 86400 : 1;
+        N.RightScale = Seconds && B.DataType == ftDate ? 86400 : 1;
+        return N;
     }
 };
+
+TFilterEvalPtr BuildEval(const TBoundFilter& B) {
+    switch (B.Kind) {
+    case bfOr:
+    case bfAnd: {
+        std::vector<TFilterEvalPtr> Children;
+        Children.reserve(B.Children.size());
+        for (const TBoundFilter& C : B.Children) {
+            Children.push_back(BuildEval(C));
+        }
+        return B.Kind == bfAnd ? MakeFilterAnd(std::move(Children))
+                               : MakeFilterOr(std::move(Children));
+    }
+    case bfNot:
+        return MakeFilterNot(BuildEval(B.Children[0]));
+    case bfNullTest:
+        return MakeFilterNullTest(B.Left.StoreColumn, B.WantNull);
+    case bfIntCompare:
+        return MakeFilterIntCompare(B.Left.StoreColumn, B.Op, B.Int);
+    case bfFloatCompare:
+        return MakeFilterFloatCompare(B.Left.StoreColumn, B.Op, B.Float);
+    case bfTextCompare:
+        return MakeFilterTextCompare(B.Left.StoreColumn, B.Op, B.Prefix, B.Fold, B.Text);
+    case bfTextFields:
+        return MakeFilterTextFieldCompare(B.Left.StoreColumn, B.Right.StoreColumn, B.Op, B.Fold);
+    case bfNumberFields:
+        break;
+    }
+    return MakeFilterNumberFieldCompare(B.Left.StoreColumn, StorageClassOf(B.Left.DataType),
+                                        B.LeftScale, B.Right.StoreColumn,
+                                        StorageClassOf(B.Right.DataType), B.RightScale, B.Op);
+}
 
 class TFilterProgram final : public TCompiledFilter {
   public:
@@ -265,13 +316,23 @@ class TFilterProgram final : public TCompiledFilter {
 
 } // namespace
 
-std::shared_ptr<const TCompiledFilter> TCompiledFilter::Compile(const std::string& Text,
-                                                                TFilterOptions Options,
-                                                                const TFilterResolver& Resolve) {
+std::unique_ptr<TBoundFilter> BindFilter(const std::string& Text, TFilterOptions Options,
+                                         const TFilterResolver& Resolve) {
     const std::unique_ptr<TFilterNode> Tree = ParseFilter(Text);
     if (!Tree) {
         return nullptr;
     }
     TFilterBinder Binder(Options, Resolve);
-    return std::make_shared<TFilterProgram>(Binder.Bind(*Tree));
+    return std::make_unique<TBoundFilter>(Binder.Bind(*Tree));
+}
+
+std::shared_ptr<const TCompiledFilter> CompileBoundFilter(const TBoundFilter& Bound) {
+    return std::make_shared<TFilterProgram>(BuildEval(Bound));
+}
+
+std::shared_ptr<const TCompiledFilter> TCompiledFilter::Compile(const std::string& Text,
+                                                                TFilterOptions Options,
+                                                                const TFilterResolver& Resolve) {
+    const std::unique_ptr<TBoundFilter> Bound = BindFilter(Text, Options, Resolve);
+    return Bound ? CompileBoundFilter(*Bound) : nullptr;
 }

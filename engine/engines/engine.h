@@ -16,6 +16,7 @@
 #include <vector>
 
 struct TAliasDef;
+class TSqlFilterDialect;
 
 // A result read through the engine's own client library on the connection's native handle.
 class TEngineResult {
@@ -84,8 +85,11 @@ class TEngine {
   public:
     // True when the connection to the database was lost, so that the next use opens it again.
     virtual bool ConnectionLost(const QSqlDatabase& Db) const;
-    // Sets what the engine's sessions need (PostgreSQL: ISO dates) on a new connection.
+    // Sets what the engine's sessions need (PostgreSQL: ISO dates; SQLite: the letter-case
+    // folding functions of filters) on a new connection.
     virtual void ConnectionOpened(QSqlDatabase& Db) const;
+    // How a filter is written as an SQL condition on this engine.
+    virtual const TSqlFilterDialect& FilterDialect() const = 0;
 };
 
 // Raises the error of a stored value that does not read as its column's type: Context (which

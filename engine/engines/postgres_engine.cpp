@@ -5,6 +5,7 @@
 
 #include "catalog_query.h"
 #include "database_aliases.h"
+#include "filter_sql.h"
 #include "identifier_case.h"
 
 #include <libpq-fe.h>
@@ -475,4 +476,8 @@ bool TPostgresEngine::ConnectionLost(const QSqlDatabase& Db) const {
 void TPostgresEngine::ConnectionOpened(QSqlDatabase& Db) const {
     // Dates and times travel in the ISO forms that the readers expect.
     QSqlQuery(Db).exec(QStringLiteral("SET DateStyle TO ISO, YMD"));
+}
+
+const TSqlFilterDialect& TPostgresEngine::FilterDialect() const {
+    return PostgresFilterDialect();
 }

@@ -20,6 +20,7 @@ class TPostgresEngine : public TEngine {
                         const std::string& Alias, const TAliasDef& Def) const override;
     bool ConnectionLost(const QSqlDatabase& Db) const override;
     void ConnectionOpened(QSqlDatabase& Db) const override;
+    const TSqlFilterDialect& FilterDialect() const override;
 };
 
 // The field type of a PostgreSQL type (its oid and type modifier, as libpq and pg_attribute

@@ -4,6 +4,8 @@
 
 #include "catalog_query.h"
 #include "database_aliases.h"
+#include "filter_sql.h"
+#include "sqlite_filter_fold.h"
 
 #include <sqlite3.h>
 
@@ -327,4 +329,14 @@ std::string TSqliteEngine::Refusal(const std::string& EngineText, const std::str
         Msg += ": " + What;
     }
     return Msg + ": " + EngineText;
+}
+
+void TSqliteEngine::ConnectionOpened(QSqlDatabase& Db) const {
+    if (sqlite3* H = NativeHandle(Db)) {
+        RegisterSqliteFilterFolds(H);
+    }
+}
+
+const TSqlFilterDialect& TSqliteEngine::FilterDialect() const {
+    return SqliteFilterDialect();
 }
