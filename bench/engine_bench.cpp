@@ -289,23 +289,6 @@ BENCHMARK(BM_RandomRowOursValueAt)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RandomRowOursCursor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RandomRowSqliteRowid)->Unit(benchmark::kMicrosecond);
 
-// Bytes our store holds for its rows, from the columns' capacities: the value vectors, the
-// null flags and the heap blocks of strings too long for the in-place buffer.
-size_t StoreBytes(const TRecordStore& Store) {
-    size_t Bytes = 0;
-    for (size_t C = 0; C < Store.ColumnCount(); ++C) {
-        const TColumn& Col = Store.Column(C);
-        Bytes += Col.Ints.capacity() * sizeof(int64_t) + Col.Floats.capacity() * sizeof(double) +
-                 Col.Texts.capacity() * sizeof(std::string) + Col.Nulls.capacity();
-        for (const std::string& S : Col.Texts) {
-            if (S.capacity() > 15) {
-                Bytes += S.capacity() + 1;
-            }
-        }
-    }
-    return Bytes;
-}
-
 size_t ResidentBytes() {
     long Pages = 0, Resident = 0;
     if (FILE* F = std::fopen("/proc/self/statm", "r")) {
@@ -346,8 +329,8 @@ int main(int argc, char** argv) {
         std::printf(
             "memory: our store %.1f bytes/row (column capacities), %.1f bytes/row (RSS growth "
             "over the open), sqlite file %.1f bytes/row, ratio %.2f (capacities / file)\n",
-            double(StoreBytes(T.Store())) / RowCount, double(After - Before) / RowCount,
-            FileBytes / RowCount, double(StoreBytes(T.Store())) / FileBytes);
+            double(T.Store().MemoryBytes()) / RowCount, double(After - Before) / RowCount,
+            FileBytes / RowCount, double(T.Store().MemoryBytes()) / FileBytes);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

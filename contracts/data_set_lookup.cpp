@@ -94,23 +94,23 @@ size_t TDataSetAccess::LookupRow(const TDataSet* L, const std::string& KeyNames,
         }
         if (Ix->Valid) {
             Ix->Composite = Ix->Cols.size() > 1;
-            Ix->Class = Ix->Composite ? TStorageClass::scText : S.Column(Ix->Cols[0]).Class;
+            Ix->Class = Ix->Composite ? TStorageClass::scText : S.ClassOf(Ix->Cols[0]);
             size_t Rows = S.RowCount();
             if (!Ix->Composite) {
-                const TColumn& C = S.Column(Ix->Cols[0]);
+                const size_t Col = Ix->Cols[0];
                 for (size_t R = 0; R < Rows; ++R) {
-                    if (C.Nulls[R]) {
+                    if (S.IsNull(R, Col)) {
                         continue;
                     }
-                    switch (C.Class) {
+                    switch (Ix->Class) {
                     case TStorageClass::scInteger:
-                        Ix->Ints.emplace(C.Ints[R], uint32_t(R));
+                        Ix->Ints.emplace(S.IntAt(R, Col), uint32_t(R));
                         break;
                     case TStorageClass::scFloat:
-                        Ix->Floats.emplace(C.Floats[R], uint32_t(R));
+                        Ix->Floats.emplace(S.FloatAt(R, Col), uint32_t(R));
                         break;
                     case TStorageClass::scText:
-                        Ix->Texts.emplace(C.Texts[R], uint32_t(R));
+                        Ix->Texts.emplace(std::string(S.TextAt(R, Col)), uint32_t(R));
                         break;
                     }
                 }

@@ -210,8 +210,8 @@ std::string TDataSet::TextAt(int RecNo, const TField* Field) const {
         if (Row == DataSetNoRow) {
             return {};
         }
-        const TColumn& C = FStore.Column(size_t(Field->StoreColumn()));
-        return C.Nulls[Row] ? std::string() : C.Texts[Row];
+        const size_t Col = size_t(Field->StoreColumn());
+        return FStore.IsNull(Row, Col) ? std::string() : std::string(FStore.TextAt(Row, Col));
     }
     if (!Field) {
         return {};

@@ -1,5 +1,6 @@
 // The evaluator nodes: one template per kind of test, instantiated per operator, so that the
-// inner loops compare plain values with no call or branch on the operator per row.
+// inner loops compare plain values with no call or branch on the operator per row; a text
+// test reads codes where the column is a dictionary.
 #include "filter_eval.h"
 
 #include "filter_text_match.h"
@@ -31,24 +32,23 @@ void CheckColumn(const TRecordStore& Store, int Column, TStorageClass Class) {
     bool Ok = Column >= 0 && size_t(Column) < Store.ColumnCount();
     if (Ok) {
         const TColumn& C = Store.Column(size_t(Column));
-        const size_t Rows = Store.RowCount();
-        size_t Values = 0;
-        switch (Class) {
-        case TStorageClass::scInteger:
-            Values = C.Ints.size();
-            break;
-        case TStorageClass::scFloat:
-            Values = C.Floats.size();
-            break;
-        case TStorageClass::scText:
-            Values = C.Texts.size();
-            break;
-        }
-        Ok = C.Class == Class && C.Nulls.size() >= Rows && Values >= Rows;
+        Ok = C.Class() == Class && C.Size() >= Store.RowCount();
     }
     if (!Ok) {
         throw EDatabaseError("Filter: the record store has no column " + std::to_string(Column) +
                              " of the kind the filter was compiled for");
+    }
+}
+
+// Hands Body the view of Spec over the block at Begin and whether its test is cheap. A spec
+// whose view depends on how the store holds the column (a text column's layout) chooses it in
+// its own Visit; the others have a single Bind.
+template <class Spec, class F>
+void VisitView(const Spec& S, const TRecordStore& Store, size_t Begin, F&& Body) {
+    if constexpr (requires { S.Visit(Store, Begin, Body); }) {
+        S.Visit(Store, Begin, Body);
+    } else {
+        Body(S.Bind(Store, Begin), std::bool_constant<Spec::Cheap>{});
     }
 }
 
@@ -59,10 +59,11 @@ template <class Spec> class TLeaf final : public TFilterEval {
     explicit TLeaf(Spec S) : FSpec(std::move(S)) {}
 
     void Eval(const TRecordStore& Store, size_t Begin, size_t Count, uint8_t* Out) const override {
-        const auto V = FSpec.Bind(Store, Begin);
-        for (size_t I = 0; I < Count; ++I) {
-            Out[I] = V(I);
-        }
+        VisitView(FSpec, Store, Begin, [&](const auto& V, auto) {
+            for (size_t I = 0; I < Count; ++I) {
+                Out[I] = V(I);
+            }
+        });
     }
     void Refine(const TRecordStore& Store, size_t Begin, size_t Count,
                 uint8_t* Mask) const override {
@@ -82,18 +83,19 @@ template <class Spec> class TLeaf final : public TFilterEval {
     // every row, which costs less than choosing the rows; the others only where Mask is Open.
     template <uint8_t Open>
     void Combine(const TRecordStore& Store, size_t Begin, size_t Count, uint8_t* Mask) const {
-        const auto V = FSpec.Bind(Store, Begin);
-        if constexpr (Spec::Cheap) {
-            for (size_t I = 0; I < Count; ++I) {
-                if constexpr (Open) {
-                    Mask[I] &= uint8_t(V(I));
-                } else {
-                    Mask[I] |= uint8_t(V(I));
+        VisitView(FSpec, Store, Begin, [&](const auto& V, auto Cheap) {
+            if constexpr (decltype(Cheap)::value) {
+                for (size_t I = 0; I < Count; ++I) {
+                    if constexpr (Open) {
+                        Mask[I] &= uint8_t(V(I));
+                    } else {
+                        Mask[I] |= uint8_t(V(I));
+                    }
                 }
+            } else {
+                TestOpen(V, Count, Mask, Open);
             }
-        } else {
-            TestOpen(V, Count, Mask, Open);
-        }
+        });
     }
 
     // Tests the rows whose mask byte is Open and stores the outcome there. The rows are
@@ -133,11 +135,11 @@ struct TNullSpec {
         bool operator()(size_t I) const { return (Nulls[I] != 0) == Want; }
     };
     TView Bind(const TRecordStore& S, size_t Begin) const {
-        return {S.Column(size_t(Column)).Nulls.data() + Begin, uint8_t(WantNull)};
+        return {S.Column(size_t(Column)).Nulls() + Begin, uint8_t(WantNull)};
     }
     void Check(const TRecordStore& S) const {
         if (Column < 0 || size_t(Column) >= S.ColumnCount() ||
-            S.Column(size_t(Column)).Nulls.size() < S.RowCount()) {
+            S.Column(size_t(Column)).Size() < S.RowCount()) {
             CheckColumn(S, -1, TStorageClass::scInteger); // throws
         }
     }
@@ -157,9 +159,9 @@ template <TFilterCompareOp Op, class T> struct TNumberSpec {
     TView Bind(const TRecordStore& S, size_t Begin) const {
         const TColumn& C = S.Column(size_t(Column));
         if constexpr (std::is_same_v<T, double>) {
-            return {C.Floats.data() + Begin, C.Nulls.data() + Begin, Constant};
+            return {C.Floats() + Begin, C.Nulls() + Begin, Constant};
         } else {
-            return {C.Ints.data() + Begin, C.Nulls.data() + Begin, Constant};
+            return {C.Ints() + Begin, C.Nulls() + Begin, Constant};
         }
     }
     void Check(const TRecordStore& S) const {
@@ -168,40 +170,87 @@ template <TFilterCompareOp Op, class T> struct TNumberSpec {
     }
 };
 
+// A text column against a constant. In the dictionary layout the constant is tested once per
+// distinct value, into a table by code that each row then reads; in the arena layout each
+// row's bytes are compared.
 template <TFilterCompareOp Op, bool Prefix, TFilterFold Fold> struct TTextSpec {
-    static constexpr bool Cheap = false;
     static constexpr int CostPerRow = 4;
     static constexpr bool Ordering = Op != fcEqual && Op != fcNotEqual;
     int Column;
     TTextConstant Constant;
+    // Outcome per code of the dictionary seen last, and how many of its values were tested.
+    mutable std::vector<uint8_t> FTable;
+    mutable uint64_t FGeneration = 0;
+    mutable uint32_t FTested = 0;
 
     TTextSpec(int AColumn, std::string_view AConstant)
         : Column(AColumn), Constant(AConstant, Fold) {}
+    TTextSpec(const TTextSpec& Other) : Column(Other.Column), Constant(Other.Constant) {}
 
-    struct TView {
-        const std::string* Texts;
+    // Values come from an arena, so eight bytes can always be read at their start.
+    static bool Test(std::string_view V, const TTextKey& K) {
+        if constexpr (Ordering) {
+            return Holds<Op>(V.compare(std::string_view(K.Data, K.N)), 0);
+        } else {
+            const bool Same = TextMatches<Prefix, Fold>(V.data(), V.size(), true, K);
+            return Op == fcEqual ? Same : !Same;
+        }
+    }
+
+    const uint8_t* Table(const TTextColumn& T) const {
+        if (FGeneration != T.Generation()) {
+            FGeneration = T.Generation();
+            FTested = 0;
+            FTable.clear();
+        }
+        const uint32_t N = T.EntryCount();
+        if (FTable.size() < std::max<size_t>(N, 1)) {
+            FTable.resize(std::max<size_t>(N, 1), 0);
+        }
+        for (; FTested < N; ++FTested) {
+            FTable[FTested] = uint8_t(Test(T.Entry(FTested), Constant.Key()));
+        }
+        return FTable.data();
+    }
+
+    template <class TCode> struct TCodeView {
+        const TCode* Codes;
+        const uint8_t* Nulls;
+        const uint8_t* Table;
+        bool operator()(size_t I) const { return (Nulls[I] == 0) & (Table[Codes[I]] != 0); }
+    };
+    struct TArenaView {
+        const uint32_t* Offsets;
+        const char* Bytes;
         const uint8_t* Nulls;
         TTextKey K;
-        void Prefetch(size_t I) const { __builtin_prefetch(&Texts[I]); }
+        void Prefetch(size_t I) const { __builtin_prefetch(Bytes + Offsets[I]); }
         bool operator()(size_t I) const {
-            if (Nulls[I]) {
-                return false;
-            }
-            const std::string& S = Texts[I];
-            if constexpr (Ordering) {
-                return Holds<Op>(std::string_view(S).compare(std::string_view(K.Data, K.N)), 0);
-            } else {
-                // A string's buffer holds capacity() + 1 bytes, so eight bytes can be read
-                // when the capacity is at least 7.
-                const bool Same =
-                    TextMatches<Prefix, Fold>(S.data(), S.size(), S.capacity() >= 7, K);
-                return Op == fcEqual ? Same : !Same;
-            }
+            return !Nulls[I] && Test(TTextArena::Decode(Bytes + Offsets[I]), K);
         }
     };
-    TView Bind(const TRecordStore& S, size_t Begin) const {
-        const TColumn& Col = S.Column(size_t(Column));
-        return {Col.Texts.data() + Begin, Col.Nulls.data() + Begin, Constant.Key()};
+
+    template <class F> void Visit(const TRecordStore& S, size_t Begin, F&& Body) const {
+        const TColumn& C = S.Column(size_t(Column));
+        const TTextColumn& T = C.Texts();
+        const uint8_t* Nulls = C.Nulls() + Begin;
+        if (!T.IsDictionary()) {
+            Body(TArenaView{T.Offsets() + Begin, T.ArenaData(), Nulls, Constant.Key()},
+                 std::false_type{});
+            return;
+        }
+        const uint8_t* Tab = Table(T);
+        switch (T.CodeWidth()) {
+        case 1:
+            Body(TCodeView<uint8_t>{T.Codes8() + Begin, Nulls, Tab}, std::true_type{});
+            return;
+        case 2:
+            Body(TCodeView<uint16_t>{T.Codes16() + Begin, Nulls, Tab}, std::true_type{});
+            return;
+        default:
+            Body(TCodeView<uint32_t>{T.Codes32() + Begin, Nulls, Tab}, std::true_type{});
+            return;
+        }
     }
     void Check(const TRecordStore& S) const { CheckColumn(S, Column, TStorageClass::scText); }
 };
@@ -212,31 +261,30 @@ template <TFilterCompareOp Op, TFilterFold Fold> struct TTextFieldSpec {
     int Left;
     int Right;
     struct TView {
-        const std::string* L;
-        const std::string* R;
+        const TTextColumn* L;
+        const TTextColumn* R;
         const uint8_t* LN;
         const uint8_t* RN;
-        void Prefetch(size_t I) const {
-            __builtin_prefetch(&L[I]);
-            __builtin_prefetch(&R[I]);
-        }
+        size_t Begin;
+        void Prefetch(size_t) const {}
         bool operator()(size_t I) const {
             if (LN[I] | RN[I]) {
                 return false;
             }
+            const std::string_view A = L->At(Begin + I);
+            const std::string_view B = R->At(Begin + I);
             if constexpr (Fold != ffNone) {
-                const bool Same = TextEqualFolded(L[I], R[I], Fold);
+                const bool Same = TextEqualFolded(A, B, Fold);
                 return Op == fcEqual ? Same : !Same;
             } else {
-                return Holds<Op>(std::string_view(L[I]).compare(R[I]), 0);
+                return Holds<Op>(A.compare(B), 0);
             }
         }
     };
     TView Bind(const TRecordStore& S, size_t Begin) const {
         const TColumn& A = S.Column(size_t(Left));
         const TColumn& B = S.Column(size_t(Right));
-        return {A.Texts.data() + Begin, B.Texts.data() + Begin, A.Nulls.data() + Begin,
-                B.Nulls.data() + Begin};
+        return {&A.Texts(), &B.Texts(), A.Nulls() + Begin, B.Nulls() + Begin, Begin};
     }
     void Check(const TRecordStore& S) const {
         CheckColumn(S, Left, TStorageClass::scText);
@@ -259,9 +307,9 @@ struct TNumberSide {
     TView Bind(const TRecordStore& S, size_t Begin) const {
         const TColumn& C = S.Column(size_t(Column));
         if (Class == TStorageClass::scFloat) {
-            return {C.Floats.data() + Begin, nullptr, 1.0};
+            return {C.Floats() + Begin, nullptr, 1.0};
         }
-        return {nullptr, C.Ints.data() + Begin, double(Scale)};
+        return {nullptr, C.Ints() + Begin, double(Scale)};
     }
 };
 
@@ -278,8 +326,8 @@ template <TFilterCompareOp Op> struct TNumberFieldSpec {
         bool operator()(size_t I) const { return ((LN[I] | RN[I]) == 0) & Holds<Op>(L(I), R(I)); }
     };
     TView Bind(const TRecordStore& S, size_t Begin) const {
-        return {L.Bind(S, Begin), R.Bind(S, Begin), S.Column(size_t(L.Column)).Nulls.data() + Begin,
-                S.Column(size_t(R.Column)).Nulls.data() + Begin};
+        return {L.Bind(S, Begin), R.Bind(S, Begin), S.Column(size_t(L.Column)).Nulls() + Begin,
+                S.Column(size_t(R.Column)).Nulls() + Begin};
     }
     void Check(const TRecordStore& S) const {
         CheckColumn(S, L.Column, L.Class);

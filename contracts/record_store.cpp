@@ -3,85 +3,119 @@
 
 #include <cmath>
 
+size_t TColumn::MemoryBytes() const {
+    return FInts.capacity() * sizeof(int64_t) + FFloats.capacity() * sizeof(double) +
+           FTexts.MemoryBytes() + FNulls.capacity();
+}
+
 void TRecordStore::Reset(const std::vector<TStorageClass>& Classes) {
     FColumns.clear();
     FColumns.resize(Classes.size());
     for (size_t I = 0; I < Classes.size(); ++I) {
-        FColumns[I].Class = Classes[I];
+        FColumns[I].FClass = Classes[I];
     }
     FRows = 0;
 }
 
 void TRecordStore::Clear() {
     for (TColumn& C : FColumns) {
-        C.Ints.clear();
-        C.Floats.clear();
-        C.Texts.clear();
-        C.Nulls.clear();
+        C.FInts.clear();
+        C.FFloats.clear();
+        C.FTexts.Clear();
+        C.FNulls.clear();
     }
     FRows = 0;
 }
 
+size_t TRecordStore::MemoryBytes() const {
+    size_t Bytes = 0;
+    for (const TColumn& C : FColumns) {
+        Bytes += C.MemoryBytes();
+    }
+    return Bytes;
+}
+
 TValue TRecordStore::Get(size_t Row, size_t Col) const {
     const TColumn& C = FColumns[Col];
-    if (C.Nulls[Row]) {
+    if (C.FNulls[Row]) {
         return {};
     }
-    switch (C.Class) {
+    switch (C.FClass) {
     case TStorageClass::scInteger:
-        return C.Ints[Row];
+        return C.FInts[Row];
     case TStorageClass::scFloat:
-        return C.Floats[Row];
+        return C.FFloats[Row];
     case TStorageClass::scText:
-        return C.Texts[Row];
+        return std::string(C.FTexts.At(Row));
     }
     return {};
 }
 
-void TRecordStore::Set(size_t Row, size_t Col, const TValue& Value) {
+void TRecordStore::SetInt(size_t Row, size_t Col, int64_t Value) {
     TColumn& C = FColumns[Col];
+    C.FInts[Row] = Value;
+    C.FNulls[Row] = 0;
+}
+
+void TRecordStore::SetFloat(size_t Row, size_t Col, double Value) {
+    TColumn& C = FColumns[Col];
+    C.FFloats[Row] = Value;
+    C.FNulls[Row] = 0;
+}
+
+void TRecordStore::SetText(size_t Row, size_t Col, std::string_view Value) {
+    TColumn& C = FColumns[Col];
+    C.FTexts.Set(Row, Value);
+    C.FNulls[Row] = 0;
+}
+
+void TRecordStore::SetNull(size_t Row, size_t Col) {
+    TColumn& C = FColumns[Col];
+    C.FNulls[Row] = 1;
+    switch (C.FClass) {
+    case TStorageClass::scInteger:
+        C.FInts[Row] = 0;
+        break;
+    case TStorageClass::scFloat:
+        C.FFloats[Row] = 0;
+        break;
+    case TStorageClass::scText:
+        C.FTexts.Set(Row, {});
+        break;
+    }
+}
+
+void TRecordStore::Set(size_t Row, size_t Col, const TValue& Value) {
     if (IsNullValue(Value)) {
-        C.Nulls[Row] = 1;
-        switch (C.Class) {
-        case TStorageClass::scInteger:
-            C.Ints[Row] = 0;
-            break;
-        case TStorageClass::scFloat:
-            C.Floats[Row] = 0;
-            break;
-        case TStorageClass::scText:
-            C.Texts[Row].clear();
-            break;
-        }
+        SetNull(Row, Col);
         return;
     }
-    C.Nulls[Row] = 0;
-    switch (C.Class) {
+    switch (FColumns[Col].FClass) {
     case TStorageClass::scInteger:
         if (auto* I = std::get_if<int64_t>(&Value)) {
-            C.Ints[Row] = *I;
+            SetInt(Row, Col, *I);
         } else if (auto* D = std::get_if<double>(&Value)) {
-            C.Ints[Row] = static_cast<int64_t>(std::llround(*D));
+            SetInt(Row, Col, static_cast<int64_t>(std::llround(*D)));
         } else {
-            C.Ints[Row] = std::stoll(std::get<std::string>(Value));
+            SetInt(Row, Col, std::stoll(std::get<std::string>(Value)));
         }
         break;
     case TStorageClass::scFloat:
         if (auto* D = std::get_if<double>(&Value)) {
-            C.Floats[Row] = *D;
+            SetFloat(Row, Col, *D);
         } else if (auto* I = std::get_if<int64_t>(&Value)) {
-            C.Floats[Row] = static_cast<double>(*I);
+            SetFloat(Row, Col, static_cast<double>(*I));
         } else {
-            C.Floats[Row] = std::stod(std::get<std::string>(Value));
+            SetFloat(Row, Col, std::stod(std::get<std::string>(Value)));
         }
         break;
     case TStorageClass::scText:
         if (auto* S = std::get_if<std::string>(&Value)) {
-            C.Texts[Row] = *S;
+            SetText(Row, Col, *S);
         } else if (auto* I = std::get_if<int64_t>(&Value)) {
-            C.Texts[Row] = std::to_string(*I);
+            SetText(Row, Col, std::to_string(*I));
         } else {
-            C.Texts[Row] = std::to_string(std::get<double>(Value));
+            SetText(Row, Col, std::to_string(std::get<double>(Value)));
         }
         break;
     }
@@ -92,16 +126,16 @@ size_t TRecordStore::InsertRow(size_t At) {
         At = FRows;
     }
     for (TColumn& C : FColumns) {
-        C.Nulls.insert(C.Nulls.begin() + At, 1);
-        switch (C.Class) {
+        C.FNulls.insert(C.FNulls.begin() + ptrdiff_t(At), 1);
+        switch (C.FClass) {
         case TStorageClass::scInteger:
-            C.Ints.insert(C.Ints.begin() + At, 0);
+            C.FInts.insert(C.FInts.begin() + ptrdiff_t(At), 0);
             break;
         case TStorageClass::scFloat:
-            C.Floats.insert(C.Floats.begin() + At, 0.0);
+            C.FFloats.insert(C.FFloats.begin() + ptrdiff_t(At), 0.0);
             break;
         case TStorageClass::scText:
-            C.Texts.insert(C.Texts.begin() + At, std::string());
+            C.FTexts.Insert(At);
             break;
         }
     }
@@ -111,16 +145,16 @@ size_t TRecordStore::InsertRow(size_t At) {
 
 void TRecordStore::DeleteRow(size_t Row) {
     for (TColumn& C : FColumns) {
-        C.Nulls.erase(C.Nulls.begin() + Row);
-        switch (C.Class) {
+        C.FNulls.erase(C.FNulls.begin() + ptrdiff_t(Row));
+        switch (C.FClass) {
         case TStorageClass::scInteger:
-            C.Ints.erase(C.Ints.begin() + Row);
+            C.FInts.erase(C.FInts.begin() + ptrdiff_t(Row));
             break;
         case TStorageClass::scFloat:
-            C.Floats.erase(C.Floats.begin() + Row);
+            C.FFloats.erase(C.FFloats.begin() + ptrdiff_t(Row));
             break;
         case TStorageClass::scText:
-            C.Texts.erase(C.Texts.begin() + Row);
+            C.FTexts.Erase(Row);
             break;
         }
     }
@@ -129,16 +163,16 @@ void TRecordStore::DeleteRow(size_t Row) {
 
 void TRecordStore::Reserve(size_t Rows) {
     for (TColumn& C : FColumns) {
-        C.Nulls.reserve(Rows);
-        switch (C.Class) {
+        C.FNulls.reserve(Rows);
+        switch (C.FClass) {
         case TStorageClass::scInteger:
-            C.Ints.reserve(Rows);
+            C.FInts.reserve(Rows);
             break;
         case TStorageClass::scFloat:
-            C.Floats.reserve(Rows);
+            C.FFloats.reserve(Rows);
             break;
         case TStorageClass::scText:
-            C.Texts.reserve(Rows);
+            C.FTexts.Reserve(Rows);
             break;
         }
     }

@@ -1,26 +1,40 @@
-// Column-wise storage of a dataset's records: one typed vector per stored field plus a null
+// Column-wise storage of a dataset's records: one typed column per stored field plus a null
 // flag per value, so that a filter scans plain arrays and a grid reads any row by number.
+// Text is held without a string object per value (text_column.h).
 #pragma once
 
 #include "db_types.h"
+#include "text_column.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
-struct TColumn {
-    TStorageClass Class = TStorageClass::scInteger;
-    std::vector<int64_t> Ints;      // scInteger
-    std::vector<double> Floats;     // scFloat
-    std::vector<std::string> Texts; // scText
-    std::vector<uint8_t> Nulls;     // 1 where the value is null, for every class
+// One column as the filter evaluator reads it; only TRecordStore changes it.
+class TColumn {
+  public:
+    TStorageClass Class() const { return FClass; }
+    size_t Size() const { return FNulls.size(); }
+    bool IsNull(size_t Row) const { return FNulls[Row] != 0; }
+    const uint8_t* Nulls() const { return FNulls.data(); }
+    const int64_t* Ints() const { return FInts.data(); }    // scInteger
+    const double* Floats() const { return FFloats.data(); } // scFloat
+    const TTextColumn& Texts() const { return FTexts; }     // scText
+    size_t MemoryBytes() const;
 
-    bool IsNull(size_t Row) const { return Nulls[Row] != 0; }
+  private:
+    friend class TRecordStore;
+    TStorageClass FClass = TStorageClass::scInteger;
+    std::vector<int64_t> FInts;
+    std::vector<double> FFloats;
+    TTextColumn FTexts;
+    std::vector<uint8_t> FNulls; // 1 where the value is null, for every class
 };
 
 class TRecordStore {
-public:
+  public:
     // Discards all rows and sets the columns' storage classes.
     void Reset(const std::vector<TStorageClass>& Classes);
     void Clear(); // drops rows, keeps columns
@@ -28,18 +42,38 @@ public:
     size_t RowCount() const { return FRows; }
     size_t ColumnCount() const { return FColumns.size(); }
     const TColumn& Column(size_t Index) const { return FColumns[Index]; }
-    TColumn& Column(size_t Index) { return FColumns[Index]; }
+    TStorageClass ClassOf(size_t Col) const { return FColumns[Col].FClass; }
 
     TValue Get(size_t Row, size_t Col) const;
     // Stores Value, converted to the column's class (an int into a float column, and so on).
     void Set(size_t Row, size_t Col, const TValue& Value);
 
+    // Typed reading: the value of a non-null row in a column of that class. A text view stays
+    // valid until the column next changes.
+    bool IsNull(size_t Row, size_t Col) const { return FColumns[Col].FNulls[Row] != 0; }
+    int64_t IntAt(size_t Row, size_t Col) const { return FColumns[Col].FInts[Row]; }
+    double FloatAt(size_t Row, size_t Col) const { return FColumns[Col].FFloats[Row]; }
+    std::string_view TextAt(size_t Row, size_t Col) const { return FColumns[Col].FTexts.At(Row); }
+
+    // Typed writing into a column of that class, without a TValue in between: the bulk path of
+    // a reader that fills rows appended by AppendRow. The value is no longer null.
+    void SetInt(size_t Row, size_t Col, int64_t Value);
+    void SetFloat(size_t Row, size_t Col, double Value);
+    void SetText(size_t Row, size_t Col, std::string_view Value);
+    void SetNull(size_t Row, size_t Col);
+
     // Inserts a row of nulls before At (At == RowCount appends); returns its index.
     size_t InsertRow(size_t At);
+    // Appends a row of nulls and returns its index: with Reserve and the typed setters, the
+    // way to load many rows.
+    size_t AppendRow() { return InsertRow(FRows); }
     void DeleteRow(size_t Row);
     void Reserve(size_t Rows);
 
-private:
+    // Bytes the rows take, from the capacities of the columns' vectors.
+    size_t MemoryBytes() const;
+
+  private:
     std::vector<TColumn> FColumns;
     size_t FRows = 0;
 };

@@ -95,7 +95,7 @@ void TDBDataSet::PrepareStore() {
     const size_t Count = static_cast<size_t>(FieldDefs().Count());
     bool Matches = Store.ColumnCount() == Count;
     for (size_t C = 0; Matches && C < Count; ++C) {
-        Matches = Store.Column(C).Class == StorageClassOf(StoreColumnType(C));
+        Matches = Store.ClassOf(C) == StorageClassOf(StoreColumnType(C));
     }
     if (!Matches) {
         std::vector<TStorageClass> Classes;

@@ -126,11 +126,12 @@ void TPostgresResult::LoadRows(TRecordStore& Store, const std::vector<TFieldType
     std::vector<TLoad> Loads;
     for (size_t C = 0; C < Store.ColumnCount(); ++C) {
         const int Res = C < ResultColumns.size() ? ResultColumns[C] : -1;
-        Loads.push_back({Res, Types[C], Store.Column(C).Class,
+        Loads.push_back({Res, Types[C], Store.ClassOf(C),
                          Res >= 0 ? unsigned(PQftype(R, Res)) : 0u});
     }
+    std::string Bytes; // a bytea value decoded
     for (int Row = 0; Row < Rows; ++Row) {
-        const size_t At = Store.InsertRow(Store.RowCount());
+        const size_t At = Store.AppendRow();
         for (size_t C = 0; C < Loads.size(); ++C) {
             const TLoad& L = Loads[C];
             if (L.Result < 0 || PQgetisnull(R, Row, L.Result)) {
@@ -138,39 +139,36 @@ void TPostgresResult::LoadRows(TRecordStore& Store, const std::vector<TFieldType
             }
             const std::string_view Text(PQgetvalue(R, Row, L.Result),
                                         size_t(PQgetlength(R, Row, L.Result)));
-            TColumn& Col = Store.Column(C);
-            // The common cases straight into the column's vector, the rest by the general reader.
+            // The common cases straight into the column, the rest by the general reader.
             if (L.Class == TStorageClass::scFloat) {
                 double D = 0;
                 auto [End, Ec] = std::from_chars(Text.data(), Text.data() + Text.size(), D);
                 if (Ec == std::errc() && End == Text.data() + Text.size()) {
-                    Col.Floats[At] = D;
-                    Col.Nulls[At] = 0;
+                    Store.SetFloat(At, C, D);
                     continue;
                 }
             } else if (L.Class == TStorageClass::scText) {
-                if (L.Oid == OidBytea && DecodeHex(Text, Col.Texts[At])) {
-                    Col.Nulls[At] = Col.Texts[At].empty() ? 1 : 0;
+                if (L.Oid == OidBytea && DecodeHex(Text, Bytes)) {
+                    if (!Bytes.empty()) {
+                        Store.SetText(At, C, Bytes);
+                    }
                     continue;
                 }
                 if (L.Oid != OidBytea) {
                     if (!Text.empty()) {
-                        Col.Texts[At].assign(Text);
-                        Col.Nulls[At] = 0;
+                        Store.SetText(At, C, Text);
                     }
                     continue;
                 }
             } else if (L.Type == ftBoolean && L.Oid == OidBool && Text.size() == 1) {
-                Col.Ints[At] = Text[0] == 't' ? 1 : 0;
-                Col.Nulls[At] = 0;
+                Store.SetInt(At, C, Text[0] == 't' ? 1 : 0);
                 continue;
             } else if (L.Type == ftInteger || L.Type == ftSmallint || L.Type == ftWord ||
                        L.Type == ftAutoInc) {
                 int64_t I = 0;
                 auto [End, Ec] = std::from_chars(Text.data(), Text.data() + Text.size(), I);
                 if (Ec == std::errc() && End == Text.data() + Text.size()) {
-                    Col.Ints[At] = I;
-                    Col.Nulls[At] = 0;
+                    Store.SetInt(At, C, I);
                     continue;
                 }
             } else {
@@ -181,8 +179,7 @@ void TPostgresResult::LoadRows(TRecordStore& Store, const std::vector<TFieldType
                     : L.Type == ftDate   ? ReadSqlDate(Local, V)
                     : L.Type == ftTime   ? ReadSqlTime(Local, V)
                                          : false) {
-                    Col.Ints[At] = V;
-                    Col.Nulls[At] = 0;
+                    Store.SetInt(At, C, V);
                     continue;
                 }
             }

@@ -70,14 +70,14 @@ void TSqliteResult::LoadRows(TRecordStore& Store, const std::vector<TFieldType>&
         TColumnLoad& L = Loads[C];
         L.Result = C < ResultColumns.size() ? ResultColumns[C] : -1;
         L.Type = Types[C];
-        L.Class = Store.Column(C).Class;
+        L.Class = Store.ClassOf(C);
         L.TextForm =
             L.Type == ftDate || L.Type == ftTime || L.Type == ftDateTime || L.Type == ftBoolean;
     }
     int Rc = FFirstStepped ? SQLITE_ROW : sqlite3_step(Stmt);
     FFirstStepped = false;
     for (; Rc == SQLITE_ROW; Rc = sqlite3_step(Stmt)) {
-        const size_t Row = Store.InsertRow(Store.RowCount()); // a row of nulls
+        const size_t Row = Store.AppendRow(); // a row of nulls
         for (size_t C = 0; C < Loads.size(); ++C) {
             const TColumnLoad& L = Loads[C];
             if (L.Result < 0) {
@@ -87,18 +87,15 @@ void TSqliteResult::LoadRows(TRecordStore& Store, const std::vector<TFieldType>&
             if (Kind == SQLITE_NULL) {
                 continue;
             }
-            TColumn& Col = Store.Column(C);
-            // The common cases go straight into the column's vector; the rest are converted.
+            // The common cases go straight into the column; the rest are converted.
             if (L.Class == TStorageClass::scFloat &&
                 (Kind == SQLITE_FLOAT || Kind == SQLITE_INTEGER)) {
-                Col.Floats[Row] = sqlite3_column_double(Stmt, L.Result);
-                Col.Nulls[Row] = 0;
+                Store.SetFloat(Row, C, sqlite3_column_double(Stmt, L.Result));
                 continue;
             }
             if (L.Class == TStorageClass::scInteger && Kind == SQLITE_INTEGER &&
                 L.Type != ftBoolean && !L.TextForm) {
-                Col.Ints[Row] = sqlite3_column_int64(Stmt, L.Result);
-                Col.Nulls[Row] = 0;
+                Store.SetInt(Row, C, sqlite3_column_int64(Stmt, L.Result));
                 continue;
             }
             if (L.TextForm && L.Type != ftBoolean && Kind == SQLITE_TEXT) {
@@ -110,8 +107,7 @@ void TSqliteResult::LoadRows(TRecordStore& Store, const std::vector<TFieldType>&
                 if (L.Type == ftDateTime ? ReadSqlDateTime(Text, V)
                     : L.Type == ftDate   ? ReadSqlDate(Text, V)
                                          : ReadSqlTime(Text, V)) {
-                    Col.Ints[Row] = V;
-                    Col.Nulls[Row] = 0;
+                    Store.SetInt(Row, C, V);
                     continue;
                 }
             }
@@ -122,8 +118,7 @@ void TSqliteResult::LoadRows(TRecordStore& Store, const std::vector<TFieldType>&
                         : static_cast<const char*>(sqlite3_column_blob(Stmt, L.Result));
                 const int Bytes = sqlite3_column_bytes(Stmt, L.Result);
                 if (Bytes > 0) {
-                    Col.Texts[Row].assign(Data, static_cast<size_t>(Bytes));
-                    Col.Nulls[Row] = 0;
+                    Store.SetText(Row, C, std::string_view(Data, static_cast<size_t>(Bytes)));
                 }
                 continue;
             }

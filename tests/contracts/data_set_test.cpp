@@ -523,9 +523,9 @@ public:
     size_t Rows = 0;
     // Changes the store behind the dataset's back, as a refresh from the source does.
     void RenumberFrom(int64_t Start) {
-        TColumn& N = MutableStore().Column(0);
-        for (size_t I = 0; I < N.Ints.size(); ++I) {
-            N.Ints[I] = Start + int64_t(I);
+        TRecordStore& S = MutableStore();
+        for (size_t I = 0; I < S.RowCount(); ++I) {
+            S.SetInt(I, 0, Start + int64_t(I));
         }
         NotifyStoreChanged();
     }
@@ -535,11 +535,9 @@ protected:
         TRecordStore& S = MutableStore();
         S.Reserve(Rows);
         for (size_t I = 0; I < Rows; ++I) {
-            size_t R = S.InsertRow(I);
-            S.Column(0).Ints[R] = int64_t(I);
-            S.Column(0).Nulls[R] = 0;
-            S.Column(1).Texts[R] = I % 2 ? "odd" : "even";
-            S.Column(1).Nulls[R] = 0;
+            size_t R = S.AppendRow();
+            S.SetInt(R, 0, int64_t(I));
+            S.SetText(R, 1, I % 2 ? "odd" : "even");
         }
     }
 };

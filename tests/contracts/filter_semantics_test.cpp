@@ -8,6 +8,7 @@
 #include "mem_table.h"
 
 #include <functional>
+#include <optional>
 #include <random>
 
 namespace {
@@ -26,6 +27,37 @@ class FilterMeans : public FilterFixture, public testing::WithParamInterface<TOp
 
 TEST_P(FilterMeans, TheExpectedRows) {
     EXPECT_EQ(Select(GetParam().Text, GetParam().Options), GetParam().Expected);
+}
+
+// The same rows when every text column holds its values in an arena instead of a dictionary:
+// the fixture's rows are followed by enough rows of distinct texts to make the columns switch.
+TEST_P(FilterMeans, TheExpectedRowsWithTextInArenas) {
+    static const TRecordStore Padded = [this] {
+        TRecordStore S = Store;
+        for (uint32_t I = 0; I < 70000; ++I) {
+            const size_t Row = S.AppendRow();
+            for (size_t C = 0; C < S.ColumnCount(); ++C) {
+                if (S.ClassOf(C) == TStorageClass::scText) {
+                    S.SetText(Row, C, std::string("~pad ").append(std::to_string(I)));
+                }
+            }
+        }
+        return S;
+    }();
+    Store = Padded;
+    ASSERT_FALSE(Store.Column(1).Texts().IsDictionary());
+    auto F = Compile(GetParam().Text, GetParam().Options);
+    ASSERT_NE(F, nullptr);
+    TRows Rows;
+    F->SelectRows(Store, Rows);
+    TRows Fixture;
+    for (uint32_t R : Rows) {
+        if (R < 8) {
+            Fixture.push_back(R);
+            EXPECT_TRUE(F->Matches(Store, R));
+        }
+    }
+    EXPECT_EQ(Fixture, GetParam().Expected);
 }
 
 const TFilterOptions None{};
@@ -170,6 +202,40 @@ INSTANTIATE_TEST_SUITE_P(
                     TOptionCase{"[ShipDate] = [ShipDate]", None, {0, 1, 3, 4, 5, 6}},
                     TOptionCase{"[OrderTime] <= [OrderTime]", None, {0, 2, 3, 4}}));
 
+// A compiled filter keeps what it learnt of a dictionary only while that dictionary is the
+// one it learnt it from: values added later, a copy of the store, a cleared store.
+TEST(FilterDictionary, ACompiledFilterFollowsTheStoreItReads) {
+    TRecordStore A;
+    A.Reset({TStorageClass::scText});
+    for (const char* V : {"Visa", "Cash", "AmEx"}) {
+        A.SetText(A.AppendRow(), 0, V);
+    }
+    TFilterResolver Resolve = [](const std::string&) -> std::optional<TFilterColumn> {
+        return TFilterColumn{"S", ftString, fkData, 0};
+    };
+    auto F = TCompiledFilter::Compile("[S] = 'mc'", {foCaseInsensitive}, Resolve);
+    auto Rows = [&](const TRecordStore& S) {
+        TRows R;
+        F->SelectRows(S, R);
+        return R;
+    };
+    EXPECT_EQ(Rows(A), TRows{});
+    A.SetText(A.AppendRow(), 0, "MC");
+    EXPECT_EQ(Rows(A), TRows{3});
+    // The copy gets a value that the original gives another code.
+    TRecordStore B = A;
+    A.SetText(A.AppendRow(), 0, "Check");
+    B.SetText(B.AppendRow(), 0, "mc");
+    EXPECT_EQ(Rows(B), (TRows{3, 4}));
+    EXPECT_EQ(Rows(A), TRows{3});
+    EXPECT_TRUE(F->Matches(B, 4));
+    EXPECT_FALSE(F->Matches(A, 4));
+    A.Clear();
+    A.SetText(A.AppendRow(), 0, "Mc");
+    A.SetText(A.AppendRow(), 0, "Visa");
+    EXPECT_EQ(Rows(A), TRows{0});
+}
+
 // Random expressions over a store of several blocks, against a plain row-by-row reading.
 class FilterRandom : public testing::Test {
   protected:
@@ -212,37 +278,43 @@ class FilterRandom : public testing::Test {
 
     // A random leaf: its text and how it reads one row.
     std::pair<std::string, TRowTest> Leaf(std::mt19937& Rng) {
-        const TColumn& A = Store.Column(0);
-        const TColumn& S = Store.Column(1);
-        const TColumn& F = Store.Column(2);
+        // Each column's value in a row, read through the store; nothing for a null.
+        auto A = [this](size_t R) {
+            return Store.IsNull(R, 0) ? std::optional<int64_t>() : Store.IntAt(R, 0);
+        };
+        auto S = [this](size_t R) {
+            return Store.IsNull(R, 1) ? std::optional<std::string>()
+                                      : std::string(Store.TextAt(R, 1));
+        };
+        auto F = [this](size_t R) {
+            return Store.IsNull(R, 2) ? std::optional<double>() : Store.FloatAt(R, 2);
+        };
         const int K = int(Rng() % 10);
         switch (Rng() % 8) {
         case 0:
             return {"[A] < " + std::to_string(K),
-                    [&, K](size_t R) { return !A.IsNull(R) && A.Ints[R] < K; }};
+                    [=](size_t R) { return A(R) && *A(R) < K; }};
         case 1:
             return {"[A] = " + std::to_string(K),
-                    [&, K](size_t R) { return !A.IsNull(R) && A.Ints[R] == K; }};
+                    [=](size_t R) { return A(R) && *A(R) == K; }};
         case 2:
             return {"[A] <> " + std::to_string(K),
-                    [&, K](size_t R) { return !A.IsNull(R) && A.Ints[R] != K; }};
+                    [=](size_t R) { return A(R) && *A(R) != K; }};
         case 3:
-            return {"[A] = NULL", [&](size_t R) { return A.IsNull(R); }};
+            return {"[A] = NULL", [=](size_t R) { return !A(R); }};
         case 4:
-            return {"[S] = 'b'", [&](size_t R) {
-                        return !S.IsNull(R) &&
-                               (S.Texts[R] == "b" || (FCaseless && S.Texts[R] == "B"));
+            return {"[S] = 'b'", [=, this](size_t R) {
+                        return S(R) && (*S(R) == "b" || (FCaseless && *S(R) == "B"));
                     }};
         case 5:
-            return {"[S] <> 'b*'", [&](size_t R) {
-                        return !S.IsNull(R) && S.Texts[R][0] != 'b' &&
-                               !(FCaseless && S.Texts[R][0] == 'B');
+            return {"[S] <> 'b*'", [=, this](size_t R) {
+                        return S(R) && (*S(R))[0] != 'b' && !(FCaseless && (*S(R))[0] == 'B');
                     }};
         case 6:
             return {"[F] >= " + std::to_string(K * 2),
-                    [&, K](size_t R) { return !F.IsNull(R) && F.Floats[R] >= K * 2; }};
+                    [=](size_t R) { return F(R) && *F(R) >= K * 2; }};
         default:
-            return {"[S] <> NULL", [&](size_t R) { return !S.IsNull(R); }};
+            return {"[S] <> NULL", [=](size_t R) { return S(R).has_value(); }};
         }
     }
 

@@ -1,0 +1,291 @@
+// The dictionary and arena layouts of a text column, and the move from one to the other.
+#include "text_column.h"
+
+#include "db_types.h"
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <limits>
+
+namespace {
+
+uint64_t NewGeneration() {
+    static std::atomic<uint64_t> Next{1};
+    return Next++;
+}
+
+size_t HashOf(std::string_view V) {
+    return std::hash<std::string_view>{}(V);
+}
+
+// A dictionary of this many values or more leaves for the arena once more than half the rows
+// hold distinct values: codes would then save little beside the dictionary itself.
+constexpr uint32_t ArenaFrom = 65536;
+
+} // namespace
+
+uint32_t TTextArena::Append(std::string_view Value) {
+    const size_t At = Used();
+    const size_t Header = Value.size() < 255 ? 1 : 5;
+    if (At + Header + Value.size() > std::numeric_limits<uint32_t>::max()) {
+        throw EDatabaseError("A text column cannot hold more than 4 GiB of text");
+    }
+    FBytes.resize(At + Header + Value.size() + Padding);
+    char* P = FBytes.data() + At;
+    if (Header == 1) {
+        P[0] = char(Value.size());
+    } else {
+        const uint32_t N = uint32_t(Value.size());
+        P[0] = char(255);
+        std::memcpy(P + 1, &N, 4);
+    }
+    if (!Value.empty()) {
+        std::memcpy(P + Header, Value.data(), Value.size());
+    }
+    std::memset(P + Header + Value.size(), 0, Padding);
+    return uint32_t(At);
+}
+
+void TTextArena::Clear() {
+    FBytes.assign(Padding, 0);
+}
+
+TTextColumn::TTextColumn() : FGeneration(NewGeneration()) {
+    FValues.Append({}); // offset 0: the empty value of inserted rows
+}
+
+TTextColumn::TTextColumn(const TTextColumn& Other)
+    : FRows(Other.FRows), FArena(Other.FArena), FWidth(Other.FWidth), FCodes8(Other.FCodes8),
+      FCodes16(Other.FCodes16), FCodes32(Other.FCodes32), FEntries(Other.FEntries),
+      FEntryOffsets(Other.FEntryOffsets), FSlots(Other.FSlots), FGeneration(NewGeneration()),
+      FValues(Other.FValues), FOffsets(Other.FOffsets), FGarbage(Other.FGarbage) {}
+
+TTextColumn& TTextColumn::operator=(const TTextColumn& Other) {
+    if (this != &Other) {
+        TTextColumn Copy(Other);
+        *this = std::move(Copy);
+    }
+    return *this;
+}
+
+TTextColumn::TTextColumn(TTextColumn&& Other) noexcept
+    : FRows(Other.FRows), FArena(Other.FArena), FWidth(Other.FWidth),
+      FCodes8(std::move(Other.FCodes8)), FCodes16(std::move(Other.FCodes16)),
+      FCodes32(std::move(Other.FCodes32)), FEntries(std::move(Other.FEntries)),
+      FEntryOffsets(std::move(Other.FEntryOffsets)), FSlots(std::move(Other.FSlots)),
+      FGeneration(Other.FGeneration), FValues(std::move(Other.FValues)),
+      FOffsets(std::move(Other.FOffsets)), FGarbage(Other.FGarbage) {
+    Other.Clear();
+}
+
+TTextColumn& TTextColumn::operator=(TTextColumn&& Other) noexcept {
+    if (this != &Other) {
+        FRows = Other.FRows;
+        FArena = Other.FArena;
+        FWidth = Other.FWidth;
+        FCodes8 = std::move(Other.FCodes8);
+        FCodes16 = std::move(Other.FCodes16);
+        FCodes32 = std::move(Other.FCodes32);
+        FEntries = std::move(Other.FEntries);
+        FEntryOffsets = std::move(Other.FEntryOffsets);
+        FSlots = std::move(Other.FSlots);
+        FGeneration = Other.FGeneration;
+        FValues = std::move(Other.FValues);
+        FOffsets = std::move(Other.FOffsets);
+        FGarbage = Other.FGarbage;
+        Other.Clear();
+    }
+    return *this;
+}
+
+void TTextColumn::Clear() {
+    FRows = 0;
+    FArena = false;
+    FWidth = 1;
+    FCodes8.clear();
+    FCodes16.clear();
+    FCodes32.clear();
+    FEntries.Clear();
+    FEntryOffsets.clear();
+    FSlots.clear();
+    FGeneration = NewGeneration();
+    FValues.Clear();
+    FValues.Append({});
+    FOffsets.clear();
+    FGarbage = 0;
+}
+
+void TTextColumn::Reserve(size_t Rows) {
+    if (FArena) {
+        FOffsets.reserve(Rows);
+    } else if (FWidth == 1) {
+        FCodes8.reserve(Rows);
+    } else if (FWidth == 2) {
+        FCodes16.reserve(Rows);
+    } else {
+        FCodes32.reserve(Rows);
+    }
+}
+
+size_t TTextColumn::MemoryBytes() const {
+    return FCodes8.capacity() + FCodes16.capacity() * 2 + FCodes32.capacity() * 4 +
+           FEntries.Capacity() + FEntryOffsets.capacity() * 4 + FSlots.capacity() * 4 +
+           FValues.Capacity() + FOffsets.capacity() * 4;
+}
+
+void TTextColumn::Insert(size_t At) {
+    if (FArena) {
+        FOffsets.insert(FOffsets.begin() + ptrdiff_t(At), 0u);
+    } else if (FWidth == 1) {
+        FCodes8.insert(FCodes8.begin() + ptrdiff_t(At), uint8_t(0));
+    } else if (FWidth == 2) {
+        FCodes16.insert(FCodes16.begin() + ptrdiff_t(At), uint16_t(0));
+    } else {
+        FCodes32.insert(FCodes32.begin() + ptrdiff_t(At), 0u);
+    }
+    ++FRows;
+}
+
+void TTextColumn::Erase(size_t Row) {
+    if (FArena) {
+        FGarbage += FValues.At(FOffsets[Row]).size();
+        FOffsets.erase(FOffsets.begin() + ptrdiff_t(Row));
+    } else if (FWidth == 1) {
+        FCodes8.erase(FCodes8.begin() + ptrdiff_t(Row));
+    } else if (FWidth == 2) {
+        FCodes16.erase(FCodes16.begin() + ptrdiff_t(Row));
+    } else {
+        FCodes32.erase(FCodes32.begin() + ptrdiff_t(Row));
+    }
+    --FRows;
+}
+
+void TTextColumn::Set(size_t Row, std::string_view Value) {
+    if (!FArena) {
+        const uint32_t Code = CodeOf(Value);
+        if (!FArena) {
+            SetCode(Row, Code);
+            return;
+        }
+        // CodeOf moved the column to the arena.
+    }
+    const std::string_view Old = FValues.At(FOffsets[Row]);
+    if (Old == Value) {
+        return;
+    }
+    FGarbage += Old.size();
+    FOffsets[Row] = Value.empty() ? 0u : FValues.Append(Value);
+    if (FGarbage > (1u << 20) && FGarbage > FValues.Used() / 2) {
+        Compact();
+    }
+}
+
+void TTextColumn::SetCode(size_t Row, uint32_t Code) {
+    if (FWidth == 1) {
+        FCodes8[Row] = uint8_t(Code);
+    } else if (FWidth == 2) {
+        FCodes16[Row] = uint16_t(Code);
+    } else {
+        FCodes32[Row] = Code;
+    }
+}
+
+uint32_t TTextColumn::CodeOf(std::string_view Value) {
+    if (FSlots.empty()) {
+        Rehash(64);
+    }
+    const size_t Mask = FSlots.size() - 1;
+    size_t Slot = HashOf(Value) & Mask;
+    while (FSlots[Slot] != 0) {
+        const uint32_t Code = FSlots[Slot] - 1;
+        if (Entry(Code) == Value) {
+            return Code;
+        }
+        Slot = (Slot + 1) & Mask;
+    }
+    const uint32_t Code = EntryCount();
+    if (Code >= ArenaFrom && size_t(Code) * 2 > FRows) {
+        SwitchToArena();
+        return 0;
+    }
+    if ((FWidth == 1 && Code > 0xFF) || (FWidth == 2 && Code > 0xFFFF)) {
+        Widen();
+    }
+    FEntryOffsets.push_back(FEntries.Append(Value));
+    FSlots[Slot] = Code + 1;
+    if (FEntryOffsets.size() * 2 > FSlots.size()) {
+        Rehash(FSlots.size() * 2);
+    }
+    return Code;
+}
+
+void TTextColumn::Rehash(size_t Slots) {
+    FSlots.assign(Slots, 0);
+    const size_t Mask = Slots - 1;
+    for (uint32_t Code = 0; Code < EntryCount(); ++Code) {
+        size_t Slot = HashOf(Entry(Code)) & Mask;
+        while (FSlots[Slot] != 0) {
+            Slot = (Slot + 1) & Mask;
+        }
+        FSlots[Slot] = Code + 1;
+    }
+}
+
+void TTextColumn::Widen() {
+    if (FWidth == 1) {
+        FCodes16.assign(FCodes8.begin(), FCodes8.end());
+        FCodes16.reserve(FCodes8.capacity());
+        std::vector<uint8_t>().swap(FCodes8);
+        FWidth = 2;
+    } else {
+        FCodes32.assign(FCodes16.begin(), FCodes16.end());
+        FCodes32.reserve(FCodes16.capacity());
+        std::vector<uint16_t>().swap(FCodes16);
+        FWidth = 4;
+    }
+}
+
+void TTextColumn::SwitchToArena() {
+    std::vector<uint32_t> Offsets;
+    Offsets.reserve(
+        std::max({FRows, FCodes8.capacity(), FCodes16.capacity(), FCodes32.capacity()}));
+    // Each distinct value is copied once; rows holding the same value share it.
+    std::vector<uint32_t> Placed(EntryCount(), UINT32_MAX);
+    FValues.Reserve(FEntries.Used());
+    for (size_t Row = 0; Row < FRows; ++Row) {
+        const uint32_t Code = CodeAt(Row);
+        if (Code >= EntryCount()) {
+            Offsets.push_back(0);
+            continue;
+        }
+        if (Placed[Code] == UINT32_MAX) {
+            const std::string_view V = Entry(Code);
+            Placed[Code] = V.empty() ? 0u : FValues.Append(V);
+        }
+        Offsets.push_back(Placed[Code]);
+    }
+    FOffsets = std::move(Offsets);
+    std::vector<uint8_t>().swap(FCodes8);
+    std::vector<uint16_t>().swap(FCodes16);
+    std::vector<uint32_t>().swap(FCodes32);
+    FEntries.Clear();
+    std::vector<uint32_t>().swap(FEntryOffsets);
+    std::vector<uint32_t>().swap(FSlots);
+    FArena = true;
+    FWidth = 4;
+    FGeneration = NewGeneration();
+}
+
+void TTextColumn::Compact() {
+    TTextArena Fresh;
+    Fresh.Reserve(FValues.Used() - FGarbage);
+    Fresh.Append({});
+    for (uint32_t& Offset : FOffsets) {
+        if (Offset != 0) {
+            Offset = Fresh.Append(FValues.At(Offset));
+        }
+    }
+    FValues = std::move(Fresh);
+    FGarbage = 0;
+}
