@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
@@ -223,6 +224,30 @@ class TDBGrid::TPrivate::TView : public QTableView {
     TPrivate* G;
 
   protected:
+    // Qt scrolled to the end aligns the last row with the bottom edge and cuts the top row;
+    // the platform's grid shows whole rows from the top, the space below the last one empty.
+    void scrollContentsBy(int DX, int DY) override {
+        QTableView::scrollContentsBy(DX, DY);
+        KeepTopRowWhole();
+    }
+    void updateGeometries() override {
+        QTableView::updateGeometries();
+        KeepTopRowWhole();
+    }
+    void KeepTopRowWhole() {
+        QHeaderView* Rows = verticalHeader();
+        const int Top = verticalScrollBar()->value();
+        if (Top < 0 || Top >= Rows->count()) {
+            return;
+        }
+        const int Offset = Rows->sectionPosition(Rows->logicalIndex(Top));
+        if (Rows->offset() != Offset) {
+            Rows->setOffset(Offset);
+            viewport()->update();
+            updateEditorGeometries();
+        }
+    }
+
     void currentChanged(const QModelIndex& Current, const QModelIndex& Previous) override {
         G->CommitRefused = false;
         QTableView::currentChanged(Current, Previous);
@@ -418,6 +443,7 @@ TDBGrid::TPrivate::TPrivate(TDBGrid* ASelf)
     View->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                           QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     View->setWordWrap(false);
+    View->setVerticalScrollMode(QAbstractItemView::ScrollPerItem); // whole rows, as KeepTopRowWhole reads it
     View->setCornerButtonEnabled(false);
     QHeaderView* H = View->horizontalHeader();
     H->setSectionsClickable(false);

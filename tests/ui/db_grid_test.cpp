@@ -433,6 +433,31 @@ TEST_F(DbGridTest, DrawingNeverMovesTheCursor) {
     EXPECT_EQ(Orders->RecNo(), 5);
 }
 
+TEST_F(DbGridTest, AGridOpenedNearTheEndShowsWholeRowsFromTheTop) {
+    for (int I = 0; I < 200; ++I) {
+        AddRow(*Orders, {{"OrderNo", std::to_string(2000 + I)}});
+    }
+    for (int Near : {200, 203, 150}) {
+        SCOPED_TRACE(Near);
+        Orders->SetRecNo(Near);
+        delete Grid;
+        Grid = Place<TDBGrid>(10, 10, 520, 300);
+        Grid->SetDataSource(dsOrders);
+        ShowForm();
+        QCoreApplication::processEvents();
+        const int Top = View()->rowAt(0);
+        ASSERT_GE(Top, 0);
+        EXPECT_EQ(View()->rowViewportPosition(Top), 0) << "the top row is cut";
+        const QRect Current = View()->visualRect(View()->model()->index(Near - 1, 0));
+        EXPECT_TRUE(View()->viewport()->rect().contains(Current)) << "the current row is not whole";
+    }
+    // Scrolled to the end by its scroll bar, too.
+    View()->verticalScrollBar()->setValue(0);
+    View()->verticalScrollBar()->setValue(View()->verticalScrollBar()->maximum());
+    EXPECT_EQ(View()->rowViewportPosition(View()->rowAt(0)), 0);
+    EXPECT_EQ(View()->rowAt(View()->viewport()->height() - 1), -1) << "room below the last row";
+}
+
 TEST_F(DbGridTest, DisabledControlsFreezeTheGridAndEnableRefreshesItOnce) {
     QSignalSpy Changed(View()->model(), &QAbstractItemModel::dataChanged);
     QSignalSpy Reset(View()->model(), &QAbstractItemModel::modelReset);
