@@ -354,7 +354,7 @@ TValue ParseValue(TFieldType Type, std::string_view Text) {
         size_t Pos = 0;
         int64_t Secs = 0;
         if (!ReadTime(T, Pos, Secs) || Pos != T.size()) {
-            Refuse(T, "time (hh:nn:ss)");
+            Refuse(T, "time (hh:nn or hh:nn:ss)");
         }
         return Secs;
     }
@@ -372,7 +372,7 @@ TValue ParseValue(TFieldType Type, std::string_view Text) {
             Pos = P;
         }
         if (!Ok || Pos != T.size()) {
-            Refuse(T, "date and time (yyyy-mm-dd hh:nn:ss)");
+            Refuse(T, "date and time (yyyy-mm-dd, yyyy-mm-dd hh:nn or yyyy-mm-dd hh:nn:ss)");
         }
         return Days * SecondsPerDay + Secs;
     }

@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Filter: '4,5' is not a valid currency value for field 'Limit' at position 11",
                    11},
         TErrorCase{"[ShipDate] = '2023-02-30'",
-                   "Filter: '2023-02-30' is not a valid date and time (yyyy-mm-dd hh:nn:ss) for "
+                   "Filter: '2023-02-30' is not a valid date and time (yyyy-mm-dd, yyyy-mm-dd hh:nn or yyyy-mm-dd hh:nn:ss) for "
                    "field 'ShipDate' at position 14",
                    14},
         TErrorCase{"[SaleDay] < '12/05/1988'",
@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "position 13",
                    13},
         TErrorCase{"[OrderTime] = '25:00:00'",
-                   "Filter: '25:00:00' is not a valid time (hh:nn:ss) for field 'OrderTime' at "
+                   "Filter: '25:00:00' is not a valid time (hh:nn or hh:nn:ss) for field 'OrderTime' at "
                    "position 15",
                    15},
         TErrorCase{"[Paid] = 'yes'",

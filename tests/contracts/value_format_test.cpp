@@ -161,18 +161,18 @@ INSTANTIATE_TEST_SUITE_P(
         TRefusal{ftDate, "2023-01-05 10:00:00",
                  "'2023-01-05 10:00:00' is not a valid date (yyyy-mm-dd)"},
         TRefusal{ftDate, "1351", "'1351' is not a valid date (yyyy-mm-dd)"},
-        TRefusal{ftTime, "24:00:00", "'24:00:00' is not a valid time (hh:nn:ss)"},
-        TRefusal{ftTime, "10:60:00", "'10:60:00' is not a valid time (hh:nn:ss)"},
-        TRefusal{ftTime, "10:00:61", "'10:00:61' is not a valid time (hh:nn:ss)"},
-        TRefusal{ftTime, "10", "'10' is not a valid time (hh:nn:ss)"},
+        TRefusal{ftTime, "24:00:00", "'24:00:00' is not a valid time (hh:nn or hh:nn:ss)"},
+        TRefusal{ftTime, "10:60:00", "'10:60:00' is not a valid time (hh:nn or hh:nn:ss)"},
+        TRefusal{ftTime, "10:00:61", "'10:00:61' is not a valid time (hh:nn or hh:nn:ss)"},
+        TRefusal{ftTime, "10", "'10' is not a valid time (hh:nn or hh:nn:ss)"},
         TRefusal{ftDateTime, "2023-02-30 10:00:00",
-                 "'2023-02-30 10:00:00' is not a valid date and time (yyyy-mm-dd hh:nn:ss)"},
+                 "'2023-02-30 10:00:00' is not a valid date and time (yyyy-mm-dd, yyyy-mm-dd hh:nn or yyyy-mm-dd hh:nn:ss)"},
         TRefusal{ftDateTime, "2023-01-05 25:00:00",
-                 "'2023-01-05 25:00:00' is not a valid date and time (yyyy-mm-dd hh:nn:ss)"},
+                 "'2023-01-05 25:00:00' is not a valid date and time (yyyy-mm-dd, yyyy-mm-dd hh:nn or yyyy-mm-dd hh:nn:ss)"},
         TRefusal{ftDateTime, "2023-01-0510:00:00",
-                 "'2023-01-0510:00:00' is not a valid date and time (yyyy-mm-dd hh:nn:ss)"},
+                 "'2023-01-0510:00:00' is not a valid date and time (yyyy-mm-dd, yyyy-mm-dd hh:nn or yyyy-mm-dd hh:nn:ss)"},
         TRefusal{ftDateTime, "2023-01-05 10:00:00 x",
-                 "'2023-01-05 10:00:00 x' is not a valid date and time (yyyy-mm-dd hh:nn:ss)"}));
+                 "'2023-01-05 10:00:00 x' is not a valid date and time (yyyy-mm-dd, yyyy-mm-dd hh:nn or yyyy-mm-dd hh:nn:ss)"}));
 
 TEST(ValueFormEncode, CalendarHelpersMatchTheStoredForms) {
     EXPECT_EQ(EncodeDate(1970, 1, 1), 0);
