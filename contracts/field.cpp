@@ -202,6 +202,24 @@ bool TField::IsNull() const {
     return IsNullValue(Value());
 }
 
+bool TField::IsValidChar(char32_t C) const {
+    const bool Digit = C >= '0' && C <= '9';
+    const bool Sign = C == '+' || C == '-';
+    switch (FDataType) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+        return Digit || Sign;
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+        return Digit || Sign || C == '.' || C == 'e' || C == 'E';
+    default:
+        return true;
+    }
+}
+
 bool TField::CanModify() const {
     if (FReadOnly || !FDataSet || !FDataSet->Active() || !FDataSet->CanModify()) {
         return false;

@@ -78,6 +78,9 @@ public:
     // Whether a control may write this field now: not read-only, an open modifiable dataset,
     // and a data field, or a lookup field whose key field(s) may be written.
     bool CanModify() const;
+    // Whether a typed character can be part of a value of this field: digits and signs for
+    // whole numbers, also the point and the exponent for fractional ones, anything otherwise.
+    bool IsValidChar(char32_t C) const;
     bool IsNull() const;
     void Clear() { SetValue(TValue{}); }
 

@@ -331,6 +331,7 @@ void TControl::ApplyPalette() {
         P.setColor(QPalette::Window, C);
         P.setColor(QPalette::Base, C);
     }
+    AdjustPalette(P);
     FWidget->setPalette(P);
     if (OwnColor && !FWidget->isWindow()) {
         FWidget->setAutoFillBackground(true);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class QPalette;
 class QWidget;
 class TWinControl;
 class TCustomForm;
@@ -74,6 +75,8 @@ protected:
     virtual void CaptionChanged();
     // Sets the widget's palette from Font.Color and, unless ParentColor, from Color.
     void ApplyPalette();
+    // Lets a control paint further roles in its colours before the palette is set.
+    virtual void AdjustPalette(QPalette&) const {}
 
 private:
     QWidget* FWidget = nullptr;

@@ -1,9 +1,58 @@
-// Helpers of the data-aware controls: the message box for a refused value.
+// Helpers of the data-aware controls: the message box for a refused value, the keys a field
+// takes, the drop-down list's rows.
 #include "db_control_support.h"
 
 #include "dialogs.h"
+#include "field.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QProxyStyle>
 #include <QWidget>
+
+namespace {
+
+constexpr int DropDownRows = 7;
+
+// The application's style, except that a drop-down list is a list of DropDownRows rows.
+class TDropDownStyle : public QProxyStyle {
+  public:
+    int styleHint(StyleHint Hint, const QStyleOption* Option, const QWidget* Widget,
+                  QStyleHintReturn* Return) const override {
+        if (Hint == SH_ComboBox_Popup) {
+            return 0;
+        }
+        return QProxyStyle::styleHint(Hint, Option, Widget, Return);
+    }
+};
+
+} // namespace
+
+bool KeyFitsField(const QKeyEvent* Event, const TField* Field) {
+    const QString Text = Event->text();
+    if (!Field || Text.isEmpty() || !Text.at(0).isPrint() ||
+        (Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        return true;
+    }
+    for (char32_t C : Text.toUcs4()) {
+        if (!Field->IsValidChar(C)) {
+            QApplication::beep();
+            return false;
+        }
+    }
+    return true;
+}
+
+void UseDropDownRows(QComboBox* Combo) {
+    auto* Style = new TDropDownStyle;
+    Style->setParent(Combo);
+    Combo->setStyle(Style);
+    Combo->setMaxVisibleItems(DropDownRows);
+    // A list made before the style came has the scroll bar of the style's list of choices.
+    Combo->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
 
 void DbShowError(const std::exception& E, QWidget* Back) {
     MessageDlg(E.what(), mtError, {mbOK}, 0);

@@ -14,7 +14,19 @@ inline std::string DbS(const QString& S) {
     return FromQString(S);
 }
 
+class QComboBox;
+class QKeyEvent;
 class QWidget;
+class TField;
+
+// Whether a typed key may go into Field's text: a key that types a character the field cannot
+// hold (a letter in a number field) is refused as it is typed, with a beep, as the platform's
+// data-aware edits do. Keys that type nothing always fit.
+bool KeyFitsField(const QKeyEvent* Event, const TField* Field);
+
+// A data-aware drop-down list: a few rows at a time with a scroll bar (the platform's
+// DropDownRows), not every entry at once as some styles show a list of choices.
+void UseDropDownRows(QComboBox* Combo);
 
 // Shows a refusal of the data layer (conversion errors and the like) through the dialog seam;
 // afterwards the window of Back is active again, as it was before the message box.

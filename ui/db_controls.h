@@ -101,6 +101,8 @@ class TDBLookupComboBox : public TWinControl {
 
   protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    // The box paints its field in Color, as an edit does (a style may draw it as a button).
+    void AdjustPalette(QPalette& Palette) const override;
 
   private:
     struct TPrivate;

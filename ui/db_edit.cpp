@@ -99,6 +99,9 @@ struct TDBEdit::TPrivate {
         if (!Changes) {
             return true;
         }
+        if (!KeyFitsField(E, Link.Field())) {
+            return false;
+        }
         return StartEdit();
     }
 
@@ -115,6 +118,7 @@ struct TDBEdit::TPrivate {
 
 TDBEdit::TDBEdit(TComponent* AOwner) : TWinControl(AOwner), P(std::make_unique<TPrivate>(this)) {
     SetWidget(P->Edit);
+    SetColor(clWindow); // an edit paints in the window colour, not its form's
     P->Link.OnDataChange = [this] { P->DataChange(); };
     P->Link.OnActiveChange = [this] { P->DataChange(); };
     P->Link.OnEditingChange = [this] { P->Edit->setReadOnly(!P->CanModify()); };

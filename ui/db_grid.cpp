@@ -272,6 +272,15 @@ class TDBGrid::TPrivate::TView : public QTableView {
         }
     }
 
+    // A key that the column's field cannot hold opens no editor (it would only be refused).
+    bool edit(const QModelIndex& Index, EditTrigger Trigger, QEvent* Event) override {
+        if (Trigger == AnyKeyPressed && Event && Event->type() == QEvent::KeyPress &&
+            !KeyFitsField(static_cast<QKeyEvent*>(Event), G->Model->ColumnField(Index.column()))) {
+            return false;
+        }
+        return QTableView::edit(Index, Trigger, Event);
+    }
+
     void commitData(QWidget* Editor) override {
         if (!G->Editor || G->Editor->Widget() != Editor) {
             return;
@@ -635,6 +644,7 @@ void TDBGrid::TPrivate::ApplyRowHeight() {
 
 TDBGrid::TDBGrid(TComponent* AOwner) : TWinControl(AOwner), P(std::make_unique<TPrivate>(this)) {
     SetWidget(P->View);
+    SetColor(clWindow); // the cells; the title row and the indicator keep the button face
     TitleFontChanged();
 }
 

@@ -8,7 +8,28 @@
 #include "field.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
+
+namespace {
+
+// The cell's line: a key that types a character the field cannot hold is refused as typed.
+class TCellLine : public QLineEdit {
+  public:
+    TCellLine(QWidget* Parent, const TField* AField) : QLineEdit(Parent), Field(AField) {}
+    const TField* Field;
+
+  protected:
+    void keyPressEvent(QKeyEvent* E) override {
+        if (!KeyFitsField(E, Field)) {
+            E->accept();
+            return;
+        }
+        QLineEdit::keyPressEvent(E);
+    }
+};
+
+} // namespace
 
 TInplaceEdit::TInplaceEdit(TDBGrid* Grid, QWidget* ParentWidget, TField* Field)
     : TWinControl(nullptr), FGrid(Grid), FField(Field) {
@@ -16,6 +37,7 @@ TInplaceEdit::TInplaceEdit(TDBGrid* Grid, QWidget* ParentWidget, TField* Field)
     QWidget* W = nullptr;
     if (Field && Field->FieldKind() == fkLookup && Field->LookupDataSet()) {
         FCombo = new QComboBox(ParentWidget);
+        UseDropDownRows(FCombo);
         TDataSet* L = Field->LookupDataSet();
         TField* K = L->Active() ? L->FindField(Field->LookupKeyFields()) : nullptr;
         TField* T = L->Active() ? L->FindField(Field->LookupResultField()) : nullptr;
@@ -31,7 +53,7 @@ TInplaceEdit::TInplaceEdit(TDBGrid* Grid, QWidget* ParentWidget, TField* Field)
         }
         W = FCombo;
     } else {
-        FLine = new QLineEdit(ParentWidget);
+        FLine = new TCellLine(ParentWidget, Field);
         FLine->setFrame(false);
         if (Field && Field->DataType() == ftString && Field->Size() > 0) {
             FLine->setMaxLength(Field->Size());

@@ -7,6 +7,7 @@
 #include "forms.h"
 
 #include <QComboBox>
+#include <QPalette>
 
 #include <unordered_map>
 
@@ -152,6 +153,8 @@ struct TDBLookupComboBox::TPrivate {
 TDBLookupComboBox::TDBLookupComboBox(TComponent* AOwner)
     : TWinControl(AOwner), P(std::make_unique<TPrivate>()) {
     SetWidget(P->Combo);
+    SetColor(clWindow);
+    UseDropDownRows(P->Combo);
     P->Link.OnDataChange = [this] { P->DataChange(); };
     P->Link.OnActiveChange = [this] { P->Rebind(); };
     P->Link.OnMasterChange = [this] { P->DataChange(); };
@@ -250,6 +253,12 @@ void TDBLookupComboBox::SelectListItem(int Index) {
     });
     // Shows the key as it now stands, whether the choice was taken or refused.
     P->DataChange();
+}
+
+void TDBLookupComboBox::AdjustPalette(QPalette& Palette) const {
+    if (!ParentColor()) {
+        Palette.setColor(QPalette::Button, ColorToQColor(Color()));
+    }
 }
 
 void TDBLookupComboBox::Notification(TComponent* AComponent, TOperation Operation) {

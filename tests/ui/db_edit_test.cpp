@@ -70,17 +70,17 @@ TEST_F(DbEditTest, ATextThatDoesNotConvertIsRefusedAndTheFocusStays) {
     ShowForm();
     OrderNo->SetFocus();
     QTest::keyClick(Line(OrderNo), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(Line(OrderNo), "12x");
+    QTest::keyClicks(Line(OrderNo), "12-");
     QTest::keyClick(Line(OrderNo), Qt::Key_Tab);
     ASSERT_EQ(Dialogs.Messages.size(), 1u);
-    EXPECT_NE(Dialogs.Messages[0].Msg.find("12x"), std::string::npos) << Dialogs.Messages[0].Msg;
+    EXPECT_NE(Dialogs.Messages[0].Msg.find("12-"), std::string::npos) << Dialogs.Messages[0].Msg;
     EXPECT_NE(Dialogs.Messages[0].Msg.find("OrderNo"), std::string::npos)
         << Dialogs.Messages[0].Msg;
     EXPECT_TRUE(OrderNo->Focused());
-    EXPECT_EQ(OrderNo->Text(), "12x");
+    EXPECT_EQ(OrderNo->Text(), "12-");
     EXPECT_EQ(Orders->FieldByName("OrderNo")->AsInteger(), 1003);
     // The refused text is selected, for typing over; mended, it goes in on the next try.
-    EXPECT_EQ(Line(OrderNo)->selectedText(), "12x");
+    EXPECT_EQ(Line(OrderNo)->selectedText(), "12-");
     QTest::keyClick(Line(OrderNo), Qt::Key_End);
     QTest::keyClick(Line(OrderNo), Qt::Key_Backspace);
     QTest::keyClick(Line(OrderNo), Qt::Key_Tab);
@@ -170,7 +170,7 @@ TEST_F(DbEditTest, GoesBlankWhenItsDataSourceGoes) {
 TEST_F(DbEditTest, AFormClosedWhileTypingLeavesTheDataSetWhole) {
     ShowForm();
     OrderNo->SetFocus();
-    QTest::keyClicks(Line(OrderNo), "x"); // would be refused if it were written
+    QTest::keyClicks(Line(OrderNo), "-"); // would be refused if it were written
     Form->Close();
     QCoreApplication::processEvents();
     delete OrderNo;
@@ -185,7 +185,7 @@ TEST_F(DbEditTest, TheRefusalShowsARealMessageBoxAndTheFocusComesBack) {
     ShowForm();
     OrderNo->SetFocus();
     QTest::keyClick(Line(OrderNo), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(Line(OrderNo), "12x");
+    QTest::keyClicks(Line(OrderNo), "12-");
     std::string Shown;
     QTimer::singleShot(50, [&] {
         if (QWidget* Box = QApplication::activeModalWidget()) {
@@ -197,8 +197,33 @@ TEST_F(DbEditTest, TheRefusalShowsARealMessageBoxAndTheFocusComesBack) {
     });
     QTest::keyClick(Line(OrderNo), Qt::Key_Tab);
     SetDialogSeam(&Dialogs);
-    EXPECT_NE(Shown.find("12x"), std::string::npos) << Shown;
+    EXPECT_NE(Shown.find("12-"), std::string::npos) << Shown;
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form->Widget()));
     EXPECT_TRUE(OrderNo->Focused());
     EXPECT_EQ(Orders->FieldByName("OrderNo")->AsInteger(), 1003);
+}
+
+TEST_F(DbEditTest, ARefusedDateNamesEveryFormThatIsAccepted) {
+    auto* Sold = Place<TDBEdit>(10, 70, 160, 21);
+    Sold->SetDataSource(dsOrders);
+    Sold->SetDataField("SaleDate"); // a date and time field
+    ShowForm();
+    Sold->SetFocus();
+    QTest::keyClick(Line(Sold), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(Line(Sold), "2024-13-01");
+    QTest::keyClick(Line(Sold), Qt::Key_Tab);
+    ASSERT_EQ(Dialogs.Messages.size(), 1u);
+    EXPECT_NE(Dialogs.Messages[0].Msg.find("(yyyy-mm-dd, yyyy-mm-dd hh:nn or yyyy-mm-dd hh:nn:ss)"),
+              std::string::npos)
+        << Dialogs.Messages[0].Msg;
+    // Each of the forms named goes in.
+    for (const char* Typed : {"2024-02-01", "2024-02-01 10:30", "2024-02-01 10:30:15"}) {
+        QTest::keyClick(Line(Sold), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(Line(Sold), Typed);
+        QTest::keyClick(Line(Sold), Qt::Key_Tab);
+        EXPECT_FALSE(Sold->Focused()) << Typed;
+        Sold->SetFocus();
+    }
+    EXPECT_EQ(Dialogs.Messages.size(), 1u);
+    EXPECT_EQ(Orders->FieldByName("SaleDate")->AsString(), "2024-02-01 10:30:15");
 }

@@ -243,10 +243,10 @@ TEST_F(DbGridTest, PostCollectsTheCellBeingTyped) {
 
 TEST_F(DbGridTest, ACellTextThatDoesNotConvertIsRefusedAndTheEditorStays) {
     FocusCell(0, 0); // OrderNo
-    Type("12x");
+    Type("12-");
     PressReturn();
     ASSERT_EQ(Dialogs.Messages.size(), 1u);
-    EXPECT_NE(Dialogs.Messages[0].Msg.find("12x"), std::string::npos) << Dialogs.Messages[0].Msg;
+    EXPECT_NE(Dialogs.Messages[0].Msg.find("12-"), std::string::npos) << Dialogs.Messages[0].Msg;
     ASSERT_NE(Grid->InplaceEditor(), nullptr);
     EXPECT_EQ(Screen->ActiveControl(), Grid->InplaceEditor());
     EXPECT_EQ(Orders->FieldByName("OrderNo")->AsInteger(), 1003);
@@ -549,7 +549,7 @@ TEST_F(DbGridTest, RecordKeysWhileACellIsTypedIntoWriteTheCellFirst) {
 TEST_F(DbGridTest, ARefusedCellShowsARealMessageBoxAndTheEditorKeepsTheFocus) {
     SetDialogSeam(nullptr); // the real Qt dialogs for this test
     FocusCell(0, 0);
-    Type("12x");
+    Type("12-");
     std::string Shown;
     QTimer::singleShot(50, [&] {
         if (QWidget* Box = QApplication::activeModalWidget()) {
@@ -561,7 +561,7 @@ TEST_F(DbGridTest, ARefusedCellShowsARealMessageBoxAndTheEditorKeepsTheFocus) {
     });
     PressReturn();
     SetDialogSeam(&Dialogs);
-    EXPECT_NE(Shown.find("12x"), std::string::npos) << Shown;
+    EXPECT_NE(Shown.find("12-"), std::string::npos) << Shown;
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form->Widget()));
     ASSERT_NE(Grid->InplaceEditor(), nullptr);
     EXPECT_EQ(Screen->ActiveControl(), Grid->InplaceEditor());
