@@ -263,7 +263,7 @@ TEST_F(Browser, EditsWriteBackAndARefusedEditSaysWhyAndKeepsTheValues) {
     };
     const TCase Refusals[] = {{"Salary", "-5", "CHECK constraint failed"},
                               {"Name", "", "Field 'Name' must have a value"},
-                              {"Salary", "lots", "'lots' is not a valid"}};
+                              {"Salary", "1-2", "'1-2' is not a valid"}};
     for (const TCase& C : Refusals) {
         SCOPED_TRACE(C.Field + std::string(" ") + C.Typed);
         Dialogs.Messages.clear();
