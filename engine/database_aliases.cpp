@@ -138,9 +138,11 @@ QSqlDatabase AliasConnection(const std::string& Alias) {
             throw EDatabaseError("Database file '" + Def.DatabaseName + "' of alias '" + Alias +
                                  "' does not exist");
         }
-        // Opened as a URI with mode=rw, so that even a file removed in between is not created.
+        // Opened as a URI with mode=rw (or ro, when the alias asks for a read-only
+        // connection), so that even a file removed in between is not created.
         QUrl Url = QUrl::fromLocalFile(QFileInfo(Target).absoluteFilePath());
-        Url.setQuery("mode=rw");
+        Url.setQuery(Options.contains(QLatin1String("QSQLITE_OPEN_READONLY")) ? "mode=ro"
+                                                                              : "mode=rw");
         Target = Url.toString(QUrl::FullyEncoded);
         Options = Options.isEmpty() ? QStringLiteral("QSQLITE_OPEN_URI")
                                     : Options + QStringLiteral(";QSQLITE_OPEN_URI");
@@ -179,7 +181,7 @@ QSqlDatabase AliasConnection(const std::string& Alias) {
             QSqlDatabase::removeDatabase(Name);
             throw EDatabaseError("Cannot open database of alias '" + Alias + "': " + Msg);
         }
-        EngineOfDriver(Def.Driver).ConnectionOpened(Db);
+        EngineOfDriver(Def.Driver).ConnectionOpened(Db, Def);
     }
     Entry.ConnectionName = Name;
     return QSqlDatabase::database(Name, false);

@@ -22,8 +22,9 @@ struct TAliasDef {
     // connection (declared column types, fast loading). False reads through Qt SQL alone, as
     // for any other driver, whose type guesses then decide the field types.
     bool DirectReads = true;
-    // QSQLITE only: how long (ms) a write waits for another program's lock on the file before
-    // it is refused; -1 leaves the driver's default.
+    // How long (ms) a write waits for another program's lock on the SQLite file, or for
+    // another user's lock on the server's record, before it is refused; -1 leaves the engine's
+    // default (a postgresql:// URL sets it by ?busy_timeout=ms).
     int BusyTimeout = -1;
 };
 

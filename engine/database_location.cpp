@@ -41,6 +41,12 @@ TAliasDef AliasDefOfLocation(const std::string& Location) {
             if (!Ok) {
                 throw EDatabaseError("The port of the database URL is not a number");
             }
+        } else if (Key == QLatin1String("busy_timeout")) {
+            bool Ok = false;
+            Def.BusyTimeout = Value.toInt(&Ok);
+            if (!Ok) {
+                throw EDatabaseError("The busy_timeout of the database URL is not a number");
+            }
         } else if (Key == QLatin1String("user")) {
             Def.UserName = Value.toStdString();
         } else {

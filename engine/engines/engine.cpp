@@ -79,7 +79,7 @@ bool TEngine::ConnectionLost(const QSqlDatabase&) const {
     return false;
 }
 
-void TEngine::ConnectionOpened(QSqlDatabase&) const {}
+void TEngine::ConnectionOpened(QSqlDatabase&, const TAliasDef&) const {}
 
 void RaiseUnreadableValue(const std::string& Context, const std::string& Column, size_t Record,
                           std::string_view Text, TFieldType Type) {

@@ -85,9 +85,10 @@ class TEngine {
   public:
     // True when the connection to the database was lost, so that the next use opens it again.
     virtual bool ConnectionLost(const QSqlDatabase& Db) const;
-    // Sets what the engine's sessions need (PostgreSQL: ISO dates; SQLite: the letter-case
-    // folding functions of filters) on a new connection.
-    virtual void ConnectionOpened(QSqlDatabase& Db) const;
+    // Sets what the engine's sessions need on a new connection (PostgreSQL: ISO dates, and
+    // the alias's BusyTimeout as the time a write waits for another user's lock; SQLite: the
+    // letter-case folding functions of filters).
+    virtual void ConnectionOpened(QSqlDatabase& Db, const TAliasDef& Def) const;
     // How a filter is written as an SQL condition on this engine.
     virtual const TSqlFilterDialect& FilterDialect() const = 0;
 };

@@ -452,6 +452,7 @@ std::string TPostgresEngine::Refusal(const std::string& EngineText, const std::s
         {"permission denied", "the server refuses this user the change"},
         {"value too long", "a value is longer than its column allows"},
         {"canceling statement due to lock timeout", "another user holds a lock on the record"},
+        {"deadlock detected", "another user holds a lock on the record"},
     };
     const char* What = ConstraintWords(EngineText);
     for (const TCase& C : Cases) {
@@ -470,9 +471,12 @@ bool TPostgresEngine::ConnectionLost(const QSqlDatabase& Db) const {
     return Conn != nullptr && PQstatus(Conn) == CONNECTION_BAD;
 }
 
-void TPostgresEngine::ConnectionOpened(QSqlDatabase& Db) const {
+void TPostgresEngine::ConnectionOpened(QSqlDatabase& Db, const TAliasDef& Def) const {
     // Dates and times travel in the ISO forms that the readers expect.
     QSqlQuery(Db).exec(QStringLiteral("SET DateStyle TO ISO, YMD"));
+    if (Def.BusyTimeout >= 0) {
+        QSqlQuery(Db).exec(QStringLiteral("SET lock_timeout = %1").arg(Def.BusyTimeout));
+    }
 }
 
 const TSqlFilterDialect& TPostgresEngine::FilterDialect() const {

@@ -19,7 +19,7 @@ class TPostgresEngine : public TEngine {
     std::string Refusal(const std::string& EngineText, const std::string& Table,
                         const std::string& Alias, const TAliasDef& Def) const override;
     bool ConnectionLost(const QSqlDatabase& Db) const override;
-    void ConnectionOpened(QSqlDatabase& Db) const override;
+    void ConnectionOpened(QSqlDatabase& Db, const TAliasDef& Def) const override;
     const TSqlFilterDialect& FilterDialect() const override;
 };
 

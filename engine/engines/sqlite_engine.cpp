@@ -326,7 +326,7 @@ std::string TSqliteEngine::Refusal(const std::string& EngineText, const std::str
     return Msg + ": " + EngineText;
 }
 
-void TSqliteEngine::ConnectionOpened(QSqlDatabase& Db) const {
+void TSqliteEngine::ConnectionOpened(QSqlDatabase& Db, const TAliasDef&) const {
     if (sqlite3* H = NativeHandle(Db)) {
         RegisterSqliteFilterFolds(H);
     }

@@ -19,6 +19,6 @@ class TSqliteEngine : public TEngine {
                                    std::vector<QVariant>& Params) const override;
     std::string Refusal(const std::string& EngineText, const std::string& Table,
                         const std::string& Alias, const TAliasDef& Def) const override;
-    void ConnectionOpened(QSqlDatabase& Db) const override;
+    void ConnectionOpened(QSqlDatabase& Db, const TAliasDef& Def) const override;
     const TSqlFilterDialect& FilterDialect() const override;
 };
