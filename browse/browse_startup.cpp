@@ -1,7 +1,7 @@
 // Start-up of the browser: arguments, the alias, the window and the loop.
 #include "browse_startup.h"
 
-#include "browse_catalog.h"
+#include "browse_database.h"
 #include "browser_form.h"
 
 #include "database_aliases.h"
@@ -30,7 +30,8 @@ std::string DefaultBrowseDatabase() {
 int RunBrowser(int argc, char** argv) {
     if (argc > 3 || (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h"))) {
         std::cerr << "usage: sievora-browse [DATABASE] [TABLE]\n"
-                     "  DATABASE  an SQLite file (default: the demonstration's sample database)\n"
+                     "  DATABASE  an SQLite file, or postgresql://user@host:port/name\n"
+                     "            (default: the demonstration's sample database)\n"
                      "  TABLE     the table or view shown first (default: the first one)\n";
         return argc > 3 ? 2 : 0;
     }
@@ -47,7 +48,7 @@ int RunBrowser(int argc, char** argv) {
                    {mbOK}, 0);
         return 1;
     }
-    auto Form = std::make_unique<TBrowserForm>(nullptr, "BROWSE", Location);
+    auto Form = std::make_unique<TBrowserForm>(nullptr, "BROWSE");
     if (Form->TableChooser()->count() == 0) {
         MessageDlg("The database '" + Location + "' holds no table.", mtInformation, {mbOK}, 0);
         return 1;

@@ -2,15 +2,15 @@
 // Required), lookup fields for single-column foreign keys.
 #include "browse_table.h"
 
-#include "browse_catalog.h"
+#include "catalog.h"
 #include "field.h"
 
 namespace {
 
 // The column a person reads to tell the referenced records apart: the first text column that
 // is no key column, else the referenced column itself.
-std::string ReadableColumn(const std::vector<TBrowseColumn>& Columns, const std::string& Key) {
-    for (const TBrowseColumn& C : Columns) {
+std::string ReadableColumn(const std::vector<TCatalogColumn>& Columns, const std::string& Key) {
+    for (const TCatalogColumn& C : Columns) {
         if (C.Type.DataType == ftString && C.KeyPosition == 0) {
             return C.Name;
         }
@@ -31,31 +31,32 @@ const TBrowseLookup* TBrowseTable::LookupOf(const std::string& Column) const {
 
 TBrowseTable OpenBrowseTable(TComponent* Owner, const std::string& Alias,
                              const std::string& Table) {
-    const std::vector<TBrowseColumn> Columns = BrowseColumns(Alias, Table);
-    if (Columns.empty()) {
+    const TCatalogTable Catalog = CatalogTable(Alias, Table);
+    if (!Catalog.Exists) {
         throw EDatabaseError("Table '" + Table + "' in database '" + Alias + "' does not exist");
     }
     TBrowseTable R;
     R.Table = new TTable(Owner);
     R.Table->SetDatabaseName(Alias);
     R.Table->SetTableName(Table);
-    for (const TBrowseColumn& C : Columns) {
+    const bool OneKeyColumn = Catalog.KeyColumns().size() == 1;
+    for (const TCatalogColumn& C : Catalog.Columns) {
         TField* F = CreateFieldOfType(R.Table, C.Type.DataType);
         F->SetFieldName(C.Name);
         F->SetSize(C.Type.Size);
-        // An integer key alone is the row's own number, given by the engine when left blank.
-        const bool OwnNumber = C.KeyPosition == 1 && C.Type.DataType == ftInteger;
-        F->SetRequired(C.NotNull && !OwnNumber);
+        // An integer key alone is the row's own number (SQLite's rowid), given when left blank.
+        const bool OwnNumber = OneKeyColumn && C.KeyPosition == 1 && C.Type.DataType == ftInteger;
+        F->SetRequired(C.NotNull && !C.AutoValue && !OwnNumber);
         F->SetDataSet(R.Table);
     }
-    for (const TBrowseForeignKey& K : BrowseForeignKeys(Alias, Table)) {
+    for (const TCatalogForeignKey& K : CatalogForeignKeys(Alias, Table)) {
         if (K.Columns.size() != 1 || K.ReferencedColumns[0].empty()) {
             continue; // a key over several columns has no single combo box to choose with
         }
         TBrowseLookup L;
         L.Column = K.Columns[0];
         L.KeyField = K.ReferencedColumns[0];
-        L.ListField = ReadableColumn(BrowseColumns(Alias, K.ReferencedTable), L.KeyField);
+        L.ListField = ReadableColumn(CatalogTable(Alias, K.ReferencedTable).Columns, L.KeyField);
         L.LookupField = L.Column + ": " + L.ListField;
         L.Table = new TTable(Owner);
         L.Table->SetDatabaseName(Alias);

@@ -1,7 +1,8 @@
 // The browser's window: building it, laying it out as it is resized, and its actions.
 #include "browser_form.h"
 
-#include "browse_catalog.h"
+#include "browse_database.h"
+#include "catalog.h"
 #include "saved_searches.h"
 #include "sievora.h"
 #include "status_text.h"
@@ -64,8 +65,8 @@ struct TBrowserForm::TStatusLink : public TDataLink {
     void EditingChanged() override { Changed(false); }
 };
 
-TBrowserForm::TBrowserForm(TComponent* AOwner, std::string Alias, std::string Location)
-    : TForm(AOwner), FAlias(std::move(Alias)), FLocation(std::move(Location)),
+TBrowserForm::TBrowserForm(TComponent* AOwner, std::string Alias)
+    : TForm(AOwner), FAlias(std::move(Alias)), FLocation(ShownBrowseLocation(FAlias)),
       FStatusLink(std::make_unique<TStatusLink>()) {
     SetName("BrowserForm");
     SetCaption("Sievora Browse - " + FLocation);
@@ -228,8 +229,8 @@ QAction* TBrowserForm::Action(const std::string& Text) const {
 
 void TBrowserForm::FillTableChooser() {
     FTableChooser->clear();
-    for (const TBrowseObject& O : BrowseObjects(FAlias)) {
-        FTableChooser->addItem(Q(O.Name + (O.View ? "  (view)" : "")), Q(O.Name));
+    for (const TCatalogObject& O : CatalogTables(FAlias)) {
+        FTableChooser->addItem(Q(O.Name + (O.Kind == ckView ? "  (view)" : "")), Q(O.Name));
     }
 }
 
@@ -290,7 +291,7 @@ bool TBrowserForm::OpenDatabase(const std::string& Location) {
     CloseTable();
     try {
         DefineBrowseAlias(FAlias, Location);
-        FLocation = Location;
+        FLocation = ShownBrowseLocation(FAlias);
         SetCaption("Sievora Browse - " + FLocation);
         FillTableChooser();
     } catch (const std::exception& E) {

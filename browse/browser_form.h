@@ -25,8 +25,8 @@ class TSievora;
 
 class TBrowserForm : public TForm {
   public:
-    // Alias: the alias that Location was defined as (see DefineBrowseAlias).
-    TBrowserForm(TComponent* AOwner, std::string Alias, std::string Location);
+    // Alias: an alias defined by DefineBrowseAlias; the window names its database.
+    TBrowserForm(TComponent* AOwner, std::string Alias);
     ~TBrowserForm() override;
 
     // Shows Table (a table or view of the database); false, with the reason shown, when it
@@ -75,7 +75,7 @@ class TBrowserForm : public TForm {
     void ShowOperatorHelp();
 
     std::string FAlias;
-    std::string FLocation;
+    std::string FLocation; // as shown: without a password
     std::string FTableName;
     std::unique_ptr<TComponent> FTableOwner; // the datasets and record controls of the table
     TBrowseTable FCurrent;

@@ -1,5 +1,5 @@
-// sievora-browse [DATABASE] [TABLE]: a query-by-form browser for an SQLite file (or, where
-// the engine offers it, a server URL); with no argument it opens the demonstration's database.
+// sievora-browse [DATABASE] [TABLE]: a query-by-form browser for an SQLite file or a PostgreSQL
+// database (postgresql://...); with no argument it opens the demonstration's database.
 #include "browse_startup.h"
 
 int main(int argc, char** argv) {

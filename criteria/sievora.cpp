@@ -229,6 +229,9 @@ bool TSievora::GetCriteria() {
         if (!FAsteriskAsWildCard) {
             FTargetDataSet->SetFilterOptions(FTargetDataSet->FilterOptions() + foNoPartialCompare);
         }
+        if (FAccentInsensitive) {
+            FTargetDataSet->SetFilterOptions(FTargetDataSet->FilterOptions() + foAccentInsensitive);
+        }
         if (FModifyLast && !FLastSearch.empty()) {
             RestoreSearch(FLastSearch);
         }

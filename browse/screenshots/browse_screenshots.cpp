@@ -1,7 +1,7 @@
 // Writes the browser's pictures for the documentation, offscreen, from the real window over the
 // demonstration's sample database: browsing, in criteria mode with typed operators, filtered.
 // Usage: browse_screenshots <output folder>; run beside sievora-browse (its database copy).
-#include "browse_catalog.h"
+#include "browse_database.h"
 #include "browse_startup.h"
 #include "browser_form.h"
 
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     const std::string Out = argv[1];
     try {
         DefineBrowseAlias("BROWSE", DefaultBrowseDatabase());
-        TBrowserForm Form(nullptr, "BROWSE", "dbdemos.sqlite");
+        TBrowserForm Form(nullptr, "BROWSE");
         Form.OpenTable("orders.db");
         Form.Show();
         Form.Widget()->activateWindow();

@@ -3,7 +3,7 @@
 // search feature (counts compared with SQLite's own), saved searches, editing and refusals.
 #include "browse_test_db.h"
 
-#include "browse_catalog.h"
+#include "browse_database.h"
 #include "browser_form.h"
 #include "record_controls.h"
 #include "saved_searches.h"
@@ -52,7 +52,7 @@ class Browser : public ::testing::Test {
     }
     void SetUp() override {
         DefineBrowseAlias("BROWSE", DbPath);
-        Form = new TBrowserForm(nullptr, "BROWSE", DbPath);
+        Form = new TBrowserForm(nullptr, "BROWSE");
         ASSERT_TRUE(Form->OpenTable("departments"));
         Form->Show();
         QWidget* Window = Form->Widget()->window();
@@ -215,6 +215,20 @@ TEST_F(Browser, DatesStandForTheWholeDayAndTheMenuOperatorWins) {
     Press(Qt::Key_F8);
     EXPECT_EQ(Status(), Counted(qsFiltered, "Salary > 4990"));
     EXPECT_TRUE(Dialogs.Messages.empty());
+}
+
+TEST_F(Browser, IgnoreAccentsFindsTheAccentedSpelling) {
+    ChoosePeople();
+    for (bool Accents : {false, true}) {
+        SCOPED_TRACE(Accents);
+        EXPECT_EQ(Form->Action("Ignore Accents")->isChecked(), Accents);
+        Press(Qt::Key_F7);
+        TypeInto("City", "zurich;EMILE TOWN");
+        EXPECT_EQ(Status(), Counted(qsCriteria, Accents ? "City IN ('Zürich', 'Émile Town')" : "0"));
+        Press(Qt::Key_F8);
+        Press(Qt::Key_F9);
+        Press(Qt::Key_4, Qt::ControlModifier); // Ignore Accents on for the next round
+    }
 }
 
 TEST_F(Browser, LastSearchComesBackAndSavedSearchesApplyAgain) {

@@ -236,6 +236,40 @@ TEST_F(OptInSearch, WholeDayDatesTakeADateAloneAsTheDay) {
     }
 }
 
+TEST_F(OptInSearch, AccentInsensitiveReachesTheTargetOnlyWhenOn) {
+    auto* People = MakeTable(&Owner, {{"Name", ftString, 20}}, "People");
+    FillTable(People, {{"Émile"}, {"Emile"}, {"Müller"}, {"MULLER"}, {"Zoë"}});
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(People);
+    Svr->SetDataSource(Source);
+    struct TCase {
+        bool Accents;
+        bool CaseSensitive;
+        const char* Typed;
+        TStrings Names;
+    };
+    const TCase Cases[] = {
+        {false, false, "emile", {"Emile"}},
+        {true, false, "emile", {"Émile", "Emile"}},
+        {true, false, "muller", {"Müller", "MULLER"}},
+        {true, true, "Muller", {"Müller"}},
+        {true, false, "zoe*", {"Zoë"}},
+        {false, false, "Zoë", {"Zoë"}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(::testing::Message() << C.Accents << C.CaseSensitive << C.Typed);
+        Svr->SetAccentInsensitive(C.Accents);
+        Svr->SetCaseSensitive(C.CaseSensitive);
+        ASSERT_TRUE(Svr->GetCriteria());
+        EXPECT_EQ(People->FilterOptions().Contains(foAccentInsensitive), C.Accents);
+        Svr->FCriteriaTable->FieldByName("Name")->SetAsString(C.Typed);
+        ASSERT_TRUE(Svr->SetFilter());
+        EXPECT_EQ(ColumnValues(People, "Name"), C.Names);
+        Svr->ClearFilter();
+        EXPECT_TRUE(People->FilterOptions().Bits() == 0) << "given back";
+    }
+}
+
 TEST_F(OptInSearch, RequestsJoinWithOrAndOmitTakesRecordsOut) {
     ASSERT_TRUE(Svr->GetCriteria());
     EXPECT_EQ(Svr->RequestCount(), 1);
