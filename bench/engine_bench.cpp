@@ -1,11 +1,16 @@
 // Engine speed and memory: opening a million-row SQLite table as a TTable against SQLite's own
 // scan of the same rows, reading a random row by number against SQLite's rowid lookup, and our
-// store's bytes per row against the SQLite file's, all in one run.
+// store's bytes per row against the SQLite file's, all in one run. Run beside a PostgreSQL
+// server (scripts/with-postgres build build/bench/engine_bench) it also opens the same rows
+// there against libpq alone receiving them.
 #include "database_aliases.h"
+#include "database_location.h"
 #include "db_table.h"
 #include "field.h"
+#include "identifier_case.h"
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -283,11 +288,177 @@ void BM_RandomRowSqliteRowid(benchmark::State& State) {
     State.SetItemsProcessed(int64_t(State.iterations()) * RandomReads);
 }
 
+// --- PostgreSQL: the same rows on the server of SIEVORA_TEST_SERVER ----------------------------
+
+PGconn* ConnectOrDie(const std::string& Url) {
+    PGconn* C = PQconnectdb(Url.c_str());
+    if (PQstatus(C) != CONNECTION_OK) {
+        std::fprintf(stderr, "engine bench: %s", PQerrorMessage(C));
+        std::exit(1);
+    }
+    return C;
+}
+
+void ExecOrDie(PGconn* C, const std::string& Sql) {
+    PGresult* R = PQexec(C, Sql.c_str());
+    const ExecStatusType S = PQresultStatus(R);
+    PQclear(R);
+    if (S != PGRES_COMMAND_OK && S != PGRES_TUPLES_OK && S != PGRES_COPY_IN) {
+        std::fprintf(stderr, "engine bench: %s in %s\n", PQerrorMessage(C), Sql.c_str());
+        std::exit(1);
+    }
+}
+
+// A database of the bench's own on the server, holding the SQLite bench table's rows (copied
+// by COPY), behind the alias PGBENCH; dropped at exit. Empty Url when no server was given.
+struct TServerBenchDb {
+    std::string Server; // maintenance database
+    std::string Url;    // the bench's database
+    std::string Name;
+    TServerBenchDb() {
+        const char* S = std::getenv("SIEVORA_TEST_SERVER");
+        if (S == nullptr || *S == 0) {
+            return;
+        }
+        Server = S;
+        Name = "bench_" + std::to_string(::getpid());
+        PGconn* Admin = ConnectOrDie(Server);
+        ExecOrDie(Admin, "CREATE DATABASE " + Name);
+        PQfinish(Admin);
+        TAliasDef Def = AliasDefOfLocation(Server);
+        Def.DatabaseName = Name;
+        Url = ShownLocation(Def);
+        PGconn* C = ConnectOrDie(Url);
+        ExecOrDie(C, R"(CREATE TABLE "orders.db" ("OrderNo" double precision PRIMARY KEY,
+            "CustNo" double precision NOT NULL, "SaleDate" timestamp, "ShipDate" timestamp,
+            "EmpNo" integer NOT NULL, "ShipToContact" varchar(20), "ShipToCity" varchar(15),
+            "PO" varchar(15), "Terms" varchar(6), "PaymentMethod" varchar(7),
+            "ItemsTotal" numeric(18,4), "TaxRate" double precision, "Freight" numeric(18,4),
+            "AmountPaid" numeric(18,4), "ShipVIA" varchar(7)))");
+        ExecOrDie(C, "COPY \"orders.db\" FROM STDIN");
+        sqlite3* Db = nullptr;
+        Check(sqlite3_open_v2(BenchDb().Path.c_str(), &Db, SQLITE_OPEN_READONLY, nullptr), Db,
+              "open");
+        sqlite3_stmt* St = nullptr;
+        Check(sqlite3_prepare_v2(Db, "SELECT * FROM \"orders.db\"", -1, &St, nullptr), Db, "scan");
+        std::string Line;
+        while (sqlite3_step(St) == SQLITE_ROW) {
+            Line.clear();
+            for (int I = 0; I < sqlite3_column_count(St); ++I) {
+                Line += I ? "\t" : "";
+                const unsigned char* T = sqlite3_column_text(St, I);
+                Line += T ? reinterpret_cast<const char*>(T) : "\\N"; // no tab or backslash in the data
+            }
+            Line += "\n";
+            if (PQputCopyData(C, Line.data(), int(Line.size())) != 1) {
+                std::fprintf(stderr, "engine bench: %s", PQerrorMessage(C));
+                std::exit(1);
+            }
+        }
+        sqlite3_finalize(St);
+        sqlite3_close(Db);
+        PQputCopyEnd(C, nullptr);
+        PGresult* R = PQgetResult(C);
+        if (PQresultStatus(R) != PGRES_COMMAND_OK) {
+            std::fprintf(stderr, "engine bench: copy: %s", PQerrorMessage(C));
+            std::exit(1);
+        }
+        PQclear(R);
+        ExecOrDie(C, "VACUUM ANALYZE \"orders.db\"");
+        PQfinish(C);
+        DefineAliasFromLocation("PGBENCH", Url);
+    }
+    ~TServerBenchDb() {
+        if (Name.empty()) {
+            return;
+        }
+        PGconn* Admin = PQconnectdb(Server.c_str());
+        PQclear(PQexec(Admin, ("DROP DATABASE IF EXISTS " + Name + " WITH (FORCE)").c_str()));
+        PQfinish(Admin);
+    }
+};
+
+TServerBenchDb& ServerBenchDb() {
+    static TServerBenchDb Db;
+    return Db;
+}
+
+double BestOpenPgOurs = 1e30, BestOpenPgLibpq = 1e30;
+
+void BM_OpenTablePostgresOurs(benchmark::State& State) {
+    if (ServerBenchDb().Url.empty()) {
+        State.SkipWithError("no server: run under scripts/with-postgres");
+        return;
+    }
+    int Rows = 0;
+    for (auto _ : State) {
+        TTable T;
+        const auto T0 = std::chrono::steady_clock::now();
+        T.SetDatabaseName("PGBENCH");
+        T.SetTableName("orders.db");
+        T.Open();
+        BestOpenPgOurs = std::min(BestOpenPgOurs, Millis(T0));
+        Rows = T.RecordCount();
+        State.PauseTiming();
+        T.Close();
+        State.ResumeTiming();
+    }
+    State.counters["rows"] = Rows;
+}
+
+// libpq alone: the statement the table runs, every row received and every value looked at.
+size_t LibpqReceive(PGconn* C) {
+    std::string Sql = "SELECT ";
+    const char* Columns[] = {"OrderNo",       "CustNo",   "SaleDate",   "ShipDate", "EmpNo",
+                             "ShipToContact", "ShipToCity", "PO",       "Terms",    "PaymentMethod",
+                             "ItemsTotal",    "TaxRate",  "Freight",    "AmountPaid", "ShipVIA"};
+    for (size_t I = 0; I < std::size(Columns); ++I) {
+        Sql += (I ? ", " : "") + QuoteSqlName(Columns[I]);
+    }
+    Sql += " FROM \"orders.db\" ORDER BY \"OrderNo\"";
+    PGresult* R = PQexecParams(C, Sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    if (PQresultStatus(R) != PGRES_TUPLES_OK) {
+        std::fprintf(stderr, "engine bench: %s", PQerrorMessage(C));
+        std::exit(1);
+    }
+    const int Rows = PQntuples(R), Fields = PQnfields(R);
+    size_t Bytes = 0;
+    for (int Row = 0; Row < Rows; ++Row) {
+        for (int F = 0; F < Fields; ++F) {
+            if (!PQgetisnull(R, Row, F)) {
+                benchmark::DoNotOptimize(PQgetvalue(R, Row, F));
+                Bytes += size_t(PQgetlength(R, Row, F));
+            }
+        }
+    }
+    benchmark::DoNotOptimize(Bytes);
+    PQclear(R);
+    return size_t(Rows);
+}
+
+void BM_OpenTablePostgresLibpq(benchmark::State& State) {
+    if (ServerBenchDb().Url.empty()) {
+        State.SkipWithError("no server: run under scripts/with-postgres");
+        return;
+    }
+    PGconn* C = ConnectOrDie(ServerBenchDb().Url);
+    size_t Rows = 0;
+    for (auto _ : State) {
+        const auto T0 = std::chrono::steady_clock::now();
+        Rows = LibpqReceive(C);
+        BestOpenPgLibpq = std::min(BestOpenPgLibpq, Millis(T0));
+    }
+    PQfinish(C);
+    State.counters["rows"] = double(Rows);
+}
+
 BENCHMARK(BM_OpenTableOurs)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenTableSqliteScan)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RandomRowOursValueAt)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RandomRowOursCursor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RandomRowSqliteRowid)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenTablePostgresOurs)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenTablePostgresLibpq)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 size_t ResidentBytes() {
     long Pages = 0, Resident = 0;
@@ -332,11 +503,20 @@ int main(int argc, char** argv) {
             double(T.Store().MemoryBytes()) / RowCount, double(After - Before) / RowCount,
             FileBytes / RowCount, double(T.Store().MemoryBytes()) / FileBytes);
     }
+    ServerBenchDb();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (BestOpenOurs < 1e30 && BestOpenSqlite < 1e30) {
         std::printf("open: ours %.1f ms, sqlite scan %.1f ms, ratio %.2f (best iteration each)\n",
                     BestOpenOurs, BestOpenSqlite, BestOpenOurs / BestOpenSqlite);
+    }
+    if (BestOpenPgOurs < 1e30 && BestOpenPgLibpq < 1e30) {
+        std::printf("open on PostgreSQL: ours %.1f ms, libpq alone %.1f ms, ratio %.2f (best "
+                    "iteration each)\n",
+                    BestOpenPgOurs, BestOpenPgLibpq, BestOpenPgOurs / BestOpenPgLibpq);
+    } else {
+        std::printf("open on PostgreSQL: not measured (run beside a server: scripts/with-postgres "
+                    "build build/bench/engine_bench)\n");
     }
     if (BestReadSqlite < 1e30 && BestReadOurs < 1e30) {
         std::printf(
