@@ -1,6 +1,7 @@
 // The declared-type mapping, the compatibility of persistent fields with columns, the SQL text
 // forms of dates and times, and the distinct naming of result columns.
 #include "field_type_map.h"
+#include "postgres_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,44 @@ INSTANTIATE_TEST_SUITE_P(
         TDeclaredCase{"NVARCHAR(40)", ftString, 40}, TDeclaredCase{"", ftString, DefaultStringSize},
         TDeclaredCase{"WHATEVER", ftString, DefaultStringSize}, TDeclaredCase{"BLOB", ftBlob, 0},
         TDeclaredCase{"MEMO", ftMemo, 0}, TDeclaredCase{"GRAPHIC", ftGraphic, 0},
-        TDeclaredCase{"BYTES", ftBytes, 0}));
+        TDeclaredCase{"BYTES", ftBytes, 0}, TDeclaredCase{"NUMERIC(12,2)", ftCurrency, 0},
+        TDeclaredCase{"numeric(18, 4)", ftCurrency, 0}, TDeclaredCase{"NUMERIC(10,0)", ftFloat, 0},
+        TDeclaredCase{"NUMERIC(20,6)", ftFloat, 0}, TDeclaredCase{"BYTEA", ftBlob, 0},
+        TDeclaredCase{"character varying(15)", ftString, 15}));
+
+struct TServerTypeCase {
+    unsigned Oid; // pg_type's oid
+    int TypeModifier;
+    TFieldType Type;
+    uint16_t Size;
+};
+
+class ServerTypeTest : public ::testing::TestWithParam<TServerTypeCase> {};
+
+TEST_P(ServerTypeTest, MapsToFieldType) {
+    const TServerTypeCase& C = GetParam();
+    const TColumnType T = FieldTypeOfPostgres(C.Oid, C.TypeModifier);
+    EXPECT_EQ(FieldTypeName(T.DataType), std::string(FieldTypeName(C.Type))) << C.Oid;
+    if (C.Type == ftString) {
+        EXPECT_EQ(T.Size, C.Size) << C.Oid;
+    }
+}
+
+// Type modifiers as the server gives them: varchar(n) n + 4, numeric(p,s) (p << 16 | s) + 4.
+INSTANTIATE_TEST_SUITE_P(
+    Table, ServerTypeTest,
+    ::testing::Values(TServerTypeCase{16, -1, ftBoolean, 0}, TServerTypeCase{21, -1, ftSmallint, 0},
+                      TServerTypeCase{23, -1, ftInteger, 0}, TServerTypeCase{20, -1, ftInteger, 0},
+                      TServerTypeCase{701, -1, ftFloat, 0}, TServerTypeCase{700, -1, ftFloat, 0},
+                      TServerTypeCase{1700, (12 << 16 | 2) + 4, ftCurrency, 0},
+                      TServerTypeCase{1700, (10 << 16) + 4, ftFloat, 0},
+                      TServerTypeCase{1700, -1, ftFloat, 0}, TServerTypeCase{1082, -1, ftDate, 0},
+                      TServerTypeCase{1083, -1, ftTime, 0}, TServerTypeCase{1114, -1, ftDateTime, 0},
+                      TServerTypeCase{1184, -1, ftDateTime, 0}, TServerTypeCase{17, -1, ftBlob, 0},
+                      TServerTypeCase{1043, 15 + 4, ftString, 15},
+                      TServerTypeCase{1042, 6 + 4, ftString, 6},
+                      TServerTypeCase{1043, -1, ftString, DefaultStringSize},
+                      TServerTypeCase{25, -1, ftString, DefaultStringSize}));
 
 struct TCompatCase {
     TFieldType Field;
