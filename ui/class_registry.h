@@ -19,6 +19,15 @@
 
 // One property value as a form file stores it.
 struct TPropValue {
+    // Defined below, where the type is complete: clang will not make the pair of a collection
+    // item from an incomplete TPropValue.
+    TPropValue();
+    TPropValue(const TPropValue&);
+    TPropValue(TPropValue&&) noexcept;
+    TPropValue& operator=(const TPropValue&);
+    TPropValue& operator=(TPropValue&&) noexcept;
+    ~TPropValue();
+
     enum TKind : uint8_t {
         pkInteger,   // 42, -11
         pkFloat,     // 4.5
@@ -44,6 +53,12 @@ struct TPropValue {
     const std::string& AsIdent() const;  // pkIdent only
     std::vector<std::string> AsStrings() const; // pkList of strings
 };
+inline TPropValue::TPropValue() = default;
+inline TPropValue::TPropValue(const TPropValue&) = default;
+inline TPropValue::TPropValue(TPropValue&&) noexcept = default;
+inline TPropValue& TPropValue::operator=(const TPropValue&) = default;
+inline TPropValue& TPropValue::operator=(TPropValue&&) noexcept = default;
+inline TPropValue::~TPropValue() = default;
 
 // Raised for a malformed or unusable form file; the message names file, line and what was
 // expected.

@@ -409,13 +409,25 @@ public:
             FTok.Fail(FTok.Peek().Line, "expected the end of the file after the root object's 'end'");
         }
         FRefs.Finish();
-        for (TComponent* C : FCreated) {
-            C->Loaded();
+        // What a component does once loaded (a dataset opening) may fail as well; that error
+        // too names the file and the line of the component's object.
+        for (size_t I = 0; I < FCreated.size(); ++I) {
+            LoadedOrRethrow(FCreated[I], FCreatedLines[I]);
         }
-        FRoot->Loaded();
+        LoadedOrRethrow(FRoot, FRootLine);
     }
 
 private:
+    void LoadedOrRethrow(TComponent* C, int Line) {
+        try {
+            C->Loaded();
+        } catch (const EFormFileError&) {
+            throw;
+        } catch (const std::exception& E) {
+            FRefs.Rethrow(E, Line, "loading '" + C->Name() + "': ");
+        }
+    }
+
     static bool IsObjectWord(const TToken& T) {
         return T.Kind == tkIdent && (T.Text == "object" || T.Text == "inherited" || T.Text == "inline");
     }
@@ -528,6 +540,7 @@ private:
         std::string ClassName;
         if (!Parent) {
             Instance = FRoot;
+            FRootLine = Class.Line;
             ClassName = RootClass(Class.Text, Class.Line);
             FRoot->SetName(Name.Text);
         } else {
@@ -545,6 +558,7 @@ private:
                 Instance = Info->Create(FRoot);
                 Instance->BeginLoading();
                 FCreated.push_back(Instance);
+                FCreatedLines.push_back(Class.Line);
                 Instance->SetName(Name.Text);
                 Instance->SetParentComponent(Parent);
             } catch (const EFormFileError&) {
@@ -710,6 +724,8 @@ private:
     TResolver FRefs;
     std::string FFile;
     std::vector<TComponent*> FCreated;
+    std::vector<int> FCreatedLines; // the line of each created component's object
+    int FRootLine = 1;
     int FDepth = 0;
 };
 

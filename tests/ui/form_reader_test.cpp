@@ -320,7 +320,8 @@ namespace {
 
 // Files that once got past the reader: a root whose stored class is another registered class
 // (its writers then ran on the wrong object), lists nested without end (the stack ran out),
-// hexadecimal numbers beyond 64 bits. Each is now the reader's error with file and line;
+// hexadecimal numbers beyond 64 bits, a component whose Loaded raises (a dataset that cannot
+// open). Each is now the reader's error with file and line;
 // the 64-bit extremes themselves are read.
 TEST_F(FormReaderTest, HostileFilesAreRefusedWithFileAndLine) {
     struct THostile {
@@ -358,6 +359,10 @@ TEST_F(FormReaderTest, HostileFilesAreRefusedWithFileAndLine) {
         {"highest 64-bit hex", false, "object F: TForm\n  Tag = $FFFFFFFFFFFFFFFF\nend\n", 0, ""},
         {"form as a form component", false, "object F: TCustomForm\n  Caption = 'x'\nend\n", 0,
          ""},
+        {"a table that fails to open once loaded", false,
+         "object F: TForm\n  object T: TkbmMemTable\n    Filter = '[x] ='\n    Filtered = True\n"
+         "    Active = True\n  end\nend\n",
+         2, "loading 'T': Filter: "},
     };
     for (const THostile& Case : Cases) {
         SCOPED_TRACE(Case.Title);
