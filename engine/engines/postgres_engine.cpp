@@ -64,22 +64,17 @@ struct TResultCloser {
 };
 using TPgResultPtr = std::unique_ptr<PGresult, TResultCloser>;
 
-// "\x4142" (bytea's hex output) to its bytes; false for any other form.
-bool DecodeHex(std::string_view Text, std::string& Out) {
-    if (Text.size() < 2 || Text[0] != '\\' || Text[1] != 'x' || Text.size() % 2 != 0) {
+// A bytea value's text (hex or escape output, whichever the session uses) to its bytes.
+bool DecodeBytea(std::string_view Text, std::string& Out) {
+    // PQunescapeBytea wants a terminated string; libpq's values are.
+    size_t Length = 0;
+    unsigned char* Bytes =
+        PQunescapeBytea(reinterpret_cast<const unsigned char*>(Text.data()), &Length);
+    if (Bytes == nullptr) {
         return false;
     }
-    auto Nibble = [](char C) {
-        return C >= '0' && C <= '9' ? C - '0' : C >= 'a' && C <= 'f' ? C - 'a' + 10 : -1;
-    };
-    Out.clear();
-    for (size_t I = 2; I < Text.size(); I += 2) {
-        const int H = Nibble(Text[I]), L = Nibble(Text[I + 1]);
-        if (H < 0 || L < 0) {
-            return false;
-        }
-        Out += char(H * 16 + L);
-    }
+    Out.assign(reinterpret_cast<const char*>(Bytes), Length);
+    PQfreemem(Bytes);
     return true;
 }
 
@@ -148,7 +143,7 @@ void TPostgresResult::LoadRows(TRecordStore& Store, const std::vector<TFieldType
                     continue;
                 }
             } else if (L.Class == TStorageClass::scText) {
-                if (L.Oid == OidBytea && DecodeHex(Text, Bytes)) {
+                if (L.Oid == OidBytea && DecodeBytea(Text, Bytes)) {
                     if (!Bytes.empty()) {
                         Store.SetText(At, C, Bytes);
                     }
