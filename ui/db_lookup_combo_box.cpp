@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QPalette>
+#include <QWheelEvent>
 
 #include <unordered_map>
 
@@ -26,6 +27,19 @@ class TLookupFieldLink : public TFieldDataLink {
         if (F && F == MasterField && F != Field() && OnMasterChange) {
             OnMasterChange();
         }
+    }
+};
+
+// The box: the wheel turns the choice only while the box has the focus, as the platform sends
+// the wheel to the focused control; a turn over a box that the mouse only passes sets nothing.
+class TLookupBox : public QComboBox {
+  protected:
+    void wheelEvent(QWheelEvent* E) override {
+        if (!hasFocus()) {
+            E->ignore();
+            return;
+        }
+        QComboBox::wheelEvent(E);
     }
 };
 
@@ -51,7 +65,7 @@ class TListLink : public TDataLink {
 } // namespace
 
 struct TDBLookupComboBox::TPrivate {
-    QComboBox* Combo = new QComboBox;
+    QComboBox* Combo = new TLookupBox;
     TLookupFieldLink Link;
     TListLink ListLink;
     TDataSource* ListSource = nullptr;  // as set by the user

@@ -4,6 +4,7 @@
 #include "db_test_fixture.h"
 
 #include <QComboBox>
+#include <QWheelEvent>
 #include <QRadioButton>
 
 class DbLookupTest : public DbFormTest {
@@ -59,6 +60,26 @@ TEST_F(DbLookupTest, AChoiceWithTheKeyboardSetsTheKey) {
     QTest::keyClick(Combo(Employee), Qt::Key_Down); // Ann -> Bob
     EXPECT_EQ(Orders->FieldByName("EmpNo")->AsString(), "7");
     EXPECT_EQ(Employee->Text(), "Bob");
+}
+
+TEST_F(DbLookupTest, TheWheelChangesOnlyTheBoxThatHasTheFocus) {
+    ShowForm();
+    Customer->SetFocus();
+    // A wheel turn over a box the mouse only passes: the record is left as it was.
+    auto Wheel = [](QWidget* W) {
+        const QPointF At(W->width() / 2.0, W->height() / 2.0);
+        QWheelEvent E(At, W->mapToGlobal(At), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(W, &E);
+    };
+    Wheel(Combo(Employee));
+    EXPECT_EQ(Orders->State(), dsBrowse);
+    EXPECT_EQ(Orders->FieldByName("EmpNo")->AsString(), "5");
+    EXPECT_EQ(Employee->Text(), "Ann");
+    // Over the focused box it moves the choice on, as the keys do.
+    Employee->SetFocus();
+    Wheel(Combo(Employee));
+    EXPECT_EQ(Orders->FieldByName("EmpNo")->AsString(), "7");
 }
 
 TEST_F(DbLookupTest, FollowsTheKeyFieldWhenAnotherControlChangesIt) {
