@@ -3,6 +3,8 @@
 
 #include "db_types.h"
 
+#include <cstdio>
+
 namespace {
 
 bool IsLetter(char C) {
@@ -186,6 +188,11 @@ std::vector<TFilterToken> TokenizeFilter(std::string_view Text) {
             } else {
                 Fail("unknown word '" + T.Text + "' (field names go in square brackets)", Start);
             }
+        } else if (static_cast<unsigned char>(C) < 0x20 || C == 0x7F) {
+            // Control characters other than the blanks show as nothing: named by their code.
+            char Code[8];
+            std::snprintf(Code, sizeof Code, "U+%04X", unsigned(static_cast<unsigned char>(C)));
+            Fail(std::string("unexpected character ") + Code, Start);
         } else {
             Fail("unexpected character '" + CharAt(Text, I) + "'", Start);
         }

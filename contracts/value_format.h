@@ -13,7 +13,10 @@
 std::string FormatValue(TFieldType Type, const TValue& Value);
 
 // Reads text in the form FormatValue writes (surrounding blanks ignored; blank text gives
-// null). Throws EConvertError naming the text and the type when it does not convert.
+// null), and the shorter date and time forms that can mean one thing only: one-digit months,
+// days and hours, a time without seconds ("2020-1-5", "8:00"). Any other form is refused, since
+// "05/01/2020" would mean another day in another country. Throws EConvertError naming the text
+// and the type when it does not convert.
 TValue ParseValue(TFieldType Type, std::string_view Text);
 
 // The calendar's range: the days of the years 0001 to 9999, which the date form can show. A

@@ -92,10 +92,10 @@ TShiftState ShiftStateFromQt(Qt::KeyboardModifiers Modifiers, int QtKey) {
     if ((Modifiers & Qt::AltModifier) || QtKey == Qt::Key_Alt) {
         S = S + ssAlt;
     }
-    // AltGr is Ctrl+Alt on the platform.
-    if ((Modifiers & Qt::GroupSwitchModifier) || QtKey == Qt::Key_AltGr) {
-        S = S + ssCtrl + ssAlt;
-    }
+    // AltGr is no Ctrl+Alt here. The window systems we run on report it as a key and a
+    // modifier of its own, so it types @, { or [ on the layouts that need it without looking
+    // like the Ctrl+Alt that opens the criteria tool's menu. (Where a window system itself
+    // sends AltGr as Ctrl+Alt, Qt reports Ctrl+Alt and the two stay alike, as on Windows.)
     return S;
 }
 

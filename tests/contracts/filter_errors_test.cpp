@@ -86,6 +86,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "Filter: unknown word 'x' (field names go in square brackets) at position 23",
                    23},
         TErrorCase{"[AltName] = 'Ü' § 1", "Filter: unexpected character '§' at position 17", 17},
+        // Any other control character is no separator: most likely text pasted from a binary
+        // source, named by its code since it shows as nothing.
+        TErrorCase{std::string("[Qty] =\0 5", 10), "Filter: unexpected character U+0000 at position 8",
+                   8},
+        TErrorCase{"[Qty] = 5\x1b", "Filter: unexpected character U+001B at position 10", 10},
+        TErrorCase{"[Qty]\x7f= 5", "Filter: unexpected character U+007F at position 6", 6},
         // Nesting deeper than any real text.
         TErrorCase{std::string(300, '(') + "[Qty] = 1" + std::string(300, ')'),
                    "Filter: expression nested too deeply at position 201", 201},
@@ -155,6 +161,23 @@ INSTANTIATE_TEST_SUITE_P(
                    "Filter: '12/05/1988' is not a valid date (yyyy-mm-dd) for field 'SaleDay' at "
                    "position 13",
                    13},
+        // Forms that are not the written one nor a shorter one of it.
+        TErrorCase{"[SaleDay] = '88-04-12'",
+                   "Filter: '88-04-12' is not a valid date (yyyy-mm-dd) for field 'SaleDay' at "
+                   "position 13",
+                   13},
+        TErrorCase{"[SaleDay] = '1988/04/12'",
+                   "Filter: '1988/04/12' is not a valid date (yyyy-mm-dd) for field 'SaleDay' at "
+                   "position 13",
+                   13},
+        TErrorCase{"[ShipDate] = '1988-04-12T10:30:00'",
+                   "Filter: '1988-04-12T10:30:00' is not a valid date and time (yyyy-mm-dd, "
+                   "yyyy-mm-dd hh:nn or yyyy-mm-dd hh:nn:ss) for field 'ShipDate' at position 14",
+                   14},
+        TErrorCase{"[OrderTime] = '8:0'",
+                   "Filter: '8:0' is not a valid time (hh:nn or hh:nn:ss) for field 'OrderTime' "
+                   "at position 15",
+                   15},
         TErrorCase{"[SaleDay] = 1988",
                    "Filter: '1988' is not a valid date (yyyy-mm-dd) for field 'SaleDay' at "
                    "position 13",

@@ -43,6 +43,22 @@ INSTANTIATE_TEST_SUITE_P(
         TSelectCase{"([Company] = 'O''Brien Divers')", {5}},
         TSelectCase{"([Company] = '  A ')", {}}));
 
+// The blanks that separate tokens: space, tab, CR, LF, FF and VT, as in C and SQL.
+INSTANTIATE_TEST_SUITE_P(
+    Separators, FilterSelects,
+    testing::Values(TSelectCase{"[Qty]\t=\r\n5", {0}}, TSelectCase{"\f[Qty]\v=\v5\f", {0}},
+                    TSelectCase{"[Qty]=5\nOR\t[Qty]=12", {0, 1}}));
+
+// Dates and times are read as AsString writes them and in the shorter forms that can mean
+// one thing only: one-digit months, days and hours, and a time without its seconds.
+INSTANTIATE_TEST_SUITE_P(
+    ShortDateForms, FilterSelects,
+    testing::Values(TSelectCase{"[SaleDay] = '1988-4-12'", {0}},
+                    TSelectCase{"[ShipDate] = '1988-5-1 10:30'", {1}},
+                    TSelectCase{"[ShipDate] < '1988-4-12 0:00'", {6}},
+                    TSelectCase{"[OrderTime] = '8:00'", {0}},
+                    TSelectCase{"[OrderTime] = '08:00:00'", {0}}));
+
 INSTANTIATE_TEST_SUITE_P(
     Precedence, FilterSelects,
     testing::Values(

@@ -434,3 +434,24 @@ TEST_F(KeyboardMenu, TwoToolsTakeThemselvesOutOfTheKeyChainWhereverTheySit) {
 }
 
 } // namespace
+
+namespace {
+
+// AltGr with a key types its character into the focused edit and opens no menu; Ctrl+Alt with
+// the same key does open it.
+TEST_F(KeyboardMenu, AltGrTypesItsCharacterWithoutOpeningTheMenu) {
+    ASSERT_TRUE(Svr->GetCriteria());
+    Focus(CompanyEdit);
+    QWidget* Editor = QApplication::focusWidget();
+    ASSERT_NE(Editor, nullptr);
+    QTest::sendKeyEvent(QTest::Press, Editor, Qt::Key_AltGr, QString(), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Click, Editor, Qt::Key_Q, QStringLiteral("@"),
+                        Qt::GroupSwitchModifier); // AltGr+Q on a German layout
+    QTest::sendKeyEvent(QTest::Release, Editor, Qt::Key_AltGr, QString(), Qt::GroupSwitchModifier);
+    EXPECT_TRUE(Dialogs.Popups.empty());
+    EXPECT_EQ(CompanyEdit->Text(), "@");
+    QTest::keyClick(Editor, Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_FALSE(Dialogs.Popups.empty());
+}
+
+} // namespace

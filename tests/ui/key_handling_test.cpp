@@ -240,4 +240,23 @@ TEST(KeyMapping, ModifierPressesCountThemselves) {
     EXPECT_EQ(ShiftStateFromQt({}, Qt::Key_K), TShiftState{});
 }
 
+// AltGr, which types @, { or [ on many layouts, is reported apart from Ctrl+Alt.
+TEST(KeyMapping, AltGrIsNotCtrlAlt) {
+    struct TAltGrCase {
+        Qt::KeyboardModifiers Mods;
+        int Key;
+        TShiftState Shift;
+    };
+    const TAltGrCase Cases[] = {
+        {{}, Qt::Key_AltGr, {}},
+        {Qt::GroupSwitchModifier, Qt::Key_Q, {}},
+        {Qt::GroupSwitchModifier | Qt::ShiftModifier, Qt::Key_7, {ssShift}},
+        {Qt::GroupSwitchModifier | Qt::ControlModifier | Qt::AltModifier, Qt::Key_Q, {ssCtrl, ssAlt}},
+        {Qt::ControlModifier | Qt::AltModifier, Qt::Key_Q, {ssCtrl, ssAlt}},
+    };
+    for (const TAltGrCase& C : Cases) {
+        EXPECT_EQ(ShiftStateFromQt(C.Mods, C.Key), C.Shift) << "modifiers " << int(C.Mods) << " key " << C.Key;
+    }
+}
+
 } // namespace
