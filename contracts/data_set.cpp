@@ -196,6 +196,7 @@ void TDataSet::Open() {
             InternalClose();
         } catch (...) {
         }
+        P->Paged = nullptr;
         FStore.Reset({});
         P->Compiled.reset();
         if (CreatedDefaults) {
@@ -233,6 +234,7 @@ void TDataSet::Close() {
     FState = dsInactive;
     DataEvent(deActiveChange);
     InternalClose();
+    P->Paged = nullptr;
     FStore.Reset({});
     P->Visible.clear();
     P->Visible.shrink_to_fit();
@@ -262,6 +264,20 @@ void TDataSet::Refresh() {
     CheckBrowseMode();
     InternalRefresh();
     NotifyStoreChanged();
+}
+
+void TDataSet::SetPagedRecords(TPagedRecords* Records) {
+    P->Paged = Records;
+    StoreRowsReplaced();
+}
+
+TPagedRecords* TDataSet::PagedRecords() const {
+    return P->Paged;
+}
+
+void TDataSet::StoreRowsReplaced() {
+    ++P->StoreVersion;
+    ++P->Mods;
 }
 
 void TDataSet::NotifyStoreChanged() {

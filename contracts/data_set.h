@@ -16,6 +16,7 @@ class TDataSet;
 class TDataSource;
 class TField;
 class TCompiledFilter;
+class TPagedRecords;
 struct TBoundFilter;
 
 using TDataSetNotifyEvent = std::function<void(TDataSet*)>;
@@ -78,7 +79,7 @@ class TDataSet : public TComponent {
     void SetRecNo(int Value);
     // Visible records; in dsInsert the pending new record counts too (it is shown at RecNo()).
     int RecordCount() const;
-    bool IsEmpty() const { return RecordCount() == 0; }
+    bool IsEmpty() const;
 
     // --- editing --------------------------------------------------------------------
     // Events: BeforeInsert, BeforeScroll, (dsInsert) OnNewRecord, AfterInsert, AfterScroll.
@@ -214,6 +215,13 @@ class TDataSet : public TComponent {
     // source other than itself stay as they are.
     virtual void InternalRefresh() {}
     TRecordStore& MutableStore() { return FStore; }
+    // Hands the visible records to a source that keeps only some of them in the store (null:
+    // every record is in the store, the usual way). Set it in InternalOpen; Close drops it.
+    void SetPagedRecords(TPagedRecords* Records);
+    TPagedRecords* PagedRecords() const;
+    // Call when store rows were given other records' values (a page read in over another):
+    // lookups into this dataset and cached calculated values are made again.
+    void StoreRowsReplaced();
     // Call after changing the store outside Open/Post/Delete (a refresh): lookups into this
     // dataset rebuild their hash, the filter re-selects, the cursor is kept in range and the
     // controls refresh.

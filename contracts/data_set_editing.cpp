@@ -144,11 +144,22 @@ void TDataSet::Post() {
         for (size_t C = 0; C < FStore.ColumnCount(); ++C) {
             FStore.Set(Row, C, P->Buffer[C]);
         }
-        if (P->UseVisible && !P->Compiled->Matches(FStore, Row)) {
+        if (P->Paged) {
+            const size_t Now = P->Paged->Edited(size_t(P->Cur));
+            const int N = static_cast<int>(P->Paged->Count());
+            P->Cur = Now == PagedNoRecord ? std::min<int>(P->Cur, N - 1) : static_cast<int>(Now);
+        } else if (P->UseVisible && !P->Compiled->Matches(FStore, Row)) {
             // As the platform: a record that no longer matches leaves the visible records.
             P->Visible.erase(P->Visible.begin() + P->Cur);
             P->Cur = std::min<int>(P->Cur, static_cast<int>(P->Visible.size()) - 1);
         }
+    } else if (P->Paged) {
+        const size_t N = P->Paged->Count();
+        const size_t At = P->Appending ? N : std::min(size_t(P->InsertPos), N);
+        InternalPost(P->Buffer, true, DataSetNoRow);
+        const size_t Now = P->Paged->Inserted(At, P->Buffer);
+        const int Count = static_cast<int>(P->Paged->Count());
+        P->Cur = Now == PagedNoRecord ? std::min<int>(P->InsertPos, Count - 1) : int(Now);
     } else {
         size_t N = P->StoredCount(FStore);
         size_t At = (P->Appending || size_t(P->InsertPos) >= N)
@@ -240,7 +251,11 @@ void TDataSet::Delete() {
     }
     size_t Row = P->VisToStore(static_cast<size_t>(P->Cur));
     InternalDelete(Row);
-    FStore.DeleteRow(Row);
+    if (P->Paged) {
+        P->Paged->Deleted(size_t(P->Cur));
+    } else {
+        FStore.DeleteRow(Row);
+    }
     if (P->UseVisible) {
         P->Visible.erase(P->Visible.begin() + P->Cur);
         for (uint32_t& R : P->Visible) {

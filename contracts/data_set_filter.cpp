@@ -75,6 +75,10 @@ void TDataSet::SetFiltered(bool Value) {
 void TDataSet::SelectVisibleRows() {
     P->Visible.clear();
     P->UseVisible = false;
+    if (P->Paged) {
+        P->Paged->FilterChanged();
+        return;
+    }
     if (FFiltered && P->Compiled) {
         P->Compiled->SelectRows(FStore, P->Visible);
         P->UseVisible = true;

@@ -17,15 +17,22 @@ int TDataSet::RecordCount() const {
     return static_cast<int>(P->StoredCount(FStore)) + (FState == dsInsert ? 1 : 0);
 }
 
+bool TDataSet::IsEmpty() const {
+    if (!Active()) {
+        return true;
+    }
+    return FState != dsInsert && !P->HasVisible(FStore, 0);
+}
+
 int TDataSet::RecNo() const {
     return Active() && P->Cur >= 0 ? P->Cur + 1 : 0;
 }
 
 void TDataSet::CursorToFirst() {
-    size_t N = P->StoredCount(FStore);
-    P->Cur = N ? 0 : -1;
+    const bool Any = P->HasVisible(FStore, 0);
+    P->Cur = Any ? 0 : -1;
     FBof = true;
-    FEof = N == 0;
+    FEof = !Any;
 }
 
 void TDataSet::First() {
@@ -80,17 +87,18 @@ int TDataSet::MoveBy(int Distance) {
     int Moved = 0;
     if ((Distance > 0 && !FEof) || (Distance < 0 && !FBof)) {
         FBof = FEof = false;
-        int N = static_cast<int>(P->StoredCount(FStore));
+        // Only a move past the end needs the count (a paged source has to ask for it).
         int Target = P->Cur + Distance;
-        if (Target >= N) {
-            Target = N - 1;
+        if (Target >= 0 && !P->HasVisible(FStore, size_t(Target))) {
+            Target = static_cast<int>(P->StoredCount(FStore)) - 1;
             FEof = true;
         }
+        const bool Any = P->HasVisible(FStore, 0);
         if (Target < 0) {
-            Target = N ? 0 : -1;
+            Target = Any ? 0 : -1;
             FBof = true;
         }
-        if (N == 0) {
+        if (!Any) {
             FBof = FEof = true;
         }
         Moved = Target - P->Cur;

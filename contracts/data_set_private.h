@@ -5,6 +5,7 @@
 #include "data_set.h"
 #include "field.h"
 #include "filter.h"
+#include "paged_records.h"
 
 #include <limits>
 #include <memory>
@@ -71,10 +72,25 @@ struct TDataSet::TPrivate {
     bool InCalc = false;
     const TRowRef* ReadCtx = nullptr; // while OnCalcFields runs for a record
 
+    // Set while a paged source holds the visible records instead.
+    TPagedRecords* Paged = nullptr;
+
     size_t StoredCount(const TRecordStore& S) const {
+        if (Paged) {
+            return Paged->Count();
+        }
         return UseVisible ? Visible.size() : S.RowCount();
     }
-    size_t VisToStore(size_t V) const { return UseVisible ? Visible[V] : V; }
+    // Whether visible record V exists (a paged source answers without counting them all).
+    bool HasVisible(const TRecordStore& S, size_t V) const {
+        return Paged ? Paged->HasRecord(V) : V < StoredCount(S);
+    }
+    size_t VisToStore(size_t V) const {
+        if (Paged) {
+            return Paged->StoreRow(V);
+        }
+        return UseVisible ? Visible[V] : V;
+    }
 };
 
 // The helpers shared by the dataset's source files; a friend of TDataSet and TField.

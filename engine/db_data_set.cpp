@@ -6,6 +6,7 @@
 #include "field.h"
 
 #include "engine.h"
+#include "paged_reader.h"
 
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -13,6 +14,66 @@
 #include <QVariant>
 
 TDBDataSet::TDBDataSet(TComponent* AOwner) : TDataSet(AOwner) {}
+
+TDBDataSet::~TDBDataSet() {
+    SetPagedRecords(nullptr); // the reader goes with this object, before the base's teardown
+}
+
+void TDBDataSet::SetRowReading(TRowReading Value) {
+    CheckInactive();
+    FRowReading = Value;
+}
+
+void TDBDataSet::SetPagingThreshold(size_t Value) {
+    CheckInactive();
+    FPagingThreshold = Value;
+}
+
+void TDBDataSet::SetPageSize(size_t Value) {
+    CheckInactive();
+    FPageSize = std::max<size_t>(Value, 1);
+}
+
+void TDBDataSet::SetCachedPages(size_t Value) {
+    CheckInactive();
+    FCachedPages = std::max<size_t>(Value, 2);
+}
+
+bool TDBDataSet::ShouldPage(QSqlDatabase& Db, const std::string& SqlName) const {
+    if (FRowReading != rrAutomatic) {
+        return FRowReading == rrPaged;
+    }
+    // Whether a row lies past the threshold: a walk of at most that many rows, not a count.
+    QSqlQuery Q(Db);
+    Q.setForwardOnly(true);
+    return Q.exec(QString::fromStdString(
+               "SELECT 1 FROM " + SqlName + " LIMIT 1 OFFSET " +
+               std::to_string(FPagingThreshold > 0 ? FPagingThreshold - 1 : 0))) &&
+           Q.next();
+}
+
+void TDBDataSet::StartPaging(TPagedSource Source) {
+    Source.PageSize = FPageSize;
+    Source.MaxPages = FCachedPages;
+    FReader = std::make_unique<TPagedReader>(*this, std::move(Source));
+    SetPagedRecords(FReader.get());
+}
+
+void TDBDataSet::InternalClose() {
+    SetPagedRecords(nullptr);
+    FReader.reset();
+}
+
+TFilterPlacement TDBDataSet::FilterPlacement() const {
+    if (FReader) {
+        return FReader->Placement();
+    }
+    return Active() && Filtered() && !Filter().empty() ? fpInMemory : fpNoFilter;
+}
+
+size_t TDBDataSet::CountMatching(const std::string& Text, TFilterOptions Options) const {
+    return FReader ? FReader->CountMatching(Text, Options) : TDataSet::CountMatching(Text, Options);
+}
 
 void TDBDataSet::SetDatabaseName(const std::string& Value) {
     if (Value == FDatabaseName) {
@@ -50,9 +111,9 @@ const TEngine& TDBDataSet::Engine() const {
 
 void TDBDataSet::RaiseRefusal(const std::string& Action, const std::string& EngineText,
                               const std::string& Table) const {
-    throw EDatabaseError(Action + " " +
-                         Engine().Refusal(EngineText, Table, FDatabaseName,
-                                          AliasDefinition(FDatabaseName)));
+    throw EDatabaseError(
+        Action + " " +
+        Engine().Refusal(EngineText, Table, FDatabaseName, AliasDefinition(FDatabaseName)));
 }
 
 TFieldType TDBDataSet::StoreColumnType(size_t Column) const {
@@ -87,6 +148,10 @@ void TDBDataSet::AdoptPersistentFieldTypes(const std::string& Source) {
 }
 
 void TDBDataSet::InternalRefresh() {
+    if (FReader) {
+        FReader->Reread(); // only the pages held now
+        return;
+    }
     InternalOpen();
 }
 

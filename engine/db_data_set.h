@@ -4,24 +4,62 @@
 
 #include "data_set.h"
 #include "field_type_map.h"
+#include "filter_sql.h"
 
 #include <QSqlDatabase>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class TEngine;
 class TEngineResult;
+class TPagedReader;
+struct TPagedSource;
+
+// How an engine dataset reads its rows when it opens.
+enum TRowReading : uint8_t {
+    rrWhole,    // every row, filters evaluated in memory (the default; fastest for small tables)
+    rrPaged,    // a page at a time, the count and the filter from the database
+    rrAutomatic // whole below PagingThreshold rows, paged from there on
+};
 
 class TDBDataSet : public TDataSet {
   public:
     explicit TDBDataSet(TComponent* AOwner = nullptr);
+    ~TDBDataSet() override;
 
     // The alias the dataset reads from ("DBDEMOS"). Raises when the dataset is open.
     const std::string& DatabaseName() const { return FDatabaseName; }
     void SetDatabaseName(const std::string& Value);
 
+    // How the rows are read (rrWhole by default). Paging needs a table with a primary key: a
+    // table without one, and a query, are read whole whatever is set. Raises when open.
+    TRowReading RowReading() const { return FRowReading; }
+    void SetRowReading(TRowReading Value);
+    // Under rrAutomatic, tables of at least this many rows are paged (100,000 by default).
+    size_t PagingThreshold() const { return FPagingThreshold; }
+    void SetPagingThreshold(size_t Value);
+    // Records per page (200) and pages held at most (16) when paged. Raise when open.
+    size_t PageSize() const { return FPageSize; }
+    void SetPageSize(size_t Value);
+    size_t CachedPages() const { return FCachedPages; }
+    void SetCachedPages(size_t Value);
+    // Whether the dataset, open, reads its rows a page at a time.
+    bool Paging() const { return FReader != nullptr; }
+    // Where the filter in force is evaluated: by the database (paged), partly there and partly
+    // in memory, or in memory (read whole, or a paged filter the database cannot evaluate
+    // exactly: then the rows the database part selects are read whole and tested here).
+    TFilterPlacement FilterPlacement() const;
+    // Paged: counted by the database.
+    size_t CountMatching(const std::string& Text, TFilterOptions Options) const override;
+
   protected:
+    friend class TPagedReader;
+    // Starts paged reading of Source (from InternalOpen, the store prepared and empty).
+    void StartPaging(TPagedSource Source);
+    // Whether a table of SqlName should be paged now, by RowReading and the threshold.
+    bool ShouldPage(QSqlDatabase& Db, const std::string& SqlName) const;
     // A dataset of the engine writes nothing back unless it says how: these refuse with
     // "Cannot modify a read-only dataset" (TTable overrides them).
     void InternalPost(const std::vector<TValue>& Values, bool Inserting, size_t StoreRow) override;
@@ -56,6 +94,13 @@ class TDBDataSet : public TDataSet {
     [[noreturn]] void RaiseRefusal(const std::string& Action, const std::string& EngineText,
                                    const std::string& Table) const;
 
+    void InternalClose() override;
+
   private:
     std::string FDatabaseName;
+    TRowReading FRowReading = rrWhole;
+    size_t FPagingThreshold = 100000;
+    size_t FPageSize = 200;
+    size_t FCachedPages = 16;
+    std::unique_ptr<TPagedReader> FReader;
 };

@@ -5,6 +5,7 @@
 #include "database_aliases.h"
 #include "engine.h"
 #include "field.h"
+#include "paged_reader.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -131,6 +132,21 @@ void TTable::InternalOpen() {
     for (size_t I = 0; I < FColumns.size(); ++I) {
         Sql += (I ? ", " : "") + E.QuoteIdentifier(FColumns[I]);
     }
+    if (!FKeyColumns.empty()) {
+        QSqlDatabase Db = Connection();
+        if (ShouldPage(Db, FSqlName)) {
+            TPagedSource Source;
+            Source.SelectList = Sql.substr(7);
+            Source.From = FSqlName;
+            for (const std::string& C : FColumns) {
+                Source.ColumnSql.push_back(E.QuoteIdentifier(C));
+            }
+            Source.KeyColumns.assign(FKeyDefs.begin(), FKeyDefs.end());
+            Source.Context = QualifiedName();
+            StartPaging(std::move(Source));
+            return;
+        }
+    }
     Sql += " FROM " + FSqlName;
     for (size_t I = 0; I < FKeyColumns.size(); ++I) {
         Sql += (I ? ", " : " ORDER BY ") + E.QuoteIdentifier(FKeyColumns[I]);
@@ -164,6 +180,7 @@ void TTable::InternalOpen() {
 }
 
 void TTable::InternalClose() {
+    TDBDataSet::InternalClose();
     FColumns.clear();
     FKeyColumns.clear();
     FKeyDefs.clear();

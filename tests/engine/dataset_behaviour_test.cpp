@@ -15,7 +15,9 @@ namespace {
 // BEHAVIOUR; removed when the tests end.
 class TBehaviourDatabase : public ::testing::Environment {
   public:
-    void SetUp() override { Db = std::make_unique<TTestDatabase>("BEHAVIOUR", TTestDatabase::tcEmpty); }
+    void SetUp() override {
+        Db = std::make_unique<TTestDatabase>("BEHAVIOUR", TTestDatabase::tcEmpty);
+    }
     void TearDown() override { Db.reset(); }
     static inline std::unique_ptr<TTestDatabase> Db;
 };
@@ -57,14 +59,30 @@ void MakeOrdersLikeFile() {
     SqlExec(Location, Sql);
 }
 
-std::unique_ptr<TDataSet> MakeEngineTable() {
+std::unique_ptr<TDataSet> MakeTable(TRowReading Reading) {
     MakeOrdersLikeFile();
     auto T = std::make_unique<TTable>();
     T->SetName("Orders");
     T->SetDatabaseName("BEHAVIOUR");
     T->SetTableName("orders.db");
+    T->SetRowReading(Reading);
+    // Pages of two records, at most two held: five records take three pages, so moving,
+    // editing and filtering read pages in and drop others.
+    T->SetPageSize(2);
+    T->SetCachedPages(2);
     T->Open();
+    if (T->Paging() != (Reading == rrPaged)) {
+        throw std::runtime_error("the table does not read as it was told");
+    }
     return T;
+}
+
+std::unique_ptr<TDataSet> MakeEngineTable() {
+    return MakeTable(rrWhole);
+}
+
+std::unique_ptr<TDataSet> MakePagedTable() {
+    return MakeTable(rrPaged);
 }
 
 std::unique_ptr<TDataSet> MakeEngineQuery() {
@@ -82,5 +100,6 @@ std::unique_ptr<TDataSet> MakeEngineQuery() {
 
 INSTANTIATE_TEST_SUITE_P(Engine, DataSetBehaviour,
                          ::testing::Values(TDataSetKind{"Table", MakeEngineTable, true, true},
+                                           TDataSetKind{"PagedTable", MakePagedTable, true, true},
                                            TDataSetKind{"Query", MakeEngineQuery, false, true}),
                          DataSetKindName);

@@ -1,0 +1,37 @@
+// A source that keeps only some of a dataset's records in its store at a time (a big table
+// read a page at a time): the dataset asks it how many records are visible and in which store
+// row a record is, and it reads the record in when it is not there.
+#pragma once
+
+#include "db_types.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+inline constexpr size_t PagedNoRecord = std::numeric_limits<size_t>::max();
+
+class TPagedRecords {
+  public:
+    virtual ~TPagedRecords() = default;
+    // Visible records, the dataset's filter applied.
+    virtual size_t Count() const = 0;
+    // Whether visible record Index exists; answered without counting every record where the
+    // pages read tell.
+    virtual bool HasRecord(size_t Index) const = 0;
+    // The store row holding visible record Index (0-based, < Count()), read in when needed.
+    // Reading in may replace other rows of the store; a row number stays good until the next
+    // call.
+    virtual size_t StoreRow(size_t Index) const = 0;
+    // Visible record Index was posted and its store row holds the new values. Returns the
+    // record's index now, or PagedNoRecord when it no longer matches the filter.
+    virtual size_t Edited(size_t Index) = 0;
+    // A new record with Values was posted where visible record Index stood (Count() when
+    // appended). Returns its index, or PagedNoRecord when it does not match the filter.
+    virtual size_t Inserted(size_t Index, const std::vector<TValue>& Values) = 0;
+    // Visible record Index was deleted.
+    virtual void Deleted(size_t Index) = 0;
+    // The filter or Filtered changed: select the records again.
+    virtual void FilterChanged() = 0;
+};

@@ -1,0 +1,554 @@
+// Paged reading: pages of the database's sequence (filter applied, pinned records left out)
+// read in on demand by keyset or offset, a least-recently-used bound on the pages held, and the
+// in-memory fallback for a filter the database cannot evaluate exactly.
+#include "paged_reader.h"
+
+#include "db_data_set.h"
+#include "engine.h"
+#include "filter_bound.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+TPagedReader::TPagedReader(TDBDataSet& Owner, TPagedSource Source)
+    : FOwner(Owner), FSource(std::move(Source)) {
+    FSource.PageSize = std::max<size_t>(FSource.PageSize, 1);
+    FSource.MaxPages = std::max<size_t>(FSource.MaxPages, 2);
+}
+
+QVariant TPagedReader::Parameter(size_t Column, const TValue& Value) const {
+    return FOwner.Engine().Parameter(FOwner.StoreColumnType(Column), Value);
+}
+
+std::vector<TValue> TPagedReader::KeyOf(size_t StoreRow) const {
+    std::vector<TValue> Key;
+    for (size_t C : FSource.KeyColumns) {
+        Key.push_back(FOwner.Store().Get(StoreRow, C));
+    }
+    return Key;
+}
+
+std::string TPagedReader::Condition(std::vector<QVariant>& Params) const {
+    std::string Sql = FWhere;
+    for (const TSqlParam& P : FParams) {
+        Params.push_back(FOwner.Engine().Parameter(P.Type, P.Value));
+    }
+    for (const THeld& H : FHeld) {
+        std::string Same;
+        const std::vector<TValue> Key = KeyOf(H.StoreRow);
+        for (size_t K = 0; K < Key.size(); ++K) {
+            Same += (K ? " AND " : "") + FSource.ColumnSql[FSource.KeyColumns[K]] + " = ?";
+            Params.push_back(Parameter(FSource.KeyColumns[K], Key[K]));
+        }
+        Sql += (Sql.empty() ? "NOT (" : " AND NOT (") + Same + ")";
+    }
+    return Sql;
+}
+
+size_t TPagedReader::LoadInto(const std::string& Sql, const std::vector<QVariant>& Params) const {
+    QSqlDatabase Db = FOwner.Connection();
+    QSqlQuery Q(Db);
+    Q.setForwardOnly(true);
+    if (!Q.prepare(QString::fromStdString(Sql))) {
+        FOwner.RaiseRefusal("Cannot read", Q.lastError().text().toStdString(), FSource.Context);
+    }
+    for (const QVariant& P : Params) {
+        Q.addBindValue(P);
+    }
+    if (!Q.exec()) {
+        FOwner.RaiseRefusal("Cannot read", Q.lastError().text().toStdString(), FSource.Context);
+    }
+    const size_t Before = FOwner.Store().RowCount();
+    std::vector<int> ResultColumns(FSource.ColumnSql.size());
+    for (size_t I = 0; I < ResultColumns.size(); ++I) {
+        ResultColumns[I] = int(I);
+    }
+    FOwner.LoadRows(Q, ResultColumns, "Cannot read " + FSource.Context);
+    FOwner.StoreRowsReplaced();
+    return FOwner.Store().RowCount() - Before;
+}
+
+size_t TPagedReader::DatabaseCount() const {
+    if (FResident) {
+        return FResidentRows.size();
+    }
+    if (!FCount) {
+        std::vector<QVariant> Params;
+        const std::string Where = Condition(Params);
+        QSqlQuery Q(FOwner.Connection());
+        Q.setForwardOnly(true);
+        const std::string Sql =
+            "SELECT count(*) FROM " + FSource.From + (Where.empty() ? "" : " WHERE " + Where);
+        Q.prepare(QString::fromStdString(Sql));
+        for (const QVariant& P : Params) {
+            Q.addBindValue(P);
+        }
+        if (!Q.exec() || !Q.next()) {
+            FOwner.RaiseRefusal("Cannot count the records of", Q.lastError().text().toStdString(),
+                                FSource.Context);
+        }
+        FCount = size_t(Q.value(0).toLongLong());
+    }
+    return *FCount;
+}
+
+size_t TPagedReader::Count() const {
+    return DatabaseCount() + FPins.size();
+}
+
+const TPagedReader::TPin* TPagedReader::PinAt(size_t Index) const {
+    auto It = std::lower_bound(FPins.begin(), FPins.end(), Index,
+                               [](const TPin& P, size_t I) { return P.Position < I; });
+    return It != FPins.end() && It->Position == Index ? &*It : nullptr;
+}
+
+size_t TPagedReader::SequenceIndex(size_t Index) const {
+    auto It = std::lower_bound(FPins.begin(), FPins.end(), Index,
+                               [](const TPin& P, size_t I) { return P.Position < I; });
+    return Index - size_t(It - FPins.begin());
+}
+
+bool TPagedReader::HasRecord(size_t Index) const {
+    if (PinAt(Index)) {
+        return true;
+    }
+    const size_t Seq = SequenceIndex(Index);
+    if (FResident || FCount) {
+        return Seq < DatabaseCount();
+    }
+    const TPage* P = Page(Seq / FSource.PageSize);
+    return P && Seq % FSource.PageSize < P->Rows;
+}
+
+size_t TPagedReader::StoreRow(size_t Index) const {
+    if (const TPin* Pin = PinAt(Index)) {
+        return Pin->StoreRow;
+    }
+    const size_t Seq = SequenceIndex(Index);
+    if (FResident) {
+        return Seq < FResidentRows.size() ? FResidentRows[Seq] : PagedNoRecord;
+    }
+    const TPage* P = Page(Seq / FSource.PageSize);
+    if (!P || Seq % FSource.PageSize >= P->Rows) {
+        return PagedNoRecord;
+    }
+    return P->StoreRow + Seq % FSource.PageSize;
+}
+
+const TPagedReader::TPage* TPagedReader::Page(size_t Number) const {
+    auto It = FPages.find(Number);
+    if (It == FPages.end()) {
+        if (FCount && Number * FSource.PageSize >= *FCount) {
+            return nullptr;
+        }
+        ReadPage(Number);
+        It = FPages.find(Number);
+        if (It == FPages.end()) {
+            return nullptr;
+        }
+    }
+    It->second.Used = ++FClock;
+    return &It->second;
+}
+
+void TPagedReader::ReadPage(size_t Number) const {
+    if (FPages.size() >= FSource.MaxPages) {
+        Evict();
+    }
+    std::vector<QVariant> Params;
+    std::string Where = Condition(Params);
+    std::string Keys, KeysDesc, Marks;
+    for (size_t K = 0; K < FSource.KeyColumns.size(); ++K) {
+        const std::string& C = FSource.ColumnSql[FSource.KeyColumns[K]];
+        Keys += (K ? ", " : "") + C;
+        KeysDesc += (K ? ", " : "") + C + " DESC";
+        Marks += K ? ", ?" : "?";
+    }
+    const std::string Row = FSource.KeyColumns.size() > 1 ? "(" + Keys + ")" : Keys;
+    const std::string Values = FSource.KeyColumns.size() > 1 ? "(" + Marks + ")" : Marks;
+    const std::string Select = "SELECT " + FSource.SelectList + " FROM " + FSource.From;
+    const std::string Limit = " LIMIT " + std::to_string(FSource.PageSize);
+    std::string Sql;
+    // By keyset from a neighbour that is held: a step costs one page whatever its place.
+    auto Before = Number > 0 ? FPages.find(Number - 1) : FPages.end();
+    auto After = FPages.find(Number + 1);
+    if (Before != FPages.end() && Before->second.Rows == FSource.PageSize) {
+        const TPage& P = Before->second;
+        const size_t Width = FSource.KeyColumns.size();
+        for (size_t K = 0; K < Width; ++K) {
+            Params.push_back(Parameter(FSource.KeyColumns[K], P.Keys[(P.Rows - 1) * Width + K]));
+        }
+        Where += (Where.empty() ? "" : " AND ") + Row + " > " + Values;
+        Sql = Select + " WHERE " + Where + " ORDER BY " + Keys + Limit;
+    } else if (After != FPages.end() && After->second.Rows > 0) {
+        const TPage& P = After->second;
+        for (size_t K = 0; K < FSource.KeyColumns.size(); ++K) {
+            Params.push_back(Parameter(FSource.KeyColumns[K], P.Keys[K]));
+        }
+        Where += (Where.empty() ? "" : " AND ") + Row + " < " + Values;
+        Sql = "SELECT * FROM (" + Select + " WHERE " + Where + " ORDER BY " + KeysDesc + Limit +
+              ") AS page ORDER BY " + Keys;
+    } else {
+        // A jump: the database walks its key order to the page (no index can count faster).
+        Sql = Select + (Where.empty() ? "" : " WHERE " + Where) + " ORDER BY " + Keys + Limit +
+              " OFFSET " + std::to_string(Number * FSource.PageSize);
+    }
+    TPage Page;
+    Page.StoreRow = FOwner.Store().RowCount();
+    Page.Rows = LoadInto(Sql, Params);
+    for (size_t R = 0; R < Page.Rows; ++R) {
+        for (const TValue& V : KeyOf(Page.StoreRow + R)) {
+            Page.Keys.push_back(V);
+        }
+    }
+    if (Page.Rows < FSource.PageSize && !FCount) {
+        FCount = Number * FSource.PageSize + Page.Rows; // a short page ends the sequence
+    }
+    if (Page.Rows == 0) {
+        return;
+    }
+    FPages.emplace(Number, std::move(Page));
+}
+
+void TPagedReader::RemoveStoreRows(size_t First, size_t Count) const {
+    TRecordStore& Store = FOwner.MutableStore();
+    for (size_t I = 0; I < Count; ++I) {
+        Store.DeleteRow(First);
+    }
+    auto Shift = [&](size_t& Row) {
+        if (Row > First) {
+            Row -= Count;
+        }
+    };
+    for (auto& Entry : FPages) {
+        Shift(Entry.second.StoreRow);
+    }
+    for (TPin& Pin : FPins) {
+        Shift(Pin.StoreRow);
+    }
+    for (THeld& H : FHeld) {
+        Shift(H.StoreRow);
+    }
+    FOwner.StoreRowsReplaced();
+}
+
+void TPagedReader::Evict() const {
+    // Never the page of the current record, which an edit may be working on.
+    const size_t Current = FOwner.RecNo() > 0 ? size_t(FOwner.RecNo() - 1) : PagedNoRecord;
+    const size_t CurrentPage = Current == PagedNoRecord || PinAt(Current)
+                                   ? PagedNoRecord
+                                   : SequenceIndex(Current) / FSource.PageSize;
+    auto Oldest = FPages.end();
+    for (auto It = FPages.begin(); It != FPages.end(); ++It) {
+        if (It->first != CurrentPage &&
+            (Oldest == FPages.end() || It->second.Used < Oldest->second.Used)) {
+            Oldest = It;
+        }
+    }
+    if (Oldest == FPages.end()) {
+        return;
+    }
+    const TPage P = Oldest->second;
+    FPages.erase(Oldest);
+    RemoveStoreRows(P.StoreRow, P.Rows);
+}
+
+void TPagedReader::DropPages() const {
+    // Only the held records' rows stay: copied aside, the store emptied, put back.
+    TRecordStore& Store = FOwner.MutableStore();
+    std::vector<std::vector<TValue>> Kept;
+    for (const THeld& H : FHeld) {
+        std::vector<TValue> Row;
+        for (size_t C = 0; C < Store.ColumnCount(); ++C) {
+            Row.push_back(Store.Get(H.StoreRow, C));
+        }
+        Kept.push_back(std::move(Row));
+    }
+    Store.Clear();
+    auto& Held = FHeld;
+    for (size_t I = 0; I < Held.size(); ++I) {
+        Held[I].StoreRow = Store.InsertRow(Store.RowCount());
+        for (size_t C = 0; C < Kept[I].size(); ++C) {
+            Store.Set(Held[I].StoreRow, C, Kept[I][C]);
+        }
+    }
+    FPages.clear();
+    FCount.reset();
+    FPins.clear();
+    FResidentRows.clear();
+    FOwner.StoreRowsReplaced();
+}
+
+void TPagedReader::ReadResident() {
+    DropPages();
+    std::vector<QVariant> Params;
+    const std::string Where = Condition(Params);
+    std::string Keys;
+    for (size_t K = 0; K < FSource.KeyColumns.size(); ++K) {
+        Keys += (K ? ", " : "") + FSource.ColumnSql[FSource.KeyColumns[K]];
+    }
+    const size_t First = FOwner.Store().RowCount();
+    LoadInto("SELECT " + FSource.SelectList + " FROM " + FSource.From +
+                 (Where.empty() ? "" : " WHERE " + Where) + " ORDER BY " + Keys,
+             Params);
+    std::vector<uint32_t> Rows;
+    FResidual->SelectRows(FOwner.Store(), Rows);
+    FResidentRows.clear();
+    for (uint32_t R : Rows) {
+        if (R >= First) {
+            FResidentRows.push_back(R);
+        }
+    }
+}
+
+void TPagedReader::FilterChanged() {
+    FWhere.clear();
+    FParams.clear();
+    FResidual.reset();
+    FWhole.reset();
+    FPlacement = fpNoFilter;
+    FResident = false;
+    DropPages();
+    if (FOwner.Filtered()) {
+        if (const auto Bound = FOwner.BindFilterText(FOwner.Filter(), FOwner.FilterOptions())) {
+            FWhole = CompileBoundFilter(*Bound);
+            TSqlFilter Sql = TranslateFilter(Bound.get(), FOwner.Engine().FilterDialect(),
+                                             [this](const TFilterColumn& C) {
+                                                 return FSource.ColumnSql[size_t(C.StoreColumn)];
+                                             });
+            FWhere = std::move(Sql.Where);
+            FParams = std::move(Sql.Params);
+            FPlacement = Sql.Placement;
+            if (Sql.Residual) {
+                FResidual = CompileBoundFilter(*Sql.Residual);
+                FResident = true;
+                ReadResident();
+            }
+        }
+    }
+    Place();
+}
+
+void TPagedReader::Reread() {
+    std::vector<size_t> Held;
+    for (const auto& Entry : FPages) {
+        Held.push_back(Entry.first);
+    }
+    // As a table read whole: the records come back in key order.
+    FHeld.clear();
+    DropPages();
+    if (FResident) {
+        ReadResident();
+        return;
+    }
+    for (size_t N : Held) {
+        if (!FPages.count(N)) {
+            ReadPage(N);
+        }
+    }
+}
+
+bool TPagedReader::MatchesWhole(size_t StoreRow) const {
+    return !FWhole || FWhole->Matches(FOwner.Store(), StoreRow);
+}
+
+size_t TPagedReader::CopyRow(size_t StoreRow) {
+    TRecordStore& Store = FOwner.MutableStore();
+    const size_t Row = Store.InsertRow(Store.RowCount());
+    for (size_t C = 0; C < Store.ColumnCount(); ++C) {
+        Store.Set(Row, C, Store.Get(StoreRow, C));
+    }
+    return Row;
+}
+
+size_t TPagedReader::CountBelow(const std::vector<TValue>& Key) const {
+    if (FResident) {
+        size_t N = 0;
+        for (size_t R : FResidentRows) {
+            N += KeyOf(R) < Key;
+        }
+        return N;
+    }
+    std::vector<QVariant> Params;
+    std::string Where = Condition(Params);
+    std::string Keys, Marks;
+    for (size_t K = 0; K < FSource.KeyColumns.size(); ++K) {
+        Keys += (K ? ", " : "") + FSource.ColumnSql[FSource.KeyColumns[K]];
+        Marks += K ? ", ?" : "?";
+        Params.push_back(Parameter(FSource.KeyColumns[K], Key[K]));
+    }
+    if (FSource.KeyColumns.size() > 1) {
+        Keys = "(" + Keys + ")";
+        Marks = "(" + Marks + ")";
+    }
+    Where += (Where.empty() ? "" : " AND ") + Keys + " < " + Marks;
+    QSqlQuery Q(FOwner.Connection());
+    Q.setForwardOnly(true);
+    Q.prepare(QString::fromStdString("SELECT count(*) FROM " + FSource.From + " WHERE " + Where));
+    for (const QVariant& P : Params) {
+        Q.addBindValue(P);
+    }
+    if (!Q.exec() || !Q.next()) {
+        FOwner.RaiseRefusal("Cannot count the records of", Q.lastError().text().toStdString(),
+                            FSource.Context);
+    }
+    return size_t(Q.value(0).toLongLong());
+}
+
+void TPagedReader::Place() {
+    FPins.clear();
+    size_t Before = 0;
+    for (const THeld& H : FHeld) {
+        if (!MatchesWhole(H.StoreRow)) {
+            continue; // hidden by the filter, back when it changes
+        }
+        const size_t Base = H.Anchor ? CountBelow(*H.Anchor) : DatabaseCount();
+        FPins.push_back(TPin{Base + Before, H.StoreRow});
+        ++Before;
+    }
+}
+
+void TPagedReader::Hold(std::optional<std::vector<TValue>> Anchor, size_t StoreRow) {
+    // After every held record whose anchor is not above this one.
+    auto At = std::find_if(FHeld.begin(), FHeld.end(), [&](const THeld& H) {
+        return Anchor && (!H.Anchor || *Anchor < *H.Anchor);
+    });
+    FHeld.insert(At, THeld{std::move(Anchor), StoreRow});
+}
+
+const TPagedReader::THeld* TPagedReader::HeldAt(size_t Index, size_t* Where) const {
+    const TPin* Pin = PinAt(Index);
+    if (!Pin) {
+        return nullptr;
+    }
+    for (size_t I = 0; I < FHeld.size(); ++I) {
+        if (FHeld[I].StoreRow == Pin->StoreRow) {
+            if (Where) {
+                *Where = I;
+            }
+            return &FHeld[I];
+        }
+    }
+    return nullptr;
+}
+
+void TPagedReader::LeaveSequence(size_t Seq) {
+    if (FResident) {
+        FResidentRows.erase(FResidentRows.begin() + long(Seq));
+    } else {
+        DropPages();
+    }
+}
+
+size_t TPagedReader::Edited(size_t Index) {
+    if (const TPin* Pin = PinAt(Index)) {
+        const bool Matches = MatchesWhole(Pin->StoreRow);
+        Place();
+        return Matches ? Index : PagedNoRecord;
+    }
+    const size_t Seq = SequenceIndex(Index);
+    const size_t Row = StoreRow(Index);
+    std::vector<TValue> OldKey;
+    if (FResident) {
+        // Read whole for an in-memory filter: the record keeps its place in the rows read.
+        OldKey = KeyOf(Row);
+    } else {
+        const TPage& Page = FPages.at(Seq / FSource.PageSize);
+        const size_t Width = FSource.KeyColumns.size();
+        const size_t Offset = Seq % FSource.PageSize;
+        OldKey.assign(Page.Keys.begin() + long(Offset * Width),
+                      Page.Keys.begin() + long((Offset + 1) * Width));
+    }
+    const bool Matches = MatchesWhole(Row);
+    if (Matches && (FResident || KeyOf(Row) == OldKey)) {
+        return Index; // the same place in the key order
+    }
+    if (KeyOf(Row) != OldKey) {
+        // Its key changed: held apart where it stood, as a table read whole keeps it.
+        Hold(OldKey, CopyRow(Row));
+    }
+    LeaveSequence(Seq);
+    Place();
+    return Matches ? Index : PagedNoRecord;
+}
+
+size_t TPagedReader::Inserted(size_t Index, const std::vector<TValue>& Values) {
+    // Before the record it was inserted at, or at the end.
+    std::optional<std::vector<TValue>> Anchor;
+    size_t HeldIndex = FHeld.size();
+    if (Index < Count()) {
+        if (const THeld* H = HeldAt(Index, &HeldIndex)) {
+            Anchor = H->Anchor;
+        } else {
+            Anchor = KeyOf(StoreRow(Index));
+            HeldIndex = PagedNoRecord;
+        }
+    }
+    TRecordStore& Store = FOwner.MutableStore();
+    const size_t Row = Store.InsertRow(Store.RowCount());
+    for (size_t C = 0; C < Store.ColumnCount() && C < Values.size(); ++C) {
+        Store.Set(Row, C, Values[C]);
+    }
+    FOwner.StoreRowsReplaced();
+    if (HeldIndex == PagedNoRecord) {
+        Hold(Anchor, Row);
+    } else {
+        FHeld.insert(FHeld.begin() + long(HeldIndex), THeld{Anchor, Row});
+    }
+    // The pages and the count were read before it existed, so they stay true with it left
+    // out of the database's sequence.
+    Place();
+    return MatchesWhole(Row) ? Index : PagedNoRecord;
+}
+
+void TPagedReader::Deleted(size_t Index) {
+    size_t Where = 0;
+    if (HeldAt(Index, &Where)) {
+        const size_t Row = FHeld[Where].StoreRow;
+        FHeld.erase(FHeld.begin() + long(Where));
+        RemoveStoreRows(Row, 1);
+    } else {
+        LeaveSequence(SequenceIndex(Index));
+    }
+    Place();
+}
+
+size_t TPagedReader::CountMatching(const std::string& Text, TFilterOptions Options) const {
+    const auto Bound = FOwner.BindFilterText(Text, Options);
+    const TSqlFilter Sql = TranslateFilter(
+        Bound.get(), FOwner.Engine().FilterDialect(),
+        [this](const TFilterColumn& C) { return FSource.ColumnSql[size_t(C.StoreColumn)]; });
+    std::string Select = "SELECT " + std::string(Sql.Residual ? FSource.SelectList : "count(*)") +
+                         " FROM " + FSource.From + (Sql.Where.empty() ? "" : " WHERE " + Sql.Where);
+    QSqlQuery Q(FOwner.Connection());
+    Q.setForwardOnly(true);
+    Q.prepare(QString::fromStdString(Select));
+    for (const TSqlParam& P : Sql.Params) {
+        Q.addBindValue(FOwner.Engine().Parameter(P.Type, P.Value));
+    }
+    if (!Q.exec()) {
+        FOwner.RaiseRefusal("Cannot count the records of", Q.lastError().text().toStdString(),
+                            FSource.Context);
+    }
+    if (!Sql.Residual) {
+        return Q.next() ? size_t(Q.value(0).toLongLong()) : 0;
+    }
+    // The rest of the filter is tested in memory, on the database part's records read into
+    // the store for the while.
+    TRecordStore& Store = FOwner.MutableStore();
+    const size_t Before = Store.RowCount();
+    std::vector<int> ResultColumns(FSource.ColumnSql.size());
+    for (size_t I = 0; I < ResultColumns.size(); ++I) {
+        ResultColumns[I] = int(I);
+    }
+    FOwner.LoadRows(Q, ResultColumns, "Cannot read " + FSource.Context);
+    const auto Rest = CompileBoundFilter(*Sql.Residual);
+    size_t N = 0;
+    for (size_t R = Before; R < Store.RowCount(); ++R) {
+        N += Rest->Matches(Store, R);
+    }
+    RemoveStoreRows(Before, Store.RowCount() - Before);
+    return N;
+}

@@ -1,0 +1,118 @@
+// Paged reading of a table with a primary key: the store holds a bounded number of pages of
+// records in key order (the least recently used page goes first), a page is found by keyset
+// from a neighbouring page or by offset, the count and the filter are the database's. Records
+// that this dataset inserted, or whose key it changed, keep the place where the user put them
+// until the next Refresh, under any filter, as in a table read whole: they are held apart in
+// the store, each placed before a key of the table's order, and left out of the database's.
+#pragma once
+
+#include "filter_sql.h"
+#include "paged_records.h"
+
+#include <QVariant>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TDBDataSet;
+
+// What the reader needs to know of its table.
+struct TPagedSource {
+    std::string SelectList;             // the columns in store-column order, as SQL names them
+    std::string From;                   // the table as SQL names it
+    std::vector<std::string> ColumnSql; // each store column as SQL names it
+    std::vector<size_t> KeyColumns;     // store columns of the primary key, in key order
+    std::string Context;                // "table 'x' of database 'y'", for messages
+    size_t PageSize = 200;
+    size_t MaxPages = 16;
+};
+
+class TPagedReader final : public TPagedRecords {
+  public:
+    TPagedReader(TDBDataSet& Owner, TPagedSource Source);
+
+    size_t Count() const override;
+    size_t StoreRow(size_t Index) const override;
+    size_t Edited(size_t Index) override;
+    size_t Inserted(size_t Index, const std::vector<TValue>& Values) override;
+    void Deleted(size_t Index) override;
+    void FilterChanged() override;
+    bool HasRecord(size_t Index) const override;
+
+    // Reads the cached pages again (and forgets the pinned records' places): Refresh.
+    void Reread();
+    // Where the filter in force runs.
+    TFilterPlacement Placement() const { return FPlacement; }
+    // Records that Text under Options would select, counted by the database where it can.
+    size_t CountMatching(const std::string& Text, TFilterOptions Options) const;
+    // Pages held now (for tests and benchmarks: the cache stays bounded).
+    size_t CachedPages() const { return FPages.size(); }
+
+  private:
+    struct TPage {
+        size_t StoreRow = 0; // first store row
+        size_t Rows = 0;
+        uint64_t Used = 0;
+        std::vector<TValue> Keys; // Rows x key columns, as read
+    };
+    // A record held apart, in the store order of a table read whole.
+    struct THeld {
+        std::optional<std::vector<TValue>> Anchor; // stands before this key; none: at the end
+        size_t StoreRow = 0;
+    };
+    struct TPin {
+        size_t Position = 0; // visible index of a held record that matches the filter
+        size_t StoreRow = 0;
+    };
+
+    TDBDataSet& FOwner;
+    TPagedSource FSource;
+    // The filter: its database part, and in memory the residual and the whole filter.
+    std::string FWhere;
+    std::vector<TSqlParam> FParams;
+    std::shared_ptr<const TCompiledFilter> FResidual;
+    std::shared_ptr<const TCompiledFilter> FWhole;
+    TFilterPlacement FPlacement = fpNoFilter;
+    // Residual in force: every record of the database part is in the store, rows [0, n).
+    bool FResident = false;
+    mutable std::vector<size_t> FResidentRows; // of them, the visible ones' store rows
+    // Paged: the database sequence's pages by number, and its count once known.
+    mutable std::map<size_t, TPage> FPages;
+    mutable std::optional<size_t> FCount;
+    mutable uint64_t FClock = 0;
+    mutable std::vector<THeld> FHeld; // in store order (anchors ascending)
+    mutable std::vector<TPin> FPins;  // the visible ones, by Position
+
+    // The condition of the database sequence (filter, pinned records left out) and its values.
+    std::string Condition(std::vector<QVariant>& Params) const;
+    size_t DatabaseCount() const;
+    // Visible index -> the pin at it, or the database sequence's index.
+    const TPin* PinAt(size_t Index) const;
+    size_t SequenceIndex(size_t Index) const;
+    // The page of the database sequence, read in when needed (null past the end).
+    const TPage* Page(size_t Number) const;
+    void ReadPage(size_t Number) const;
+    // Runs a SELECT of the source's columns and appends its rows to the store.
+    size_t LoadInto(const std::string& Sql, const std::vector<QVariant>& Params) const;
+    void Evict() const;
+    void RemoveStoreRows(size_t First, size_t Count) const;
+    void DropPages() const;
+    void ReadResident();
+    std::vector<TValue> KeyOf(size_t StoreRow) const;
+    QVariant Parameter(size_t Column, const TValue& Value) const;
+    bool MatchesWhole(size_t StoreRow) const;
+    size_t CopyRow(size_t StoreRow); // a new store row holding the values of StoreRow
+    // Records of the database's sequence with a key below Key.
+    size_t CountBelow(const std::vector<TValue>& Key) const;
+    // The visible places of the held records, for the filter in force.
+    void Place();
+    // Holds a record apart before Anchor, after the held records with the same anchor.
+    void Hold(std::optional<std::vector<TValue>> Anchor, size_t StoreRow);
+    // The record at sequence index Seq leaves the database's sequence (posted or deleted).
+    void LeaveSequence(size_t Seq);
+    const THeld* HeldAt(size_t Index, size_t* Where = nullptr) const;
+};
