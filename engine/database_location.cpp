@@ -11,9 +11,20 @@ TAliasDef AliasDefOfLocation(const std::string& Location) {
     const QString Text = QString::fromStdString(Location);
     if (!Text.startsWith(QLatin1String("postgresql://")) &&
         !Text.startsWith(QLatin1String("postgres://"))) {
-        Def.DatabaseName = Text.startsWith(QLatin1String("file:"))
-                               ? QUrl(Text).toLocalFile().toStdString()
-                               : Location;
+        if (!Text.startsWith(QLatin1String("file:"))) {
+            Def.DatabaseName = Location;
+            return Def;
+        }
+        const QUrl Url(Text);
+        Def.DatabaseName = Url.toLocalFile().toStdString();
+        const QString Busy = QUrlQuery(Url).queryItemValue(QStringLiteral("busy_timeout"));
+        if (!Busy.isEmpty()) {
+            bool Ok = false;
+            Def.BusyTimeout = Busy.toInt(&Ok);
+            if (!Ok) {
+                throw EDatabaseError("The busy_timeout of the database location is not a number");
+            }
+        }
         return Def;
     }
     const QUrl Url(Text, QUrl::StrictMode);

@@ -12,7 +12,7 @@
 //     ?busy_timeout=ms is how long a write waits for another user's lock (the alias's
 //     BusyTimeout); other options (sslmode, connect_timeout, ...) go to libpq as they are;
 //     a password is better kept in ~/.pgpass or PGPASSFILE than in the URL;
-//   file:/path/db.sqlite, or any other text: the path of an SQLite file.
+//   file:/path/db.sqlite[?busy_timeout=ms], or any other text: the path of an SQLite file.
 // Raises EDatabaseError for a URL without a database name or with a port that is no number.
 TAliasDef AliasDefOfLocation(const std::string& Location);
 // DefineAlias(Alias, AliasDefOfLocation(Location)).
