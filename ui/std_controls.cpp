@@ -286,6 +286,17 @@ TMemo::TMemo(TComponent* AOwner) : TWinControl(AOwner) {
     E->setTabChangesFocus(true);
     SetWidget(E);
     SetColor(clWindow);
+    SetScrollBars(ssNone);
+}
+
+void TMemo::SetScrollBars(TScrollStyle V) {
+    FScrollBars = V;
+    if (auto* E = qobject_cast<QPlainTextEdit*>(Widget())) {
+        const bool Across = V == ssHorizontal || V == ssBoth;
+        const bool Down = V == ssVertical || V == ssBoth;
+        E->setHorizontalScrollBarPolicy(Across ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        E->setVerticalScrollBarPolicy(Down ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    }
 }
 
 std::vector<std::string> TMemo::Lines() const {

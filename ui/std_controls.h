@@ -74,6 +74,9 @@ private:
     TWinControl* FFocusControl = nullptr;
 };
 
+// Which scroll bars a memo shows; the platform's memo shows none unless told.
+enum TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
+
 class TMemo : public TWinControl {
 public:
     explicit TMemo(TComponent* AOwner);
@@ -86,9 +89,13 @@ public:
     void SetReadOnly(bool V);
     bool WordWrap() const { return FWordWrap; }
     void SetWordWrap(bool V);
+    // The bars that are asked for are always shown, as the platform shows them.
+    TScrollStyle ScrollBars() const { return FScrollBars; }
+    void SetScrollBars(TScrollStyle V);
 
 private:
     bool FWordWrap = true;
+    TScrollStyle FScrollBars = ssNone;
 };
 
 class TListBox : public TWinControl {

@@ -248,7 +248,10 @@ void RegisterControls() {
         I.Properties["Lines.Strings"] = StringsProp<TMemo>(&TMemo::SetLines);
         I.Properties["ReadOnly"] = BoolProp<TMemo>(&TMemo::SetReadOnly);
         I.Properties["WordWrap"] = BoolProp<TMemo>(&TMemo::SetWordWrap);
-        I.Properties["ScrollBars"] = IgnoredProp(TPropValue::pkIdent); // Qt shows them as needed
+        static constexpr std::array<const char*, 4> ScrollStyles = {"ssNone", "ssHorizontal",
+                                                                    "ssVertical", "ssBoth"};
+        I.Properties["ScrollBars"] =
+            EnumProp<TMemo, TScrollStyle>(&TMemo::SetScrollBars, ScrollStyles, "TScrollStyle");
         RegisterClass(I);
     }
     {

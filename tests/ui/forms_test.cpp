@@ -6,7 +6,9 @@
 #include "ui_test_support.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -269,6 +271,38 @@ TEST_F(FormsTest, ChildTakesTheParentsFontAndColourUntilItHasItsOwn) {
     Form->SetColor(clNavy);
     EXPECT_EQ(Button->Color(), clNavy);
     EXPECT_EQ(Button->Widget()->palette().color(QPalette::Window), QColor(0, 0, 0x80));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FormsTest, AMemoShowsTheScrollBarsItIsAskedForAndNoneByDefault) {
+    TForm Form(App.Get());
+    Form.SetBounds(40, 40, 300, 200);
+    auto* Memo = new TMemo(&Form);
+    Memo->SetParent(&Form);
+    Memo->SetBounds(10, 10, 200, 60);
+    Memo->SetWordWrap(false);
+    // More lines than fit, and wider than the memo.
+    Memo->SetLines(std::vector<std::string>(12, std::string(80, 'w')));
+    Form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.Widget()));
+    auto* Edit = qobject_cast<QPlainTextEdit*>(Memo->Widget());
+    struct TCase {
+        TScrollStyle Style;
+        bool Across, Down;
+    };
+    for (const TCase& C : {TCase{ssNone, false, false}, TCase{ssHorizontal, true, false},
+                           TCase{ssVertical, false, true}, TCase{ssBoth, true, true}}) {
+        SCOPED_TRACE(int(C.Style));
+        if (C.Style != ssNone) {
+            Memo->SetScrollBars(C.Style);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Edit->horizontalScrollBar()->isVisible(), C.Across);
+        EXPECT_EQ(Edit->verticalScrollBar()->isVisible(), C.Down);
+    }
 }
 
 } // namespace
