@@ -106,6 +106,16 @@ TTestDatabase::TTestDatabase(const std::string& Alias, TContent Content, TEngine
         throw std::runtime_error("cannot create a temporary directory");
     }
     FDir = Templ;
+    try {
+        Create(Content, Engine);
+    } catch (...) {
+        std::error_code Ec;
+        std::filesystem::remove_all(FDir, Ec);
+        throw;
+    }
+}
+
+void TTestDatabase::Create(TContent Content, TEngineChoice Engine) {
     if (TestsOnServer() && Engine == teUnderTest) {
         static std::atomic<int> Counter{0};
         FServerName = "test_" + std::to_string(::getpid()) + "_" + std::to_string(++Counter);

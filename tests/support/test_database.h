@@ -37,6 +37,9 @@ class TTestDatabase {
     const std::string& Dir() const { return FDir; }
 
   private:
+    // Makes the database and points the alias at it (the folder exists already).
+    void Create(TContent Content, TEngineChoice Engine);
+
     std::string FAlias;
     std::string FDir;
     std::string FLocation;
