@@ -2,6 +2,7 @@
 // database the test writes: choosing a table, the record form built for it, searching with each
 // search feature (counts compared with SQLite's own), saved searches, editing and refusals.
 #include "browse_test_db.h"
+#include "browser_window.h"
 
 #include "browse_database.h"
 #include "browser_form.h"
@@ -16,7 +17,6 @@
 #include "field.h"
 #include "sievora.h"
 #include "std_controls.h"
-#include "ui_test_support.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,7 +35,7 @@ using TStrings = std::vector<std::string>;
 
 std::string DbPath;
 
-class Browser : public ::testing::Test {
+class Browser : public TBrowserWindowTest {
   protected:
     static void SetUpTestSuite() {
         const auto Dir = std::filesystem::temp_directory_path() /
@@ -52,64 +52,19 @@ class Browser : public ::testing::Test {
     }
     void SetUp() override {
         DefineBrowseAlias("BROWSE", DbPath);
-        Form = new TBrowserForm(nullptr, "BROWSE");
-        ASSERT_TRUE(Form->OpenTable("departments"));
-        Form->Show();
-        QWidget* Window = Form->Widget()->window();
-        Window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Window));
+        ShowBrowser("BROWSE", "departments");
     }
     void TearDown() override {
-        delete Form;
+        TBrowserWindowTest::TearDown();
         RemoveAlias("BROWSE");
-    }
-
-    // Opens the table chooser with its shortcut and moves Down entries further with the keys.
-    void ChooseTable(int Down) {
-        Press(Qt::Key_T, Qt::ControlModifier);
-        ASSERT_NE(QApplication::activePopupWidget(), nullptr);
-        QWidget* List = QApplication::focusWidget(); // the popup's list has the focus
-        ASSERT_NE(List, nullptr);
-        for (int I = 0; I < Down; ++I) {
-            QTest::keyClick(List, Qt::Key_Down);
-        }
-        QTest::keyClick(List, Qt::Key_Return);
-        QApplication::processEvents();
-        // Offscreen, the window is not made active again when the popup closes.
-        Form->Widget()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Form->Widget()));
     }
     void ChoosePeople() {
         ChooseTable(1);
         ASSERT_EQ(Form->TableName(), "people");
     }
-    // A key or shortcut pressed where the focus is.
-    void Press(int Key, Qt::KeyboardModifiers Mods = Qt::NoModifier) {
-        QWidget* Target = QApplication::focusWidget() ? QApplication::focusWidget() : Form->Widget();
-        QTest::keyClick(Target, Qt::Key(Key), Mods);
-        QApplication::processEvents();
-    }
-    // Clicks into the control of Field and types Text over what it shows.
-    void TypeInto(const std::string& Field, const std::string& Text) {
-        TWinControl* C = Form->Record().ControlOf(Field);
-        ASSERT_NE(C, nullptr) << Field;
-        QTest::mouseClick(C->Widget(), Qt::LeftButton);
-        ASSERT_EQ(QApplication::focusWidget(), C->Widget()) << Field;
-        QTest::keyClick(C->Widget(), Qt::Key_A, Qt::ControlModifier);
-        if (Text.empty()) {
-            QTest::keyClick(C->Widget(), Qt::Key_Delete);
-        }
-        QTest::keyClicks(C->Widget(), QString::fromStdString(Text));
-        QTest::qWait(5); // the live count runs from the event loop
-    }
-    std::string Status() const { return Form->StatusLine(); }
     std::string Counted(TQTState State, const std::string& Where) const {
         return StatusText(State, SqliteCount(DbPath, Where), PeopleCount);
     }
-
-    TTestApplication App;
-    TScriptedDialogs Dialogs;
-    TBrowserForm* Form = nullptr;
 };
 
 TEST_F(Browser, ChosenTableGetsARecordFormBuiltFromItsFields) {
@@ -241,7 +196,7 @@ TEST_F(Browser, LastSearchComesBackAndSavedSearchesApplyAgain) {
     const std::string Where = "City = 'Lima' AND Salary >= 4500";
     EXPECT_EQ(Status(), Counted(qsFiltered, Where));
     Press(Qt::Key_F7);
-    EXPECT_EQ(dynamic_cast<TDBEdit*>(Form->Record().ControlOf("Salary"))->Text(), ">=4500");
+    EXPECT_EQ(EditText("Salary"), ">=4500");
     EXPECT_EQ(Status(), Counted(qsCriteria, Where));
     TypeInto("City", "Oslo"); // refined, not retyped
     Press(Qt::Key_F8);
@@ -285,7 +240,7 @@ TEST_F(Browser, EditsWriteBackAndARefusedEditSaysWhyAndKeepsTheValues) {
         Press(Qt::Key_Return, Qt::ControlModifier);
         ASSERT_EQ(Dialogs.Messages.size(), 1u);
         EXPECT_NE(Dialogs.Messages[0].Msg.find(C.Says), std::string::npos) << Dialogs.Messages[0].Msg;
-        EXPECT_EQ(dynamic_cast<TDBEdit*>(Form->Record().ControlOf(C.Field))->Text(), C.Typed);
+        EXPECT_EQ(EditText(C.Field), C.Typed);
         EXPECT_EQ(Form->Current().Table->State(), dsEdit);
         Press(Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier); // Cancel Changes
         EXPECT_EQ(Form->Current().Table->State(), dsBrowse);
