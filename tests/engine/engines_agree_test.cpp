@@ -1,6 +1,8 @@
 // The sample data read from the generated SQLite file and from the engine under test (the
-// server copy in the PostgreSQL run) give the same datasets: the demonstration's tables and its
-// stored four-line query, with the same field names, types, sizes, Required flags and values.
+// server copy in the PostgreSQL run) give the same datasets: the demonstration's tables (also
+// through Qt SQL alone) and its stored four-line query, with the same field names, types,
+// sizes, Required flags and values.
+#include "database_location.h"
 #include "db_query.h"
 #include "db_table.h"
 #include "engine_test_db.h"
@@ -55,21 +57,38 @@ std::vector<std::string> Records(TDataSet& D) {
     return Rows;
 }
 
-TEST_P(EnginesAgreeTest, SameFieldsAndValues) {
-    const auto Ours = Open("DBDEMOS");
-    const auto Reference = Open("FILE");
-    ASSERT_EQ(Ours->FieldCount(), Reference->FieldCount());
-    for (int I = 0; I < Ours->FieldCount(); ++I) {
-        const TField* A = Ours->Fields(I);
-        const TField* B = Reference->Fields(I);
+// The same field names, types, sizes, Required flags and values as the reference.
+void ExpectSame(TDataSet& Ours, TDataSet& Reference) {
+    ASSERT_EQ(Ours.FieldCount(), Reference.FieldCount());
+    for (int I = 0; I < Ours.FieldCount(); ++I) {
+        const TField* A = Ours.Fields(I);
+        const TField* B = Reference.Fields(I);
         EXPECT_EQ(A->FieldName(), B->FieldName());
         EXPECT_EQ(FieldTypeName(A->DataType()), std::string(FieldTypeName(B->DataType())))
             << B->FieldName();
         EXPECT_EQ(A->Size(), B->Size()) << B->FieldName();
         EXPECT_EQ(A->Required(), B->Required()) << B->FieldName();
     }
-    ASSERT_GT(Reference->RecordCount(), 0);
-    EXPECT_EQ(Records(*Ours), Records(*Reference));
+    ASSERT_GT(Reference.RecordCount(), 0);
+    EXPECT_EQ(Records(Ours), Records(Reference));
+}
+
+TEST_P(EnginesAgreeTest, SameFieldsAndValues) {
+    // The engine under test read through its native handle; a table also through Qt SQL
+    // alone (its types come from the catalog either way, a query's only natively).
+    TAliasDef QtOnly = AliasDefOfLocation(UnderTest.Path());
+    QtOnly.DirectReads = false;
+    DefineAlias("QTONLY", QtOnly);
+    const auto Reference = Open("FILE");
+    std::vector<const char*> Aliases = {"DBDEMOS"};
+    if (*GetParam().Table) {
+        Aliases.push_back("QTONLY");
+    }
+    for (const char* Alias : Aliases) {
+        SCOPED_TRACE(Alias);
+        ExpectSame(*Open(Alias), *Reference);
+    }
+    RemoveAlias("QTONLY");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, EnginesAgreeTest,
