@@ -235,6 +235,11 @@ TValue StoreValueOfInteger(TFieldType Type, int64_t V) {
         if (Type == ftBoolean) {
             return int64_t(V != 0);
         }
+        // A number beyond the calendar is no day a date field can hold (nor print).
+        if ((Type == ftDate && (V < MinCalendarDay || V > MaxCalendarDay)) ||
+            (Type == ftDateTime && (V < MinCalendarSecond || V > MaxCalendarSecond))) {
+            return {};
+        }
         return V;
     case TStorageClass::scFloat:
         return static_cast<double>(V);
@@ -253,7 +258,10 @@ TValue StoreValueOfFloat(TFieldType Type, double V) {
         if (Type == ftBoolean) {
             return int64_t(V != 0);
         }
-        return static_cast<int64_t>(std::llround(V));
+        if (std::fabs(V) >= 9.0e18) {
+            return {};
+        }
+        return StoreValueOfInteger(Type, static_cast<int64_t>(std::llround(V)));
     case TStorageClass::scFloat:
         return V;
     case TStorageClass::scText: {

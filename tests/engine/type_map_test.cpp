@@ -3,7 +3,11 @@
 #include "field_type_map.h"
 #include "postgres_engine.h"
 
+#include "value_format.h"
+
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include <QString>
 
@@ -155,6 +159,20 @@ TEST(SqlTextForms, ValuesConvertToTheFieldsStorage) {
     EXPECT_TRUE(IsNullValue(StoreValueOfText(ftInteger, "12abc")));
     EXPECT_TRUE(SqlParameterOf(ftInteger, TValue{}).isNull());
     EXPECT_TRUE(SqlParameterOf(ftString, TValue{std::string()}).isNull());
+}
+
+// A number stored in a date column beyond the years 0001 to 9999 is no day a field can hold
+// or print: it is read as blank, as other values that do not convert are.
+TEST(SqlTextForms, NumbersBeyondTheCalendarAreNoDates) {
+    EXPECT_EQ(std::get<int64_t>(StoreValueOfInteger(ftDate, MaxCalendarDay)), MaxCalendarDay);
+    EXPECT_EQ(std::get<int64_t>(StoreValueOfInteger(ftDateTime, MinCalendarSecond)),
+              MinCalendarSecond);
+    EXPECT_TRUE(IsNullValue(StoreValueOfInteger(ftDate, MaxCalendarDay + 1)));
+    EXPECT_TRUE(IsNullValue(StoreValueOfInteger(ftDateTime, MinCalendarSecond - 1)));
+    EXPECT_TRUE(IsNullValue(StoreValueOfInteger(ftDate, std::numeric_limits<int64_t>::min())));
+    EXPECT_TRUE(IsNullValue(StoreValueOfFloat(ftDate, 1e300)));
+    EXPECT_TRUE(IsNullValue(StoreValueOfFloat(ftDateTime, -1e17)));
+    EXPECT_EQ(std::get<int64_t>(StoreValueOfFloat(ftDate, 18000.4)), 18000);
 }
 
 TEST(DistinctColumnNames, RepeatedNamesGetRunningNumbers) {
