@@ -64,6 +64,10 @@ void TDBDataSet::InternalClose() {
     FReader.reset();
 }
 
+size_t TDBDataSet::PagesHeld() const {
+    return FReader ? FReader->PagesHeld() : 0;
+}
+
 TFilterPlacement TDBDataSet::FilterPlacement() const {
     if (FReader) {
         return FReader->Placement();

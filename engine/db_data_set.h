@@ -47,6 +47,8 @@ class TDBDataSet : public TDataSet {
     void SetCachedPages(size_t Value);
     // Whether the dataset, open, reads its rows a page at a time.
     bool Paging() const { return FReader != nullptr; }
+    // Pages held in the store now (0 unless paging); never more than CachedPages.
+    size_t PagesHeld() const;
     // Where the filter in force is evaluated: by the database (paged), partly there and partly
     // in memory, or in memory (read whole, or a paged filter the database cannot evaluate
     // exactly: then the rows the database part selects are read whole and tested here).

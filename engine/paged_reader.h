@@ -50,7 +50,7 @@ class TPagedReader final : public TPagedRecords {
     // Records that Text under Options would select, counted by the database where it can.
     size_t CountMatching(const std::string& Text, TFilterOptions Options) const;
     // Pages held now (for tests and benchmarks: the cache stays bounded).
-    size_t CachedPages() const { return FPages.size(); }
+    size_t PagesHeld() const { return FPages.size(); }
 
   private:
     struct TPage {

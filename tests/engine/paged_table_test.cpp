@@ -1,0 +1,238 @@
+// A table read a page at a time against the same table read whole, on the engine under test:
+// the same records at every record number whatever the order of the moves, the same filtered
+// records (by the database where it can), edits that keep their place, Refresh, the bound on
+// the pages held, and the automatic choice by size.
+#include "database_aliases.h"
+#include "db_table.h"
+#include "field.h"
+#include "test_database.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+
+namespace {
+
+constexpr int Rows = 1000;
+
+class PagedTable : public ::testing::Test {
+  protected:
+    TTestDatabase Db{"PAGED", TTestDatabase::tcEmpty};
+
+    void SetUp() override {
+        SqlExecAt(Db.Location(), "CREATE TABLE \"big\" (\"Id\" INTEGER PRIMARY KEY, \"Name\" "
+                                 "VARCHAR(20), \"Amount\" " +
+                                     PerEngine("FLOAT", "DOUBLE PRECISION") + ")");
+        Fill();
+    }
+
+    // Keys with gaps, blanks among the names, letter case in them.
+    void Fill() {
+        SqlExecAt(Db.Location(),
+                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                      std::to_string(Rows) +
+                      ") INSERT INTO \"big\" SELECT i * 3, CASE WHEN i % 10 = 0 THEN NULL "
+                      "WHEN i % 4 = 0 THEN 'N' || (i % 50) ELSE 'n' || (i % 50) END, "
+                      "(i % 13) * 1.5 FROM n");
+    }
+
+    std::unique_ptr<TTable> Open(TRowReading Reading, size_t PageSize = 50, size_t Pages = 3) {
+        auto T = std::make_unique<TTable>();
+        T->SetDatabaseName("PAGED");
+        T->SetTableName("big");
+        T->SetRowReading(Reading);
+        T->SetPageSize(PageSize);
+        T->SetCachedPages(Pages);
+        T->Open();
+        return T;
+    }
+
+    static std::vector<std::string> Ids(TDataSet& D) {
+        std::vector<std::string> R;
+        const TField* Id = D.FieldByName("Id");
+        for (int I = 1; I <= D.RecordCount(); ++I) {
+            R.push_back(D.TextAt(I, Id));
+        }
+        return R;
+    }
+
+    static std::string Row(TDataSet& D) {
+        return D.FieldByName("Id")->AsString() + "|" + D.FieldByName("Name")->AsString() + "|" +
+               D.FieldByName("Amount")->AsString();
+    }
+};
+
+TEST_F(PagedTable, EveryRecordNumberShowsTheSameRecordAsReadWhole) {
+    auto Whole = Open(rrWhole);
+    auto Paged = Open(rrPaged);
+    ASSERT_FALSE(Whole->Paging());
+    ASSERT_TRUE(Paged->Paging());
+    EXPECT_EQ(Paged->Store().RowCount(), 50u); // opening read the first page only
+    EXPECT_EQ(Paged->PagesHeld(), 1u);
+    ASSERT_EQ(Paged->RecordCount(), Rows);
+    std::vector<int> Order(Rows);
+    for (int I = 0; I < Rows; ++I) {
+        Order[size_t(I)] = I + 1;
+    }
+    std::shuffle(Order.begin(), Order.end(), std::mt19937(11));
+    for (int RecNo : Order) {
+        Whole->SetRecNo(RecNo);
+        Paged->SetRecNo(RecNo);
+        ASSERT_EQ(Row(*Paged), Row(*Whole)) << "record " << RecNo;
+        ASSERT_LE(Paged->Store().RowCount(), 150u);
+        ASSERT_LE(Paged->PagesHeld(), 3u);
+    }
+    // The cursor's moves: to the end, back, through a page boundary one by one.
+    for (auto Move : std::vector<std::function<void(TDataSet&)>>{
+             [](TDataSet& D) { D.Last(); }, [](TDataSet& D) { D.MoveBy(-275); },
+             [](TDataSet& D) { D.First(); }, [](TDataSet& D) { D.MoveBy(48); }}) {
+        Move(*Whole);
+        Move(*Paged);
+        ASSERT_EQ(Paged->RecNo(), Whole->RecNo());
+        ASSERT_EQ(Row(*Paged), Row(*Whole));
+        for (int Step = 0; Step < 4; ++Step) {
+            Whole->Next();
+            Paged->Next();
+            ASSERT_EQ(Row(*Paged), Row(*Whole));
+            ASSERT_EQ(Paged->Eof(), Whole->Eof());
+        }
+    }
+    EXPECT_LE(Paged->Store().RowCount(), 150u);
+}
+
+struct TFilterCase {
+    const char* Text;
+    bool Caseless;
+};
+
+TEST_F(PagedTable, FilteredRecordsAndCountsAreThoseOfTheTableReadWhole) {
+    auto Whole = Open(rrWhole);
+    auto Paged = Open(rrPaged);
+    const TFilterCase Cases[] = {
+        {"[Amount] > 6", false},
+        {"[Name] = 'n1*'", false},
+        {"[Name] <> NULL AND [Id] < 900", false},
+        {"NOT ([Name] = 'n2' OR [Amount] <= 3)", false},
+        {"[Name] = 'N1'", true}, // folded: by the database on SQLite, in memory on PostgreSQL
+        {"[Name] = 'n4*' AND [Amount] >= 1.5", true},
+        {"[Id] > 3000", false}, // nothing
+    };
+    for (const TFilterCase& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        TFilterOptions Options;
+        if (C.Caseless) {
+            Options = Options + foCaseInsensitive;
+        }
+        for (TTable* T : {Whole.get(), Paged.get()}) {
+            T->SetFiltered(false);
+            T->SetFilterOptions(Options);
+            T->SetFilter(C.Text);
+            T->SetFiltered(true);
+        }
+        EXPECT_EQ(Ids(*Paged), Ids(*Whole));
+        EXPECT_EQ(Paged->RecordCount(), Whole->RecordCount());
+        EXPECT_EQ(Paged->CountMatching(C.Text, Options), Whole->CountMatching(C.Text, Options));
+        EXPECT_EQ(Whole->FilterPlacement(), fpInMemory);
+        const bool Folds = C.Caseless && TestsOnServer();
+        EXPECT_EQ(
+            Paged->FilterPlacement(),
+            Folds ? (std::string(C.Text).find("AND") != std::string::npos ? fpPartly : fpInMemory)
+                  : fpDatabase);
+        Paged->Last();
+        Whole->Last();
+        EXPECT_EQ(Paged->RecNo(), Whole->RecNo());
+    }
+    Paged->SetFiltered(false);
+    EXPECT_EQ(Paged->FilterPlacement(), fpNoFilter);
+    EXPECT_EQ(Paged->RecordCount(), Rows);
+}
+
+// The same edits on a table read whole and on one read a page at a time give the same records,
+// in the same places, and the same rows in the database.
+TEST_F(PagedTable, EditsInsertsAndDeletesKeepTheirPlacesAsReadWhole) {
+    auto Paged = Open(rrPaged, 10, 2);
+    auto Edits = [](TTable& T) {
+        T.SetRecNo(400);
+        T.Edit();
+        T.FieldByName("Name")->SetAsString("edited");
+        T.Post();
+        T.SetRecNo(401);
+        T.Edit();
+        T.FieldByName("Id")->SetAsInteger(999999); // a new key: it stays where it stood
+        T.Post();
+        T.SetRecNo(10);
+        T.Insert();
+        T.FieldByName("Id")->SetAsInteger(1000001);
+        T.FieldByName("Name")->SetAsString("new");
+        T.Post();
+        T.SetRecNo(700);
+        T.Delete();
+        T.Append();
+        T.FieldByName("Id")->SetAsInteger(2);
+        T.Post();
+    };
+    Edits(*Paged);
+    const std::vector<std::string> PagedIds = Ids(*Paged);
+    const std::string PagedAt401 = (Paged->SetRecNo(401), Row(*Paged));
+    // The same edits from the same rows, on the table read whole.
+    SqlExecAt(Db.Location(), "DELETE FROM \"big\"");
+    Fill();
+    auto Whole = Open(rrWhole);
+    Edits(*Whole);
+    EXPECT_EQ(PagedIds, Ids(*Whole));
+    Whole->SetRecNo(401);
+    EXPECT_EQ(PagedAt401, Row(*Whole));
+    EXPECT_EQ(PagedIds[9], "1000001");
+    EXPECT_EQ(PagedIds.back(), "2");
+    // A filter keeps the held records where they stand among the matching ones.
+    for (TTable* T : {Whole.get(), Paged.get()}) {
+        T->SetFilter("[Amount] < 4");
+        T->SetFiltered(true);
+    }
+    EXPECT_EQ(Ids(*Paged), Ids(*Whole));
+    // Refresh puts every record in key order again, on both.
+    for (TTable* T : {Whole.get(), Paged.get()}) {
+        T->SetFiltered(false);
+        T->Refresh();
+    }
+    EXPECT_EQ(Ids(*Paged), Ids(*Whole));
+    EXPECT_EQ(Ids(*Paged).front(), "2");
+}
+
+TEST_F(PagedTable, RefreshReadsTheHeldPagesAgain) {
+    auto Paged = Open(rrPaged, 50, 3);
+    Paged->SetRecNo(120);
+    EXPECT_EQ(Paged->FieldByName("Id")->AsString(), "360"); // page 3 of 50 records read
+    Paged->SetRecNo(20);                                    // on the first, read at Open
+    const size_t Held = Paged->PagesHeld();
+    ASSERT_EQ(Held, 2u);
+    SqlExecAt(Db.Location(), "UPDATE \"big\" SET \"Name\" = 'outside' WHERE \"Id\" = 60");
+    EXPECT_NE(Paged->FieldByName("Name")->AsString(), "outside");
+    Paged->Refresh();
+    EXPECT_EQ(Paged->PagesHeld(), Held);
+    EXPECT_EQ(Paged->RecNo(), 20);
+    EXPECT_EQ(Paged->FieldByName("Name")->AsString(), "outside");
+}
+
+TEST_F(PagedTable, AutomaticReadingPagesFromTheThreshold) {
+    struct TCase {
+        size_t Threshold;
+        bool Pages;
+    };
+    for (const TCase C : {TCase{Rows, true}, TCase{Rows + 1, false}, TCase{10, true}}) {
+        TTable T;
+        T.SetDatabaseName("PAGED");
+        T.SetTableName("big");
+        T.SetRowReading(rrAutomatic);
+        T.SetPagingThreshold(C.Threshold);
+        T.Open();
+        EXPECT_EQ(T.Paging(), C.Pages) << C.Threshold;
+        EXPECT_EQ(T.RecordCount(), Rows);
+    }
+    TTable Default;
+    EXPECT_EQ(Default.RowReading(), rrWhole);
+}
+
+} // namespace
