@@ -42,7 +42,7 @@ struct TDBRadioGroup::TPrivate {
         const int TabButton = Index >= 0 ? Index : 0;
         for (int I = 0; I < int(Buttons.size()); ++I) {
             Buttons[I]->setFocusPolicy(I == TabButton && Self->TabStop() ? Qt::StrongFocus
-                                                                          : Qt::ClickFocus);
+                                                                         : Qt::ClickFocus);
         }
     }
 

@@ -17,7 +17,6 @@ class DbDefaultsTest : public DbFormTest {
   protected:
     // The colour painted at a point of a widget.
     static QColor PaintedAt(QWidget* W, QPoint At) { return W->grab().toImage().pixelColor(At); }
-
 };
 
 TEST_F(DbDefaultsTest, EditsListsAndGridCellsPaintInTheWindowColourOnAGreyForm) {
@@ -43,7 +42,8 @@ TEST_F(DbDefaultsTest, EditsListsAndGridCellsPaintInTheWindowColourOnAGreyForm) 
     // the button face that a plain box shows.
     const QPoint Middle(Lookup->Width() / 2, Lookup->Height() / 2);
     EXPECT_EQ(Lookup->Widget()->palette().color(QPalette::Button), Window);
-    EXPECT_GT(PaintedAt(Lookup->Widget(), Middle).lightness(), PaintedAt(Plain, Middle).lightness());
+    EXPECT_GT(PaintedAt(Lookup->Widget(), Middle).lightness(),
+              PaintedAt(Plain, Middle).lightness());
     auto* View = qobject_cast<QTableView*>(Grid->Widget());
     const QRect Cell = View->visualRect(View->model()->index(1, 1));
     EXPECT_EQ(PaintedAt(View->viewport(), Cell.topLeft() + QPoint(3, Cell.height() / 2)), Window);
@@ -51,7 +51,8 @@ TEST_F(DbDefaultsTest, EditsListsAndGridCellsPaintInTheWindowColourOnAGreyForm) 
 
 TEST_F(DbDefaultsTest, ADropDownListShowsAFewRowsWithAScrollBar) {
     for (int I = 0; I < 30; ++I) {
-        AddRow(*Customers, {{"CustNo", std::to_string(2000 + I)}, {"Company", "Firm " + std::to_string(I)}});
+        AddRow(*Customers,
+               {{"CustNo", std::to_string(2000 + I)}, {"Company", "Firm " + std::to_string(I)}});
     }
     auto* Lookup = Place<TDBLookupComboBox>(10, 10, 200, 21);
     Lookup->SetDataSource(dsOrders);
@@ -114,8 +115,8 @@ TEST_F(DbDefaultsTest, KeysTheFieldCannotHoldAreRefusedAsTheyAreTyped) {
         const char* Shown;
     };
     const TCase Cases[] = {
-        {"Whole", "1x2.5-", "125-"},      // no letters, no point
-        {"Whole", "abc", ""},             // nothing typed: the record stays as it was
+        {"Whole", "1x2.5-", "125-"},       // no letters, no point
+        {"Whole", "abc", ""},              // nothing typed: the record stays as it was
         {"Fraction", "-1.5e3k", "-1.5e3"}, // point and exponent are part of a number
         {"Text", "ab1.x", "ab1.x"},
         {"Day", "2024-01-02 10:30", "2024-01-02 10:30"},

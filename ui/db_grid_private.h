@@ -1,0 +1,109 @@
+// The private part of TDBGrid, shared by the grid (columns, cursor, API) and its view (keys,
+// cell editing, scrolling): the state both work on and the link to the data source.
+#pragma once
+
+#include "data_set.h"
+#include "data_source.h"
+#include "db_grid.h"
+#include "db_grid_editor.h"
+#include "db_grid_model.h"
+#include "field.h"
+
+#include <QTableView>
+
+#include <memory>
+#include <vector>
+
+struct TDBGrid::TPrivate {
+    class TView;
+    class TDelegate;
+    class TLink;
+
+    explicit TPrivate(TDBGrid* ASelf);
+    ~TPrivate();
+
+    TDBGrid* Self;
+    QTableView* View; // a TView, made in db_grid_view.cpp
+    TDBGridModel* Model;
+    TDelegate* Delegate;
+    std::unique_ptr<TLink> Link;
+    std::vector<TGridColumn> Columns;
+    bool Stored = false;
+    std::vector<int> Shown;           // model column -> index into Columns
+    std::vector<TField*> BoundFields; // the dataset's fields the columns were built from
+    int SelectedIndex = 0;
+    int CurrentRow = -1;
+    TFont TitleFont;
+    bool ReadOnly = false;
+    TInplaceEdit* Editor = nullptr;
+    std::vector<TInplaceEdit*> Retired; // closed editors, freed once their events are over
+    bool Syncing = false;               // the view is being moved to the dataset's cursor
+    bool RowModified = false;   // a cell of the current record was written since it was entered
+    bool CommitPending = false; // the editor's text was refused and is not yet mended
+    bool CommitRefused = false;
+    bool Refusing = false; // a refusal was shown during the event being handled
+
+    TDataSet* DataSet() const;
+    bool CanModify() const;
+    bool CanEditColumn(int ModelColumn) const;
+    bool StartEdit();
+    std::vector<TField*> VisibleFields() const;
+    bool FieldsDiffer() const;
+    void RebuildColumns();
+    void RecordsChanged();
+    void SyncCurrent();
+    void MoveToRow(int Row);
+    int ModelColumnOf(int ColumnIndex) const;
+    void RetireEditor(QWidget* Widget);
+    // Editors closed lately, whose second close Qt may still have queued.
+    std::vector<QWidget*> ClosedEditors;
+    void NoteClosed(QWidget* Editor) {
+        ClosedEditors.push_back(Editor);
+        if (ClosedEditors.size() > 8) {
+            ClosedEditors.erase(ClosedEditors.begin());
+        }
+    }
+    void FreeRetired();
+    void ApplyRowHeight();
+};
+
+// --- the link to the data source -----------------------------------------------------------------
+
+class TDBGrid::TPrivate::TLink : public TDataLink {
+  public:
+    explicit TLink(TPrivate* AGrid) : G(AGrid) {}
+    TPrivate* G;
+
+  protected:
+    void ActiveChanged() override { G->RebuildColumns(); }
+    void LayoutChanged() override {
+        if (G->FieldsDiffer()) {
+            G->RebuildColumns();
+        }
+    }
+    void DataSetChanged() override { G->RecordsChanged(); }
+    void DataSetScrolled(int) override { G->SyncCurrent(); }
+    void RecordChanged(TField* F) override {
+        TDataSet* D = G->DataSet();
+        if (F && D && D->State() == dsInsert) {
+            G->RowModified = true; // whichever control wrote it
+        }
+        G->Model->RowChanged(G->CurrentRow);
+        if (G->Editor && !G->Editor->Modified() && (!F || F == G->Editor->EditField())) {
+            G->Editor->LoadFromField();
+        }
+    }
+    void EditingChanged() override {
+        TDataSet* D = G->DataSet();
+        if (!D || D->State() == dsBrowse) {
+            G->RowModified = false;
+        }
+        G->Model->IndicatorChanged(G->CurrentRow, G->CurrentRow);
+    }
+    void UpdateData() override {
+        // The record is about to be posted: what is being typed goes into its field first.
+        if (G->Editor && G->Editor->WriteToField()) {
+            G->RowModified = true;
+        }
+    }
+};

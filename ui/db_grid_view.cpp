@@ -1,0 +1,331 @@
+// TDBGrid's view: typing opens a cell editor of its own that writes only what was changed, the
+// keys of the platform's grid start, cancel and delete records, and rows scroll whole.
+#include "db_control_support.h"
+#include "db_grid_private.h"
+#include "dialogs.h"
+#include "forms.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
+
+#include <algorithm>
+
+// --- the cell editor's delegate ----------------------------------------------------------------
+
+class TDBGrid::TPrivate::TDelegate : public QStyledItemDelegate {
+  public:
+    explicit TDelegate(TPrivate* AGrid) : G(AGrid) {}
+    TPrivate* G;
+
+    QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem&,
+                          const QModelIndex& Index) const override {
+        if (!G->CanEditColumn(Index.column())) {
+            // A result that cannot be changed says so when typed into, as the platform's grid
+            // does: the dataset's Edit refuses with its message.
+            TDataSet* D = G->DataSet();
+            if (D && !G->ReadOnly && !D->CanModify() && D->State() == dsBrowse) {
+                SafeCall([&] { D->Edit(); });
+            }
+            return nullptr;
+        }
+        auto* E = new TInplaceEdit(G->Self, Parent, G->Model->ColumnField(Index.column()));
+        // Opening the editor changes nothing; the record goes into edit state with the first
+        // change, as the platform's grid does, so looking at a cell never writes the record.
+        E->StartEditing = [G = G] {
+            bool Editing = false;
+            SafeCall([&] { Editing = G->StartEdit(); });
+            return Editing;
+        };
+        G->Editor = E;
+        G->ClosedEditors.erase(
+            std::remove(G->ClosedEditors.begin(), G->ClosedEditors.end(), E->Widget()),
+            G->ClosedEditors.end());
+        G->CommitPending = false;
+        if (QComboBox* Combo = E->ComboBox()) {
+            // A choice from the list is written at once, as the platform's lookup list does.
+            QObject::connect(Combo, &QComboBox::activated, Combo, [this, W = E->Widget()] {
+                emit const_cast<TDelegate*>(this)->commitData(W);
+            });
+        }
+        return E->Widget();
+    }
+    void setEditorData(QWidget* Editor, const QModelIndex&) const override {
+        if (G->Editor && G->Editor->Widget() == Editor && !G->Editor->Modified()) {
+            G->Editor->LoadFromField();
+        }
+    }
+    void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {
+        // The view's commitData writes the field itself, so that a refusal can keep the editor.
+    }
+    void destroyEditor(QWidget* Editor, const QModelIndex&) const override {
+        G->RetireEditor(Editor);
+    }
+    void updateEditorGeometry(QWidget* Editor, const QStyleOptionViewItem& Option,
+                              const QModelIndex& Index) const override {
+        QStyledItemDelegate::updateEditorGeometry(Editor, Option, Index);
+        if (G->Editor && G->Editor->Widget() == Editor) {
+            const QPoint InGrid = Editor->parentWidget()->mapTo(G->Self->Widget(), Editor->pos());
+            G->Editor->RecordBounds(InGrid.x(), InGrid.y(), Editor->width(), Editor->height());
+        }
+    }
+};
+
+// --- the view
+// --------------------------------------------------------------------------------------
+
+class TDBGrid::TPrivate::TView : public QTableView {
+  public:
+    explicit TView(TPrivate* AGrid) : G(AGrid) {}
+    TPrivate* G;
+
+  protected:
+    // Qt scrolled to the end aligns the last row with the bottom edge and cuts the top row;
+    // the platform's grid shows whole rows from the top, the space below the last one empty.
+    void scrollContentsBy(int DX, int DY) override {
+        QTableView::scrollContentsBy(DX, DY);
+        KeepTopRowWhole();
+    }
+    void updateGeometries() override {
+        QTableView::updateGeometries();
+        KeepTopRowWhole();
+    }
+    void KeepTopRowWhole() {
+        QHeaderView* Rows = verticalHeader();
+        const int Top = verticalScrollBar()->value();
+        if (Top < 0 || Top >= Rows->count()) {
+            return;
+        }
+        const int Offset = Rows->sectionPosition(Rows->logicalIndex(Top));
+        if (Rows->offset() != Offset) {
+            Rows->setOffset(Offset);
+            viewport()->update();
+            updateEditorGeometries();
+        }
+    }
+
+    void currentChanged(const QModelIndex& Current, const QModelIndex& Previous) override {
+        G->CommitRefused = false;
+        QTableView::currentChanged(Current, Previous);
+        if (G->CommitRefused) {
+            // The cell's text was refused: the editor stays, and so does the current cell.
+            G->CommitRefused = false;
+            if (Previous.isValid() && !G->Syncing) {
+                G->Syncing = true;
+                selectionModel()->setCurrentIndex(Previous, QItemSelectionModel::ClearAndSelect);
+                G->Syncing = false;
+            }
+            return;
+        }
+        if (Current.isValid() && Current.column() < int(G->Shown.size())) {
+            G->SelectedIndex = G->Shown[Current.column()];
+        }
+        if (G->Syncing || !Current.isValid()) {
+            return;
+        }
+        if (Current.row() != G->CurrentRow) {
+            G->MoveToRow(Current.row());
+        }
+    }
+
+    // A key that the column's field cannot hold opens no editor (it would only be refused).
+    bool edit(const QModelIndex& Index, EditTrigger Trigger, QEvent* Event) override {
+        if (Trigger == AnyKeyPressed && Event && Event->type() == QEvent::KeyPress &&
+            !KeyFitsField(static_cast<QKeyEvent*>(Event), G->Model->ColumnField(Index.column()))) {
+            return false;
+        }
+        return QTableView::edit(Index, Trigger, Event);
+    }
+
+    void commitData(QWidget* Editor) override {
+        if (!G->Editor || G->Editor->Widget() != Editor) {
+            return;
+        }
+        if (G->Refusing) {
+            // One move can ask for the text several times (the focus, then the current cell);
+            // the refusal is shown once.
+            G->CommitPending = true;
+            G->CommitRefused = true;
+            return;
+        }
+        try {
+            if (G->Editor->WriteToField()) {
+                G->RowModified = true;
+            }
+            G->CommitPending = false;
+        } catch (const std::exception& E) {
+            G->CommitPending = true;
+            G->CommitRefused = true;
+            G->Refusing = true;
+            DbShowError(E, this);
+            QTimer::singleShot(0, this, [G = G] { G->Refusing = false; });
+        }
+    }
+
+    void closeEditor(QWidget* Editor, QAbstractItemDelegate::EndEditHint Hint) override {
+        // Return closes the editor at once and Qt posts a second close for the same editor;
+        // that one has nothing left to close.
+        if (std::find(G->ClosedEditors.begin(), G->ClosedEditors.end(), Editor) !=
+            G->ClosedEditors.end()) {
+            return;
+        }
+        // A refused text keeps its editor open until it is mended or dropped (Escape).
+        if (Hint == QAbstractItemDelegate::RevertModelCache) {
+            G->CommitPending = false;
+        } else if (G->CommitPending && G->Editor && G->Editor->Widget() == Editor) {
+            Editor->setFocus(Qt::OtherFocusReason);
+            if (QLineEdit* Line = G->Editor->LineEdit()) {
+                Line->selectAll();
+            }
+            return;
+        }
+        G->NoteClosed(Editor);
+        QTableView::closeEditor(Editor, Hint);
+    }
+
+    void keyPressEvent(QKeyEvent* E) override {
+        TDataSet* D = G->DataSet();
+        const Qt::KeyboardModifiers Mods =
+            E->modifiers() &
+            (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (!D) {
+            QTableView::keyPressEvent(E);
+            return;
+        }
+        const bool RecordKey =
+            (Mods == Qt::NoModifier &&
+             (E->key() == Qt::Key_Insert || E->key() == Qt::Key_Down || E->key() == Qt::Key_Up)) ||
+            (Mods == Qt::ControlModifier && E->key() == Qt::Key_Delete);
+        if (RecordKey && !EndCellEdit()) {
+            E->accept();
+            return;
+        }
+        switch (E->key()) {
+        case Qt::Key_Insert:
+            if (Mods == Qt::NoModifier) {
+                if (G->CanModify()) {
+                    SafeCall([&] { D->Insert(); });
+                }
+                E->accept();
+                return;
+            }
+            break;
+        case Qt::Key_Delete:
+            if (Mods == Qt::ControlModifier) {
+                if (G->CanModify() && !D->IsEmpty() &&
+                    MessageDlg("Delete record?", mtConfirmation, {mbOK, mbCancel}, 0) != mrCancel) {
+                    SafeCall([&] { D->Delete(); });
+                }
+                E->accept();
+                return;
+            }
+            break;
+        case Qt::Key_Down:
+            if (Mods == Qt::NoModifier) {
+                const bool AtLast = G->CurrentRow < 0 || G->CurrentRow >= G->Model->Rows() - 1;
+                if (AtLast) {
+                    // Past the last row a new record starts; an untouched new record stays.
+                    if (!(D->State() == dsInsert && !G->RowModified) && G->CanModify()) {
+                        SafeCall([&] { D->Append(); });
+                    }
+                    E->accept();
+                    return;
+                }
+            }
+            break;
+        case Qt::Key_Up:
+            if (Mods == Qt::NoModifier && D->State() == dsInsert && !G->RowModified) {
+                SafeCall([&] { D->Cancel(); });
+                E->accept();
+                return;
+            }
+            break;
+        case Qt::Key_Escape:
+            if (Mods == Qt::NoModifier && (D->State() == dsEdit || D->State() == dsInsert)) {
+                SafeCall([&] { D->Cancel(); });
+                E->accept();
+                return;
+            }
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (state() != EditingState && currentIndex().isValid()) {
+                edit(currentIndex(), EditKeyPressed, E);
+                E->accept();
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+        QTableView::keyPressEvent(E);
+    }
+
+    // Writes and closes the cell editor before a key acts on the record; false when the
+    // text was refused (the editor stays).
+    bool EndCellEdit() {
+        if (!G->Editor) {
+            return true;
+        }
+        QWidget* W = G->Editor->Widget();
+        G->CommitRefused = false;
+        commitData(W);
+        if (G->CommitRefused) {
+            closeEditor(W, QAbstractItemDelegate::NoHint); // keeps it, refocused
+            return false;
+        }
+        closeEditor(W, QAbstractItemDelegate::NoHint);
+        return true;
+    }
+
+    void focusOutEvent(QFocusEvent* E) override {
+        QTableView::focusOutEvent(E);
+        if (E->reason() == Qt::ActiveWindowFocusReason || E->reason() == Qt::PopupFocusReason) {
+            return;
+        }
+        QWidget* Now = QApplication::focusWidget();
+        if (Now && isAncestorOf(Now)) {
+            return; // the cell editor took it
+        }
+        // Leaving the grid drops a new record that nothing was typed into.
+        TDataSet* D = G->DataSet();
+        if (D && D->State() == dsInsert && !G->RowModified && !G->Editor) {
+            SafeCall([&] { D->Cancel(); });
+        }
+    }
+};
+
+// --- the view's setup ---------------------------------------------------------------------------
+
+TDBGrid::TPrivate::TPrivate(TDBGrid* ASelf)
+    : Self(ASelf), View(new TView(this)), Model(new TDBGridModel(View)),
+      Delegate(new TDelegate(this)), Link(std::make_unique<TLink>(this)) {
+    Delegate->setParent(View);
+    View->setModel(Model);
+    View->setItemDelegate(Delegate);
+    View->setSelectionMode(QAbstractItemView::SingleSelection);
+    View->setSelectionBehavior(QAbstractItemView::SelectItems);
+    View->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                          QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    View->setWordWrap(false);
+    // Whole rows, as KeepTopRowWhole reads the scroll bar.
+    View->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    View->setCornerButtonEnabled(false);
+    QHeaderView* H = View->horizontalHeader();
+    H->setSectionsClickable(false);
+    H->setHighlightSections(false);
+    H->setSectionResizeMode(QHeaderView::Interactive);
+    QHeaderView* V = View->verticalHeader();
+    V->setSectionResizeMode(QHeaderView::Fixed);
+    V->setSectionsClickable(false);
+    V->setHighlightSections(false);
+    V->setMinimumSectionSize(1);
+    V->setFixedWidth(12);
+    V->setDefaultAlignment(Qt::AlignCenter);
+}
