@@ -8,6 +8,7 @@
 #include "status_text.h"
 
 #include "data_source.h"
+#include "database_aliases.h"
 #include "db_controls.h"
 #include "db_grid.h"
 #include "db_memo.h"
@@ -288,18 +289,27 @@ bool TBrowserForm::OpenTable(const std::string& Table) {
 }
 
 bool TBrowserForm::OpenDatabase(const std::string& Location) {
+    // A location that cannot be opened leaves the window on the database and table it showed.
+    const TAliasDef Previous = AliasDefinition(FAlias);
+    const std::string PreviousTable = FTableName;
     CloseTable();
     try {
         DefineBrowseAlias(FAlias, Location);
-        FLocation = ShownBrowseLocation(FAlias);
-        SetCaption("Sievora Browse - " + FLocation);
         FillTableChooser();
     } catch (const std::exception& E) {
         MessageDlg("Cannot open the database.\n\n" + std::string(E.what()), mtError, {mbOK}, 0);
+        DefineAlias(FAlias, Previous);
+        FillTableChooser();
+        if (!PreviousTable.empty()) {
+            OpenTable(PreviousTable);
+        }
         return false;
     }
+    FLocation = ShownBrowseLocation(FAlias);
+    SetCaption("Sievora Browse - " + FLocation);
     if (FTableChooser->count() == 0) {
         MessageDlg("The database holds no table.", mtInformation, {mbOK}, 0);
+        UpdateStatus();
         return false;
     }
     return OpenTable(FTableChooser->itemData(0).toString().toStdString());

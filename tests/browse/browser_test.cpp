@@ -249,6 +249,26 @@ TEST_F(Browser, EditsWriteBackAndARefusedEditSaysWhyAndKeepsTheValues) {
               "1.0/Renamed Person");
 }
 
+TEST_F(Browser, AnotherDatabaseIsOpenedAndOneThatFailsLeavesTheWindowAsItWas) {
+    ChoosePeople();
+    const std::string Missing = DbPath + ".missing";
+    Dialogs.QueueInputOk(Missing);
+    Press(Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(Dialogs.Messages.size(), 1u);
+    EXPECT_NE(Dialogs.Messages[0].Msg.find("Cannot open the database"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(Missing)) << "no empty file is made";
+    EXPECT_EQ(Form->TableName(), "people");
+    EXPECT_EQ(Status(), "All 100,000 records");
+    // A copy of the database, through the same menu entry: its first table is shown.
+    const std::string Copy = DbPath + ".copy.sqlite";
+    std::filesystem::copy_file(DbPath, Copy, std::filesystem::copy_options::overwrite_existing);
+    Dialogs.QueueInputOk(Copy);
+    Press(Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(Form->TableName(), "departments");
+    EXPECT_EQ(Form->Caption(), "Sievora Browse - " + Copy);
+    EXPECT_EQ(Dialogs.Messages.size(), 1u);
+}
+
 TEST_F(Browser, EveryActionShowsItsShortcutAndNoneTakesCtrlAlt) {
     for (const char* Name : {"Open Database...", "Choose Table...", "Get Criteria", "Execute",
                              "Clear", "New Request", "Omit This Request", "Save Search...",

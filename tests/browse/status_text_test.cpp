@@ -1,0 +1,31 @@
+// The status line's wording and its grouped numbers.
+#include "status_text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(StatusText, SaysWhetherAFilterIsOnAndHowManyMatch) {
+    struct TCase {
+        TQTState State;
+        int64_t Matching;
+        int64_t Total;
+        const char* Text;
+    };
+    const TCase Cases[] = {
+        {qsInactive, 2000, 2000, "All 2,000 records"},
+        {qsInactive, 1, 1, "All 1 record"},
+        {qsInactive, 0, 0, "All 0 records"},
+        {qsFiltered, 12, 2000, "Filtered: 12 of 2,000 records"},
+        {qsFiltered, 0, 1234567, "Filtered: 0 of 1,234,567 records"},
+        {qsCriteria, 1, 999, "Criteria: 1 of 999 records matches"},
+        {qsCriteria, 100000, 1000000, "Criteria: 100,000 of 1,000,000 records match"},
+        {qsCriteria, -1, 50, "Criteria: not valid yet"},
+    };
+    for (const TCase& C : Cases) {
+        EXPECT_EQ(StatusText(C.State, C.Matching, C.Total), C.Text);
+    }
+    EXPECT_EQ(GroupedCount(-1234), "-1,234");
+}
+
+} // namespace
