@@ -1,0 +1,397 @@
+// Paged reading of big SQLite tables: opening 5,000,000 rows against 500,000 (flat) and against
+// reading them whole; a 1% criteria search from open to first page against SQLite's own
+// count(*) WHERE plus reading that page; peak memory of opening, searching and scrolling over
+// an empty table's; scrolling page by page as a grid reads the rows and as a TDBGrid on screen
+// (offscreen) shows them, paged against read whole.
+// The tables are generated once into the build tree (paged_bench_data/) and reused.
+#include "data_source.h"
+#include "database_aliases.h"
+#include "db_grid.h"
+#include "db_table.h"
+#include "field.h"
+#include "forms.h"
+
+#include <QCoreApplication>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QTableView>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr int Small = 500000;
+constexpr int Big = 5000000;
+constexpr int PageRows = 200;  // records a first page shows
+constexpr int GridRows = 30;   // rows a grid shows at once
+constexpr int GridPages = 200; // pages scrolled
+
+void Check(int Rc, sqlite3* Db, const char* What) {
+    if (Rc != SQLITE_OK && Rc != SQLITE_DONE && Rc != SQLITE_ROW) {
+        std::fprintf(stderr, "paged bench: %s: %s\n", What, sqlite3_errmsg(Db));
+        std::exit(1);
+    }
+}
+
+std::string DataDir() {
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "paged_bench_data")
+        .string();
+}
+
+// An orders-like table of Rows rows in its own file (CustNo takes 100 values, so one of them
+// selects 1%), written once and kept.
+std::string Table(int Rows, const char* Alias) {
+    std::filesystem::create_directories(DataDir());
+    const std::string Path = DataDir() + "/orders_" + std::to_string(Rows) + ".sqlite";
+    if (!std::filesystem::exists(Path)) {
+        std::printf("generating %d rows into %s (once)\n", Rows, Path.c_str());
+        const std::string Temp = Path + ".part";
+        std::filesystem::remove(Temp);
+        sqlite3* Db = nullptr;
+        Check(sqlite3_open(Temp.c_str(), &Db), Db, "create");
+        Check(sqlite3_exec(Db,
+                           "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;"
+                           "CREATE TABLE \"orders.db\" (OrderNo INTEGER PRIMARY KEY, CustNo "
+                           "INTEGER NOT NULL, SaleDate DATETIME, EmpNo INTEGER, PO VARCHAR(15), "
+                           "ItemsTotal MONEY, ShipVIA VARCHAR(7)); BEGIN",
+                           nullptr, nullptr, nullptr),
+              Db, "schema");
+        sqlite3_stmt* Ins = nullptr;
+        Check(sqlite3_prepare_v2(Db, "INSERT INTO \"orders.db\" VALUES (?,?,?,?,?,?,?)", -1, &Ins,
+                                 nullptr),
+              Db, "prepare");
+        static const char* const Via[] = {"UPS", "DHL", "FedEx", "Emery", "US Mail"};
+        uint64_t State = 0x9E3779B97F4A7C15ull;
+        for (int I = 1; I <= Rows; ++I) {
+            State = State * 6364136223846793005ull + 1442695040888963407ull;
+            const uint32_t R = uint32_t(State >> 33);
+            char Date[32], Po[16];
+            std::snprintf(Date, sizeof Date, "20%02u-%02u-%02u 00:00:00", 10 + R % 15,
+                          1 + R / 7 % 12, 1 + R / 11 % 28);
+            std::snprintf(Po, sizeof Po, "PO-%u", R % 100000);
+            sqlite3_bind_int64(Ins, 1, I);
+            sqlite3_bind_int64(Ins, 2, 1000 + R % 100);
+            sqlite3_bind_text(Ins, 3, Date, -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(Ins, 4, R / 13 % 50);
+            sqlite3_bind_text(Ins, 5, Po, -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(Ins, 6, double(R % 100000) / 100);
+            sqlite3_bind_text(Ins, 7, Via[R / 17 % 5], -1, SQLITE_STATIC);
+            Check(sqlite3_step(Ins), Db, "insert");
+            sqlite3_reset(Ins);
+        }
+        sqlite3_finalize(Ins);
+        Check(sqlite3_exec(Db, "COMMIT", nullptr, nullptr, nullptr), Db, "commit");
+        sqlite3_close(Db);
+        std::filesystem::rename(Temp, Path);
+    }
+    DefineSQLiteAlias(Alias, Path);
+    return Path;
+}
+
+void OpenOrders(TTable& T, const char* Alias, TRowReading Reading) {
+    T.SetDatabaseName(Alias);
+    T.SetTableName("orders.db");
+    T.SetRowReading(Reading);
+    T.Open();
+}
+
+// Best time of each benchmark, for the ratios printed at the end.
+std::map<std::string, double> Best;
+void Note(const std::string& Name, double Ms) {
+    auto It = Best.find(Name);
+    if (It == Best.end() || Ms < It->second) {
+        Best[Name] = Ms;
+    }
+}
+
+template <class F> void Timed(benchmark::State& State, const std::string& Name, F&& Work) {
+    for (auto _ : State) {
+        const auto T0 = std::chrono::steady_clock::now();
+        Work();
+        const double Ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0)
+                .count();
+        State.SetIterationTime(Ms / 1000);
+        Note(Name, Ms);
+    }
+}
+
+const char* AliasOf(int Rows) {
+    return Rows == Big ? "PAGED_BIG" : "PAGED_SMALL";
+}
+
+void BM_OpenPaged(benchmark::State& State) {
+    const int Rows = int(State.range(0));
+    Timed(State, "open paged " + std::to_string(Rows), [&] {
+        TTable T;
+        OpenOrders(T, AliasOf(Rows), rrPaged);
+        benchmark::DoNotOptimize(T.FieldByName("PO")->AsString());
+    });
+}
+
+void BM_OpenPagedAndCount(benchmark::State& State) {
+    const int Rows = int(State.range(0));
+    Timed(State, "open paged and count " + std::to_string(Rows), [&] {
+        TTable T;
+        OpenOrders(T, AliasOf(Rows), rrPaged);
+        if (T.RecordCount() != Rows) {
+            State.SkipWithError("wrong count");
+        }
+    });
+}
+
+void BM_OpenWhole(benchmark::State& State) {
+    const int Rows = int(State.range(0));
+    Timed(State, "open whole " + std::to_string(Rows), [&] {
+        TTable T;
+        OpenOrders(T, AliasOf(Rows), rrWhole);
+        benchmark::DoNotOptimize(T.RecordCount());
+    });
+}
+
+// From opening the form's table to the first page of a 1% search shown, with its count.
+void BM_SearchPaged(benchmark::State& State) {
+    Timed(State, "search paged", [&] {
+        TTable T;
+        OpenOrders(T, AliasOf(Big), rrPaged);
+        T.SetFilter("[CustNo] = 1042");
+        T.SetFiltered(true);
+        const TField* Po = T.FieldByName("PO");
+        for (int R = 1; R <= PageRows; ++R) {
+            benchmark::DoNotOptimize(T.TextAt(R, Po));
+        }
+        benchmark::DoNotOptimize(T.RecordCount());
+    });
+}
+
+// The database alone: its count with the WHERE and the first page's rows.
+void BM_SearchSqlite(benchmark::State& State) {
+    sqlite3* Db = nullptr;
+    Check(sqlite3_open_v2(Table(Big, AliasOf(Big)).c_str(), &Db, SQLITE_OPEN_READONLY, nullptr), Db,
+          "open");
+    Timed(State, "search sqlite", [&] {
+        sqlite3_stmt* S = nullptr;
+        Check(sqlite3_prepare_v2(Db, "SELECT count(*) FROM \"orders.db\" WHERE CustNo = ?", -1, &S,
+                                 nullptr),
+              Db, "count");
+        sqlite3_bind_int64(S, 1, 1042);
+        Check(sqlite3_step(S), Db, "count");
+        benchmark::DoNotOptimize(sqlite3_column_int64(S, 0));
+        sqlite3_finalize(S);
+        Check(sqlite3_prepare_v2(Db,
+                                 "SELECT * FROM \"orders.db\" WHERE CustNo = ? ORDER BY OrderNo "
+                                 "LIMIT 200",
+                                 -1, &S, nullptr),
+              Db, "page");
+        sqlite3_bind_int64(S, 1, 1042);
+        while (sqlite3_step(S) == SQLITE_ROW) {
+            for (int C = 0; C < sqlite3_column_count(S); ++C) {
+                benchmark::DoNotOptimize(sqlite3_column_text(S, C));
+            }
+        }
+        sqlite3_finalize(S);
+    });
+    sqlite3_close(Db);
+}
+
+// Scrolling as a grid does: each page's visible rows read by number, page after page from the
+// middle of the table.
+void Scroll(TTable& T) {
+    const TField* Po = T.FieldByName("PO");
+    const TField* Total = T.FieldByName("ItemsTotal");
+    const int Start = T.RecordCount() / 2;
+    for (int Page = 0; Page < GridPages; ++Page) {
+        T.SetRecNo(Start + Page * GridRows);
+        for (int R = 0; R < GridRows; ++R) {
+            benchmark::DoNotOptimize(T.TextAt(Start + Page * GridRows + R, Po));
+            benchmark::DoNotOptimize(T.TextAt(Start + Page * GridRows + R, Total));
+        }
+    }
+}
+
+void BM_ScrollPaged(benchmark::State& State) {
+    TTable T;
+    OpenOrders(T, AliasOf(Small), rrPaged);
+    Timed(State, "scroll paged", [&] { Scroll(T); });
+}
+
+void BM_ScrollWhole(benchmark::State& State) {
+    TTable T;
+    OpenOrders(T, AliasOf(Small), rrWhole);
+    Timed(State, "scroll whole", [&] { Scroll(T); });
+}
+
+// A TDBGrid on a form over the 500,000-row table, scrolled with its scroll bar from the
+// middle, 200 pages, each painted: what a user sees, paged against read whole.
+struct TGridWorld {
+    std::unique_ptr<TApplication> App;
+    std::unique_ptr<TForm> Form;
+    static TGridWorld& Get() {
+        static TGridWorld W;
+        return W;
+    }
+    TGridWorld() {
+        App = std::make_unique<TApplication>();
+        App->Initialize();
+        Form = std::make_unique<TForm>(nullptr);
+        Form->SetBounds(0, 0, 740, 460);
+        Form->Show();
+        QCoreApplication::processEvents();
+    }
+};
+
+void GridScroll(benchmark::State& State, TRowReading Reading, const std::string& Name) {
+    TGridWorld& W = TGridWorld::Get();
+    auto* T = new TTable(W.Form.get());
+    OpenOrders(*T, AliasOf(Small), Reading);
+    auto* Source = new TDataSource(W.Form.get());
+    Source->SetDataSet(T);
+    auto Grid = std::make_unique<TDBGrid>(nullptr);
+    Grid->SetParent(W.Form.get());
+    Grid->SetBounds(10, 10, 700, 420);
+    Grid->SetDataSource(Source);
+    auto* View = qobject_cast<QTableView*>(Grid->Widget());
+    QCoreApplication::processEvents();
+    QScrollBar* Bar = View->verticalScrollBar();
+    Timed(State, Name, [&] {
+        Bar->setValue(Bar->maximum() / 2);
+        for (int P = 0; P < GridPages; ++P) {
+            Bar->setValue(Bar->value() + Bar->pageStep());
+            QCoreApplication::processEvents();
+            QPixmap Shot = View->grab();
+            benchmark::DoNotOptimize(Shot);
+        }
+    });
+    Grid.reset();
+    delete Source;
+    delete T;
+}
+
+void BM_GridScrollPaged(benchmark::State& State) {
+    GridScroll(State, rrPaged, "grid paged");
+}
+
+void BM_GridScrollWhole(benchmark::State& State) {
+    GridScroll(State, rrWhole, "grid whole");
+}
+
+// Resident set now and its peak since the last reset, from the kernel.
+size_t StatusKb(const char* Key) {
+    std::ifstream In("/proc/self/status");
+    std::string Line;
+    while (std::getline(In, Line)) {
+        if (Line.rfind(Key, 0) == 0) {
+            return size_t(std::strtoull(Line.c_str() + std::strlen(Key), nullptr, 10));
+        }
+    }
+    return 0;
+}
+
+void ResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Peak memory of opening, searching and scrolling the big table, against the same steps on an
+// empty one; run first, before any other benchmark has grown the process.
+void ReportMemory() {
+    const std::string EmptyPath = DataDir() + "/orders_empty.sqlite";
+    {
+        std::filesystem::remove(EmptyPath);
+        sqlite3* Db = nullptr;
+        Check(sqlite3_open(EmptyPath.c_str(), &Db), Db, "empty");
+        Check(sqlite3_exec(Db,
+                           "CREATE TABLE \"orders.db\" (OrderNo INTEGER PRIMARY KEY, CustNo "
+                           "INTEGER NOT NULL, SaleDate DATETIME, EmpNo INTEGER, PO VARCHAR(15), "
+                           "ItemsTotal MONEY, ShipVIA VARCHAR(7))",
+                           nullptr, nullptr, nullptr),
+              Db, "empty");
+        sqlite3_close(Db);
+        DefineSQLiteAlias("PAGED_EMPTY", EmptyPath);
+    }
+    auto Work = [](const char* Alias) {
+        ResetPeak();
+        TTable T;
+        OpenOrders(T, Alias, rrPaged);
+        T.SetFilter("[CustNo] = 1042");
+        T.SetFiltered(true);
+        if (!T.IsEmpty()) {
+            Scroll(T);
+        }
+        T.SetFiltered(false);
+        if (!T.IsEmpty()) {
+            Scroll(T);
+            T.Last();
+        }
+        return StatusKb("VmHWM:");
+    };
+    const size_t Empty = Work("PAGED_EMPTY");
+    const size_t Full = Work(AliasOf(Big));
+    std::printf("memory: peak %.1f MB opening, searching and scrolling %d rows paged, %.1f MB "
+                "with an empty table: %.1f MB more (limit 100 MB)\n",
+                double(Full) / 1024, Big, double(Empty) / 1024, double(Full - Empty) / 1024);
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenPaged)->Arg(Small)->Arg(Big)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenPagedAndCount)
+    ->Arg(Small)
+    ->Arg(Big)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_SearchPaged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SearchSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ScrollPaged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ScrollWhole)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_GridScrollWhole)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GridScrollPaged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenWhole)->Arg(Big)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv) {
+    // Headless unless the caller chose a platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    Table(Small, AliasOf(Small));
+    Table(Big, AliasOf(Big));
+    ReportMemory();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    auto Ratio = [](const char* What, const std::string& A, const std::string& B,
+                    const char* Limit) {
+        if (Best.count(A) && Best.count(B)) {
+            std::printf("%s: %.2f ms / %.2f ms = %.3f (limit %s)\n", What, Best[A], Best[B],
+                        Best[A] / Best[B], Limit);
+        }
+    };
+    const std::string S = std::to_string(Small), B = std::to_string(Big);
+    Ratio("open paged, 5,000,000 vs 500,000 rows", "open paged " + B, "open paged " + S, "1.2");
+    Ratio("open paged and count, 5,000,000 vs 500,000 rows", "open paged and count " + B,
+          "open paged and count " + S, "1.2");
+    Ratio("open paged vs read whole, 5,000,000 rows", "open paged " + B, "open whole " + B, "0.01");
+    Ratio("open paged and count vs read whole, 5,000,000 rows", "open paged and count " + B,
+          "open whole " + B, "0.01");
+    Ratio("1% search, open to first page and count, vs sqlite count(*) WHERE + page",
+          "search paged", "search sqlite", "1.5");
+    Ratio("reading 200 grid pages of rows, paged vs read whole", "scroll paged", "scroll whole",
+          "none: the data layer alone");
+    Ratio("TDBGrid scrolling 200 pages, painted, paged vs read whole", "grid paged", "grid whole",
+          "1.5");
+    return 0;
+}
