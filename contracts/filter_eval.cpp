@@ -207,17 +207,18 @@ template <TFilterCompareOp Op, bool Prefix, TFilterFold Fold> struct TTextSpec {
         if (FTable.size() < std::max<size_t>(N, 1)) {
             FTable.resize(std::max<size_t>(N, 1), 0);
         }
-        for (; FTested < N; ++FTested) {
+        // Code 0 is the rows without a value, which no comparison selects.
+        for (FTested = std::max<uint32_t>(FTested, 1); FTested < N; ++FTested) {
             FTable[FTested] = uint8_t(Test(T.Entry(FTested), Constant.Key()));
         }
         return FTable.data();
     }
 
+    // A null row has code 0, whose outcome is 0: the null flags need not be read.
     template <class TCode> struct TCodeView {
         const TCode* Codes;
-        const uint8_t* Nulls;
         const uint8_t* Table;
-        bool operator()(size_t I) const { return (Nulls[I] == 0) & (Table[Codes[I]] != 0); }
+        bool operator()(size_t I) const { return Table[Codes[I]] != 0; }
     };
     struct TArenaView {
         const uint32_t* Offsets;
@@ -242,13 +243,13 @@ template <TFilterCompareOp Op, bool Prefix, TFilterFold Fold> struct TTextSpec {
         const uint8_t* Tab = Table(T);
         switch (T.CodeWidth()) {
         case 1:
-            Body(TCodeView<uint8_t>{T.Codes8() + Begin, Nulls, Tab}, std::true_type{});
+            Body(TCodeView<uint8_t>{T.Codes8() + Begin, Tab}, std::true_type{});
             return;
         case 2:
-            Body(TCodeView<uint16_t>{T.Codes16() + Begin, Nulls, Tab}, std::true_type{});
+            Body(TCodeView<uint16_t>{T.Codes16() + Begin, Tab}, std::true_type{});
             return;
         default:
-            Body(TCodeView<uint32_t>{T.Codes32() + Begin, Nulls, Tab}, std::true_type{});
+            Body(TCodeView<uint32_t>{T.Codes32() + Begin, Tab}, std::true_type{});
             return;
         }
     }

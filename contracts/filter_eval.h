@@ -1,5 +1,6 @@
 // The evaluator of a compiled filter: typed nodes that test a block of store rows at a time
-// into a byte mask, reading the store's column vectors directly.
+// into a byte mask, reading the store's columns directly (a text column's codes where it is a
+// dictionary).
 #pragma once
 
 #include "filter_parser.h"

@@ -129,12 +129,16 @@ bool MatchesFolded(std::string_view Value, const TTextKey& K, bool Prefix, TFilt
             Out = Long;
         }
         I += Len;
-        if (At + Out.size() > K.N) {
-            // Past the end of the constant: only a leading part can still match.
-            return Prefix && std::memcmp(Out.data(), K.Data + At, K.N - At) == 0;
+        // Past the end of the constant only a leading part can still match.
+        const bool Past = At + Out.size() > K.N;
+        const size_t Compare = Past ? K.N - At : Out.size();
+        for (size_t J = 0; J < Compare; ++J) {
+            if (Out[J] != K.Data[At + J]) {
+                return false;
+            }
         }
-        if (std::memcmp(Out.data(), K.Data + At, Out.size()) != 0) {
-            return false;
+        if (Past) {
+            return Prefix;
         }
         At += Out.size();
         if (Prefix && At == K.N) {

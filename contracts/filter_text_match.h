@@ -85,7 +85,8 @@ bool IsAscii(std::string_view Text);
 // Whether the Size bytes at P, folded by Fold, equal K (Prefix: begin with K). WordReadable
 // says that eight bytes may be read at P, whatever Size is.
 template <bool Prefix, TFilterFold Fold>
-inline bool TextMatches(const char* P, size_t Size, bool WordReadable, const TTextKey& K) {
+[[gnu::always_inline]] inline bool TextMatches(const char* P, size_t Size, bool WordReadable,
+                                               const TTextKey& K) {
     using namespace filter_text_detail;
     const size_t N = K.N;
     if constexpr (Fold == ffNone) {

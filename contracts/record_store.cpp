@@ -80,7 +80,7 @@ void TRecordStore::SetNull(size_t Row, size_t Col) {
         C.FFloats[Row] = 0;
         break;
     case TStorageClass::scText:
-        C.FTexts.Set(Row, {});
+        C.FTexts.SetBlank(Row);
         break;
     }
 }
@@ -121,9 +121,27 @@ void TRecordStore::Set(size_t Row, size_t Col, const TValue& Value) {
     }
 }
 
+size_t TRecordStore::AppendRow() {
+    for (TColumn& C : FColumns) {
+        C.FNulls.push_back(1);
+        switch (C.FClass) {
+        case TStorageClass::scInteger:
+            C.FInts.push_back(0);
+            break;
+        case TStorageClass::scFloat:
+            C.FFloats.push_back(0.0);
+            break;
+        case TStorageClass::scText:
+            C.FTexts.Append();
+            break;
+        }
+    }
+    return FRows++;
+}
+
 size_t TRecordStore::InsertRow(size_t At) {
-    if (At > FRows) {
-        At = FRows;
+    if (At >= FRows) {
+        return AppendRow();
     }
     for (TColumn& C : FColumns) {
         C.FNulls.insert(C.FNulls.begin() + ptrdiff_t(At), 1);

@@ -66,7 +66,7 @@ class TRecordStore {
     size_t InsertRow(size_t At);
     // Appends a row of nulls and returns its index: with Reserve and the typed setters, the
     // way to load many rows.
-    size_t AppendRow() { return InsertRow(FRows); }
+    size_t AppendRow();
     void DeleteRow(size_t Row);
     void Reserve(size_t Rows);
 

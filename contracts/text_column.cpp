@@ -15,8 +15,23 @@ uint64_t NewGeneration() {
     return Next++;
 }
 
+// Most values of a column with few distinct ones are short: those are hashed from one or two
+// words, which costs less than hashing them byte by byte.
 size_t HashOf(std::string_view V) {
-    return std::hash<std::string_view>{}(V);
+    const size_t N = V.size();
+    if (N > 16) {
+        return std::hash<std::string_view>{}(V);
+    }
+    uint64_t A = 0;
+    uint64_t B = 0;
+    std::memcpy(&A, V.data(), N < 8 ? N : 8);
+    if (N > 8) {
+        std::memcpy(&B, V.data() + N - 8, 8);
+    }
+    uint64_t H = (A ^ (B * 0x9E3779B97F4A7C15ull) ^ N) * 0xBF58476D1CE4E5B9ull;
+    H ^= H >> 31;
+    H *= 0x94D049BB133111EBull;
+    return size_t(H ^ (H >> 29));
 }
 
 // A dictionary of this many values or more leaves for the arena once more than half the rows
@@ -52,7 +67,14 @@ void TTextArena::Clear() {
 }
 
 TTextColumn::TTextColumn() : FGeneration(NewGeneration()) {
-    FValues.Append({}); // offset 0: the empty value of inserted rows
+    FValues.Append({}); // offset 0: the rows without a value
+    StartDictionary();
+}
+
+void TTextColumn::StartDictionary() {
+    FEntries.Clear();
+    FEntryOffsets.assign(1, FEntries.Append({})); // code 0: the rows without a value
+    FSlots.clear();
 }
 
 TTextColumn::TTextColumn(const TTextColumn& Other)
@@ -106,9 +128,7 @@ void TTextColumn::Clear() {
     FCodes8.clear();
     FCodes16.clear();
     FCodes32.clear();
-    FEntries.Clear();
-    FEntryOffsets.clear();
-    FSlots.clear();
+    StartDictionary();
     FGeneration = NewGeneration();
     FValues.Clear();
     FValues.Append({});
@@ -135,6 +155,10 @@ size_t TTextColumn::MemoryBytes() const {
 }
 
 void TTextColumn::Insert(size_t At) {
+    if (At == FRows) {
+        Append();
+        return;
+    }
     if (FArena) {
         FOffsets.insert(FOffsets.begin() + ptrdiff_t(At), 0u);
     } else if (FWidth == 1) {
@@ -143,6 +167,19 @@ void TTextColumn::Insert(size_t At) {
         FCodes16.insert(FCodes16.begin() + ptrdiff_t(At), uint16_t(0));
     } else {
         FCodes32.insert(FCodes32.begin() + ptrdiff_t(At), 0u);
+    }
+    ++FRows;
+}
+
+void TTextColumn::Append() {
+    if (FArena) {
+        FOffsets.push_back(0);
+    } else if (FWidth == 1) {
+        FCodes8.push_back(0);
+    } else if (FWidth == 2) {
+        FCodes16.push_back(0);
+    } else {
+        FCodes32.push_back(0);
     }
     ++FRows;
 }
@@ -175,10 +212,19 @@ void TTextColumn::Set(size_t Row, std::string_view Value) {
         return;
     }
     FGarbage += Old.size();
-    FOffsets[Row] = Value.empty() ? 0u : FValues.Append(Value);
+    FOffsets[Row] = FValues.Append(Value);
     if (FGarbage > (1u << 20) && FGarbage > FValues.Used() / 2) {
         Compact();
     }
+}
+
+void TTextColumn::SetBlank(size_t Row) {
+    if (!FArena) {
+        SetCode(Row, 0);
+        return;
+    }
+    FGarbage += FValues.At(FOffsets[Row]).size();
+    FOffsets[Row] = 0;
 }
 
 void TTextColumn::SetCode(size_t Row, uint32_t Code) {
@@ -223,7 +269,7 @@ uint32_t TTextColumn::CodeOf(std::string_view Value) {
 void TTextColumn::Rehash(size_t Slots) {
     FSlots.assign(Slots, 0);
     const size_t Mask = Slots - 1;
-    for (uint32_t Code = 0; Code < EntryCount(); ++Code) {
+    for (uint32_t Code = 1; Code < EntryCount(); ++Code) {
         size_t Slot = HashOf(Entry(Code)) & Mask;
         while (FSlots[Slot] != 0) {
             Slot = (Slot + 1) & Mask;
@@ -261,7 +307,7 @@ void TTextColumn::SwitchToArena() {
         }
         if (Placed[Code] == UINT32_MAX) {
             const std::string_view V = Entry(Code);
-            Placed[Code] = V.empty() ? 0u : FValues.Append(V);
+            Placed[Code] = Code == 0 ? 0u : FValues.Append(V);
         }
         Offsets.push_back(Placed[Code]);
     }
@@ -280,7 +326,7 @@ void TTextColumn::SwitchToArena() {
 void TTextColumn::Compact() {
     TTextArena Fresh;
     Fresh.Reserve(FValues.Used() - FGarbage);
-    Fresh.Append({});
+    Fresh.Append({}); // offset 0: the rows without a value
     for (uint32_t& Offset : FOffsets) {
         if (Offset != 0) {
             Offset = Fresh.Append(FValues.At(Offset));

@@ -58,8 +58,11 @@ class TTextColumn {
         return Entry(CodeAt(Row));
     }
     void Set(size_t Row, std::string_view Value);
-    // Inserts an empty value before At (At == Size appends).
+    // Makes Row a row without a value (a null one in the store): code 0, arena offset 0.
+    void SetBlank(size_t Row);
+    // Inserts a row without a value before At (At == Size appends).
     void Insert(size_t At);
+    void Append(); // Insert at the end
     void Erase(size_t Row);
     void Clear(); // no rows, and a new empty dictionary
     void Reserve(size_t Rows);
@@ -68,6 +71,8 @@ class TTextColumn {
 
     // The dictionary layout: codes per row and the distinct values they stand for. Codes stay
     // as they are while Generation stays the same; values are only ever added to the end.
+    // Code 0 stands for a row without a value and reads as empty; no value set by Set has it,
+    // an empty one included, so that a filter can leave out null rows by their code alone.
     bool IsDictionary() const { return !FArena; }
     unsigned CodeWidth() const { return FWidth; }
     const uint8_t* Codes8() const { return FCodes8.data(); }
@@ -93,6 +98,7 @@ class TTextColumn {
     void Widen();
     void Rehash(size_t Slots);
     void SwitchToArena();
+    void StartDictionary();
     void Compact();
 
     size_t FRows = 0;
