@@ -1,6 +1,7 @@
 // Alias table and the connections behind it; one uniquely named Qt SQL connection per alias.
 #include "database_aliases.h"
 
+#include "database_location.h"
 #include "db_types.h"
 #include "engine.h"
 
@@ -179,7 +180,8 @@ QSqlDatabase AliasConnection(const std::string& Alias) {
             const std::string Msg = Db.lastError().text().toStdString();
             Db = QSqlDatabase();
             QSqlDatabase::removeDatabase(Name);
-            throw EDatabaseError("Cannot open database of alias '" + Alias + "': " + Msg);
+            throw EDatabaseError("Cannot open database of alias '" + Alias + "' (" +
+                                 ShownLocation(Def) + "): " + Msg);
         }
         EngineOfDriver(Def.Driver).ConnectionOpened(Db, Def);
     }

@@ -177,3 +177,23 @@ TEST(UnreadableValueTest, RefusesTheOpenNamingColumnRecordAndValue) {
 }
 
 } // namespace
+
+namespace {
+
+// A server that does not answer: the alias, where it leads (without the password) and why.
+TEST(UnreachableServerTest, OpenNamesTheAliasAndTheServer) {
+    TTestDatabase Folder("", TTestDatabase::tcEmpty, TTestDatabase::teSqliteFile);
+    DefineAliasFromLocation("NOSERVER", "postgresql://ann:hunter2@/sales?host=" + Folder.Dir() +
+                                            "&connect_timeout=2");
+    TTable T;
+    T.SetDatabaseName("NOSERVER");
+    T.SetTableName("orders.db");
+    const std::string Msg = MessageOf([&] { T.Open(); });
+    RemoveAlias("NOSERVER");
+    EXPECT_TRUE(Contains(Msg, "Cannot open database of alias 'NOSERVER' (postgresql://ann@/sales"))
+        << Msg;
+    EXPECT_TRUE(Contains(Msg, Folder.Dir())) << Msg;
+    EXPECT_FALSE(Contains(Msg, "hunter2")) << Msg;
+}
+
+} // namespace
