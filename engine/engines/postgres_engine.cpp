@@ -437,11 +437,11 @@ std::string TPostgresEngine::Refusal(const std::string& EngineText, const std::s
         const char* What;
     };
     static const TCase Cases[] = {
-        {"server closed the connection", "the connection to the server was lost"},
-        {"no connection to the server", "the connection to the server was lost"},
-        {"terminating connection", "the server ended the connection"},
-        {"could not receive data", "the connection to the server was lost"},
-        {"could not send data", "the connection to the server was lost"},
+        {"server closed the connection", "the connection to the server was lost; the next use connects again"},
+        {"no connection to the server", "the connection to the server was lost; the next use connects again"},
+        {"terminating connection", "the server ended the connection; the next use connects again"},
+        {"could not receive data", "the connection to the server was lost; the next use connects again"},
+        {"could not send data", "the connection to the server was lost; the next use connects again"},
         {"Connection refused", "the server does not answer"},
         {"read-only transaction", "the server allows no changes here"},
         {"permission denied", "the server refuses this user the change"},
