@@ -32,8 +32,8 @@ struct TCatalogTable {
 };
 
 struct TCatalogForeignKey {
-    std::string Name;                           // the constraint's name (may be empty)
-    std::vector<std::string> Columns;           // in this table, in key order
+    std::string Name;                 // the constraint's name (may be empty)
+    std::vector<std::string> Columns; // in this table, in key order
     std::string ReferencedTable;
     std::vector<std::string> ReferencedColumns; // in the referenced table, same order
 };

@@ -36,7 +36,8 @@ TAliasDef AliasDefOfLocation(const std::string& Location) {
     Def.Driver = "QPSQL";
     Def.DatabaseName = Url.path().mid(1).toStdString();
     if (Def.DatabaseName.empty()) {
-        throw EDatabaseError("The database URL names no database (postgresql://user@host:port/name)");
+        throw EDatabaseError(
+            "The database URL names no database (postgresql://user@host:port/name)");
     }
     Def.HostName = Url.host().toStdString();
     Def.Port = Url.port(-1);

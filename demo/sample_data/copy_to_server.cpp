@@ -63,8 +63,8 @@ class TServer {
     }
     ~TServer() { PQfinish(FConn); }
     void Exec(const std::string& Sql, const std::vector<const char*>& Params = {}) {
-        PGresult* R = PQexecParams(FConn, Sql.c_str(), int(Params.size()), nullptr,
-                                   Params.data(), nullptr, nullptr, 0);
+        PGresult* R = PQexecParams(FConn, Sql.c_str(), int(Params.size()), nullptr, Params.data(),
+                                   nullptr, nullptr, 0);
         const ExecStatusType S = PQresultStatus(R);
         PQclear(R);
         if (S != PGRES_COMMAND_OK && S != PGRES_TUPLES_OK) {

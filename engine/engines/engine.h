@@ -77,6 +77,7 @@ class TEngine {
     // of Alias: what happened ("the database file is read-only"), then the engine's own text.
     virtual std::string Refusal(const std::string& EngineText, const std::string& Table,
                                 const std::string& Alias, const TAliasDef& Def) const = 0;
+
   protected:
     // Plain words for a refused constraint, as either engine words it ("UNIQUE constraint
     // failed", "violates unique constraint"); null for other texts.

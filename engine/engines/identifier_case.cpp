@@ -123,8 +123,8 @@ std::string QuoteCatalogNames(const std::string& Sql, const TFoldedNames& Names,
         const std::string Word = Sql.substr(I, End - I);
         const std::string Folded = FoldName(Word);
         size_t Next = End;
-        while (Next < N && (Sql[Next] == ' ' || Sql[Next] == '\t' || Sql[Next] == '\r' ||
-                            Sql[Next] == '\n')) {
+        while (Next < N &&
+               (Sql[Next] == ' ' || Sql[Next] == '\t' || Sql[Next] == '\r' || Sql[Next] == '\n')) {
             ++Next;
         }
         const bool Function = Next < N && Sql[Next] == '(';

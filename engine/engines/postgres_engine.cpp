@@ -92,9 +92,7 @@ class TPostgresResult : public TEngineResult {
   public:
     explicit TPostgresResult(TPgResultPtr Result) : FResult(std::move(Result)) {}
     int ColumnCount() const override { return PQnfields(FResult.get()); }
-    std::string ColumnName(int Column) const override {
-        return PQfname(FResult.get(), Column);
-    }
+    std::string ColumnName(int Column) const override { return PQfname(FResult.get(), Column); }
     TColumnType ColumnType(int Column) const override {
         return FieldTypeOfPostgres(PQftype(FResult.get(), Column), PQfmod(FResult.get(), Column));
     }
@@ -106,8 +104,7 @@ class TPostgresResult : public TEngineResult {
 };
 
 void TPostgresResult::LoadRows(TRecordStore& Store, const std::vector<TFieldType>& Types,
-                               const std::vector<int>& ResultColumns,
-                               const std::string& Context) {
+                               const std::vector<int>& ResultColumns, const std::string& Context) {
     PGresult* R = FResult.get();
     const int Rows = PQntuples(R);
     const size_t First = Store.RowCount();
@@ -121,8 +118,8 @@ void TPostgresResult::LoadRows(TRecordStore& Store, const std::vector<TFieldType
     std::vector<TLoad> Loads;
     for (size_t C = 0; C < Store.ColumnCount(); ++C) {
         const int Res = C < ResultColumns.size() ? ResultColumns[C] : -1;
-        Loads.push_back({Res, Types[C], Store.ClassOf(C),
-                         Res >= 0 ? unsigned(PQftype(R, Res)) : 0u});
+        Loads.push_back(
+            {Res, Types[C], Store.ClassOf(C), Res >= 0 ? unsigned(PQftype(R, Res)) : 0u});
     }
     std::string Bytes; // a bytea value decoded
     for (int Row = 0; Row < Rows; ++Row) {
@@ -231,8 +228,9 @@ TColumnType FieldTypeOfPostgres(unsigned Oid, int TypeModifier) {
     case OidNumeric:
         if (TypeModifier >= 4) {
             const int PrecisionScale = TypeModifier - 4;
-            return FieldTypeOfDeclared("NUMERIC(" + std::to_string((PrecisionScale >> 16) & 0xFFFF) +
-                                       "," + std::to_string(PrecisionScale & 0xFFFF) + ")");
+            return FieldTypeOfDeclared("NUMERIC(" +
+                                       std::to_string((PrecisionScale >> 16) & 0xFFFF) + "," +
+                                       std::to_string(PrecisionScale & 0xFFFF) + ")");
         }
         return FieldTypeOfDeclared("NUMERIC");
     case OidDate:
@@ -269,9 +267,9 @@ std::vector<TCatalogObject> TPostgresEngine::Tables(QSqlDatabase& Db) const {
                      "AND pg_table_is_visible(c.oid) ORDER BY c.relname",
                      {})) {
         const QString Kind = Row[1].toString();
-        Result.push_back({Row[0].toString().toStdString(),
-                          Kind == QLatin1String("v") || Kind == QLatin1String("m") ? ckView
-                                                                                   : ckTable});
+        Result.push_back(
+            {Row[0].toString().toStdString(),
+             Kind == QLatin1String("v") || Kind == QLatin1String("m") ? ckView : ckTable});
     }
     return Result;
 }
@@ -322,16 +320,16 @@ std::vector<TCatalogForeignKey> TPostgresEngine::ForeignKeys(QSqlDatabase& Db,
         return Keys;
     }
     std::string Current;
-    for (const auto& Row : CatalogRows(
-             Db,
-             "SELECT con.conname, rc.relname, a.attname, ra.attname FROM pg_constraint con "
-             "JOIN pg_class rc ON rc.oid = con.confrelid "
-             "CROSS JOIN LATERAL unnest(con.conkey, con.confkey) WITH ORDINALITY "
-             "AS k(col, refcol, n) "
-             "JOIN pg_attribute a ON a.attrelid = con.conrelid AND a.attnum = k.col "
-             "JOIN pg_attribute ra ON ra.attrelid = con.confrelid AND ra.attnum = k.refcol "
-             "WHERE con.contype = 'f' AND con.conrelid = ? ORDER BY con.conname, k.n",
-             {Rel[0][0].toLongLong()})) {
+    for (const auto& Row :
+         CatalogRows(Db,
+                     "SELECT con.conname, rc.relname, a.attname, ra.attname FROM pg_constraint con "
+                     "JOIN pg_class rc ON rc.oid = con.confrelid "
+                     "CROSS JOIN LATERAL unnest(con.conkey, con.confkey) WITH ORDINALITY "
+                     "AS k(col, refcol, n) "
+                     "JOIN pg_attribute a ON a.attrelid = con.conrelid AND a.attnum = k.col "
+                     "JOIN pg_attribute ra ON ra.attrelid = con.confrelid AND ra.attnum = k.refcol "
+                     "WHERE con.contype = 'f' AND con.conrelid = ? ORDER BY con.conname, k.n",
+                     {Rel[0][0].toLongLong()})) {
         const std::string Name = Row[0].toString().toStdString();
         if (Keys.empty() || Name != Current) {
             Current = Name;
@@ -429,19 +427,23 @@ std::string TPostgresEngine::Refusal(const std::string& EngineText, const std::s
         Server += ':';
         Server += std::to_string(Def.Port);
     }
-    std::string Msg = (Table.empty() ? std::string() : "table '" + Table + "' of ") +
-                      "database '" + Alias + "' (PostgreSQL server " + Server + ", database " +
-                      Def.DatabaseName + ")";
+    std::string Msg = (Table.empty() ? std::string() : "table '" + Table + "' of ") + "database '" +
+                      Alias + "' (PostgreSQL server " + Server + ", database " + Def.DatabaseName +
+                      ")";
     struct TCase {
         const char* Text;
         const char* What;
     };
     static const TCase Cases[] = {
-        {"server closed the connection", "the connection to the server was lost; the next use connects again"},
-        {"no connection to the server", "the connection to the server was lost; the next use connects again"},
+        {"server closed the connection",
+         "the connection to the server was lost; the next use connects again"},
+        {"no connection to the server",
+         "the connection to the server was lost; the next use connects again"},
         {"terminating connection", "the server ended the connection; the next use connects again"},
-        {"could not receive data", "the connection to the server was lost; the next use connects again"},
-        {"could not send data", "the connection to the server was lost; the next use connects again"},
+        {"could not receive data",
+         "the connection to the server was lost; the next use connects again"},
+        {"could not send data",
+         "the connection to the server was lost; the next use connects again"},
         {"Connection refused", "the server does not answer"},
         {"read-only transaction", "the server allows no changes here"},
         {"permission denied", "the server refuses this user the change"},

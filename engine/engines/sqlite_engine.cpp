@@ -183,18 +183,19 @@ std::vector<TCatalogObject> TSqliteEngine::Tables(QSqlDatabase& Db) const {
 TCatalogTable TSqliteEngine::Table(QSqlDatabase& Db, const std::string& Name) const {
     TCatalogTable T;
     const QString N = QString::fromStdString(Name);
-    const auto Kind = CatalogRows(
-        Db, "SELECT type FROM sqlite_master WHERE type IN ('table', 'view') AND name = ?1 "
-            "COLLATE NOCASE",
-        {N});
+    const auto Kind =
+        CatalogRows(Db,
+                    "SELECT type FROM sqlite_master WHERE type IN ('table', 'view') AND name = ?1 "
+                    "COLLATE NOCASE",
+                    {N});
     if (Kind.empty()) {
         return T;
     }
     T.Exists = true;
     T.Kind = Kind[0][0].toString() == QLatin1String("view") ? ckView : ckTable;
     T.SqlName = QuoteIdentifier(Name);
-    for (const auto& Row : CatalogRows(
-             Db, "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1)", {N})) {
+    for (const auto& Row :
+         CatalogRows(Db, "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1)", {N})) {
         TCatalogColumn C;
         C.Name = Row[0].toString().toStdString();
         C.DeclaredType = Row[1].toString().toStdString();
@@ -275,8 +276,8 @@ long long TSqliteEngine::RowCountHint(QSqlDatabase& Db, const std::string& SqlTa
     }
     sqlite3_stmt* S = nullptr;
     long long Count = -1;
-    if (sqlite3_prepare_v2(H, ("SELECT count(*) FROM " + SqlTableName).c_str(), -1, &S,
-                           nullptr) == SQLITE_OK &&
+    if (sqlite3_prepare_v2(H, ("SELECT count(*) FROM " + SqlTableName).c_str(), -1, &S, nullptr) ==
+            SQLITE_OK &&
         sqlite3_step(S) == SQLITE_ROW) {
         Count = sqlite3_column_int64(S, 0);
     }
@@ -318,8 +319,8 @@ std::string TSqliteEngine::Refusal(const std::string& EngineText, const std::str
             What += " (waited " + std::to_string(Def.BusyTimeout) + " ms)";
         }
     }
-    std::string Msg = (Table.empty() ? std::string() : "table '" + Table + "' of ") +
-                      "database '" + Alias + "' (file " + File + ")";
+    std::string Msg = (Table.empty() ? std::string() : "table '" + Table + "' of ") + "database '" +
+                      Alias + "' (file " + File + ")";
     if (!What.empty()) {
         Msg += ": " + What;
     }

@@ -38,9 +38,9 @@ TEST_F(CatalogTest, TablesAndViewsByName) {
         Seen.push_back({O.Name, O.Kind});
     }
     EXPECT_EQ(Seen, (std::vector<std::pair<std::string, TCatalogKind>>{{"customer.db", ckTable},
-                                                                         {"employee.db", ckTable},
-                                                                         {"late orders", ckView},
-                                                                         {"orders.db", ckTable}}));
+                                                                       {"employee.db", ckTable},
+                                                                       {"late orders", ckView},
+                                                                       {"orders.db", ckTable}}));
     const TCatalogTable View = CatalogTable("DBDEMOS", "late orders");
     EXPECT_TRUE(View.Exists);
     EXPECT_EQ(View.Kind, ckView);
@@ -61,9 +61,9 @@ TEST_F(CatalogTest, ColumnsWithTheirTypesSizesNotNullAndKey) {
         bool NotNull;
     };
     const TCase Cases[] = {
-        {"OrderNo", ftFloat, 0, true},      {"CustNo", ftFloat, 0, true},
-        {"SaleDate", ftDateTime, 0, false}, {"EmpNo", ftInteger, 0, true},
-        {"PO", ftString, 15, false},        {"Terms", ftString, 6, false},
+        {"OrderNo", ftFloat, 0, true},        {"CustNo", ftFloat, 0, true},
+        {"SaleDate", ftDateTime, 0, false},   {"EmpNo", ftInteger, 0, true},
+        {"PO", ftString, 15, false},          {"Terms", ftString, 6, false},
         {"ItemsTotal", ftCurrency, 0, false}, {"TaxRate", ftFloat, 0, false},
     };
     for (const TCase& C : Cases) {
@@ -81,9 +81,8 @@ TEST_F(CatalogTest, ColumnsWithTheirTypesSizesNotNullAndKey) {
 
 TEST_F(CatalogTest, ForeignKeysNameTheirColumnsAndTheReferencedOnes) {
     std::vector<TCatalogForeignKey> Keys = CatalogForeignKeys("DBDEMOS", "orders.db");
-    std::sort(Keys.begin(), Keys.end(), [](const auto& A, const auto& B) {
-        return A.Columns < B.Columns;
-    });
+    std::sort(Keys.begin(), Keys.end(),
+              [](const auto& A, const auto& B) { return A.Columns < B.Columns; });
     ASSERT_EQ(Keys.size(), 2u);
     EXPECT_EQ(Keys[0].Columns, std::vector<std::string>{"CustNo"});
     EXPECT_EQ(Keys[0].ReferencedTable, "customer.db");
@@ -111,7 +110,8 @@ TEST_F(CatalogTest, TableFieldsTakeRequiredSizeAndCurrencyFromTheCatalog) {
 
     T.Edit();
     const std::string OldPo = T.FieldByName("PO")->AsString();
-    const std::string Msg = MessageOf([&] { T.FieldByName("PO")->SetAsString("PO-1234567890123"); });
+    const std::string Msg =
+        MessageOf([&] { T.FieldByName("PO")->SetAsString("PO-1234567890123"); });
     EXPECT_TRUE(Contains(Msg, "too long for field 'PO': at most 15 characters")) << Msg;
     EXPECT_EQ(T.FieldByName("PO")->AsString(), OldPo);
     T.FieldByName("PO")->SetAsString("PO-123456789012"); // exactly 15
@@ -119,7 +119,8 @@ TEST_F(CatalogTest, TableFieldsTakeRequiredSizeAndCurrencyFromTheCatalog) {
 
     T.Append();
     T.FieldByName("OrderNo")->SetAsFloat(9500);
-    T.FieldByName("CustNo")->SetAsString(SqlValue(Db.Path(), "SELECT min(CustNo) FROM \"customer.db\""));
+    T.FieldByName("CustNo")->SetAsString(
+        SqlValue(Db.Path(), "SELECT min(CustNo) FROM \"customer.db\""));
     EXPECT_EQ(MessageOf([&] { T.Post(); }), "Field 'EmpNo' must have a value");
     EXPECT_EQ(T.State(), dsInsert);
     T.Cancel();

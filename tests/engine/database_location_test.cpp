@@ -57,8 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "/run/postgresql", 5444, "ann", "", "", -1},
         TLocationCase{"postgresql://[::1]:5432/dbdemos", "QPSQL", "dbdemos", "::1", 5432, "", "",
                       "", -1},
-        TLocationCase{"/srv/data/dbdemos.sqlite", "QSQLITE", "/srv/data/dbdemos.sqlite", "", -1,
-                      "", "", "", -1},
+        TLocationCase{"/srv/data/dbdemos.sqlite", "QSQLITE", "/srv/data/dbdemos.sqlite", "", -1, "",
+                      "", "", -1},
         TLocationCase{"file:///srv/data/my%20db.sqlite?busy_timeout=100", "QSQLITE",
                       "/srv/data/my db.sqlite", "", -1, "", "", "", 100}));
 

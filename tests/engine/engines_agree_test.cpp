@@ -39,7 +39,7 @@ class EnginesAgreeTest : public ::testing::TestWithParam<TSource> {
         D->Open();
         return D;
     }
-    TSampleDbCopy UnderTest;                                         // DBDEMOS
+    TSampleDbCopy UnderTest; // DBDEMOS
     TTestDatabase File{"FILE", TTestDatabase::tcSampleData, TTestDatabase::teSqliteFile};
 };
 

@@ -17,10 +17,9 @@ class QuoteCatalogNamesTest : public ::testing::TestWithParam<TCase> {};
 TEST_P(QuoteCatalogNamesTest, QuotesOnlyWhatTheServerWouldMiss) {
     // "Values" is a column here and a keyword too; "Count" a column and a function; "lower" a
     // column already in lower case.
-    const TFoldedNames Names = {{"orderno", "OrderNo"}, {"empno", "EmpNo"},
-                                {"employee", "Employee"}, {"values", "Values"},
-                                {"count", "Count"},     {"lower", "lower"},
-                                {"date", "Date"}};
+    const TFoldedNames Names = {
+        {"orderno", "OrderNo"}, {"empno", "EmpNo"}, {"employee", "Employee"}, {"values", "Values"},
+        {"count", "Count"},     {"lower", "lower"}, {"date", "Date"}};
     const std::unordered_set<std::string> Keywords = {"select", "from", "values", "as", "on"};
     EXPECT_EQ(QuoteCatalogNames(GetParam().Sql, Names, Keywords), GetParam().Expected);
 }

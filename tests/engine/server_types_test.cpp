@@ -16,17 +16,18 @@ class ServerTypesTest : public ::testing::Test {
             GTEST_SKIP() << "needs the PostgreSQL test server (scripts/test runs this there)";
         }
         Db = std::make_unique<TTestDatabase>("TYPES", TTestDatabase::tcEmpty);
-        SqlExec(Db->Location(),
-                "DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET TimeZone TO ' || "
-                "quote_literal('UTC'), current_database()); END $$;"
-                "CREATE TABLE kinds (\"Id\" serial PRIMARY KEY, \"Flag\" boolean, "
-                "\"Small\" smallint, \"Big\" bigint, \"Amount\" numeric(12,2), \"Real\" real, "
-                "\"Day\" date, \"At\" time, \"AtZone\" timetz, \"Stamp\" timestamp(3), "
-                "\"StampZone\" timestamptz, \"Raw\" bytea, \"Note\" text, \"Code\" char(3));"
-                "INSERT INTO kinds (\"Flag\", \"Small\", \"Big\", \"Amount\", \"Real\", \"Day\", "
-                "\"At\", \"AtZone\", \"Stamp\", \"StampZone\", \"Raw\", \"Note\", \"Code\") VALUES "
-                "(true, -7, 9000000000, 1234.50, 0.5, '2024-02-29', '23:59:58', '08:30:00+02', "
-                "'2024-03-01 10:20:30.125', '2024-03-01 10:20:30+00', '\\x00ff41', 'a note', 'AB')");
+        SqlExec(
+            Db->Location(),
+            "DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET TimeZone TO ' || "
+            "quote_literal('UTC'), current_database()); END $$;"
+            "CREATE TABLE kinds (\"Id\" serial PRIMARY KEY, \"Flag\" boolean, "
+            "\"Small\" smallint, \"Big\" bigint, \"Amount\" numeric(12,2), \"Real\" real, "
+            "\"Day\" date, \"At\" time, \"AtZone\" timetz, \"Stamp\" timestamp(3), "
+            "\"StampZone\" timestamptz, \"Raw\" bytea, \"Note\" text, \"Code\" char(3));"
+            "INSERT INTO kinds (\"Flag\", \"Small\", \"Big\", \"Amount\", \"Real\", \"Day\", "
+            "\"At\", \"AtZone\", \"Stamp\", \"StampZone\", \"Raw\", \"Note\", \"Code\") VALUES "
+            "(true, -7, 9000000000, 1234.50, 0.5, '2024-02-29', '23:59:58', '08:30:00+02', "
+            "'2024-03-01 10:20:30.125', '2024-03-01 10:20:30+00', '\\x00ff41', 'a note', 'AB')");
     }
     std::unique_ptr<TTestDatabase> Db;
 };
@@ -43,14 +44,24 @@ TEST_F(ServerTypesTest, ReadInTheirFieldsFormsAndWrittenBack) {
         const char* Text;
     };
     const TCase Cases[] = {
-        {"Id", ftAutoInc, "1"},          {"Flag", ftBoolean, "True"},
-        {"Small", ftSmallint, "-7"},     {"Big", ftInteger, "9000000000"},
-        {"Amount", ftCurrency, "1234.5"}, {"Real", ftFloat, "0.5"},
-        {"Day", ftDate, "2024-02-29"},   {"At", ftTime, "23:59:58"},
-        {"AtZone", ftTime, "08:30:00"},  {"Stamp", ftDateTime, "2024-03-01 10:20:30"},
+        {"Id", ftAutoInc, "1"},
+        {"Flag", ftBoolean, "True"},
+        {"Small", ftSmallint, "-7"},
+        {"Big", ftInteger, "9000000000"},
+        {"Amount", ftCurrency, "1234.5"},
+        {"Real", ftFloat, "0.5"},
+        {"Day", ftDate, "2024-02-29"},
+        {"At", ftTime, "23:59:58"},
+        {"AtZone", ftTime, "08:30:00"},
+        {"Stamp", ftDateTime, "2024-03-01 10:20:30"},
         {"StampZone", ftDateTime, "2024-03-01 10:20:30"},
-        {"Raw", ftBlob, std::string("\0\xff" "A", 3).c_str()},
-        {"Note", ftString, "a note"},    {"Code", ftString, "AB "},
+        {"Raw", ftBlob,
+         std::string("\0\xff"
+                     "A",
+                     3)
+             .c_str()},
+        {"Note", ftString, "a note"},
+        {"Code", ftString, "AB "},
     };
     for (const TCase& C : Cases) {
         const TField* F = T.FieldByName(C.Field);
@@ -59,7 +70,9 @@ TEST_F(ServerTypesTest, ReadInTheirFieldsFormsAndWrittenBack) {
             EXPECT_EQ(F->AsString(), C.Text) << C.Field;
         }
     }
-    EXPECT_EQ(T.FieldByName("Raw")->AsString(), std::string("\0\xff" "A", 3));
+    EXPECT_EQ(T.FieldByName("Raw")->AsString(), std::string("\0\xff"
+                                                            "A",
+                                                            3));
     EXPECT_FALSE(T.FieldByName("Id")->Required()); // the server gives the serial its value
 
     T.Edit();

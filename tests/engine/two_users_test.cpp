@@ -45,8 +45,9 @@ class TwoUsersTest : public ::testing::Test {
         return Fresh.FieldByName(Column)->AsString();
     }
     std::string OrderWhere(const std::string& Condition) {
-        return SqlValue(Db.Path(), "SELECT CAST(min(OrderNo) AS INTEGER) FROM \"orders.db\" WHERE " +
-                                       Condition);
+        return SqlValue(Db.Path(),
+                        "SELECT CAST(min(OrderNo) AS INTEGER) FROM \"orders.db\" WHERE " +
+                            Condition);
     }
 
     TSampleDbCopy Db;

@@ -121,8 +121,9 @@ void TTestDatabase::Create(TContent Content, TEngineChoice Engine) {
         FServerName = "test_" + std::to_string(::getpid()) + "_" + std::to_string(++Counter);
         const char* Template = std::getenv("SIEVORA_TEST_TEMPLATE");
         ServerExec("CREATE DATABASE \"" + FServerName + "\"" +
-                   (Content == tcSampleData && Template ? " TEMPLATE \"" + std::string(Template) + "\""
-                                                        : std::string()));
+                   (Content == tcSampleData && Template
+                        ? " TEMPLATE \"" + std::string(Template) + "\""
+                        : std::string()));
         FLocation = ServerDatabaseUrl(FServerName);
     } else {
         FLocation = FDir + "/dbdemos.sqlite";

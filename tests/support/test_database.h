@@ -50,7 +50,8 @@ class TTestDatabase {
 // engine's own text form ("NULL" for null). On the server, unquoted names that match the
 // catalog's mixed-case names are quoted first, as the engine does for a query's text, so the
 // tests' SQL reads the same on both engines.
-std::vector<std::vector<std::string>> SqlRowsAt(const std::string& Location, const std::string& Sql);
+std::vector<std::vector<std::string>> SqlRowsAt(const std::string& Location,
+                                                const std::string& Sql);
 // The first column of a query at Location, read through Qt SQL (QVariant's text), so that
 // numbers read as the datasets show them ("1003", not SQLite's "1003.0").
 std::vector<std::string> SqlColumnAt(const std::string& Location, const std::string& Sql);
