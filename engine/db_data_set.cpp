@@ -6,6 +6,7 @@
 #include "field.h"
 
 #include "engine.h"
+#include "long_operation.h"
 #include "paged_reader.h"
 
 #include <QSqlDriver>
@@ -196,6 +197,7 @@ void TDBDataSet::LoadRows(QSqlQuery& Query, const std::vector<int>& ResultColumn
     }
     while (Query.next()) {
         const size_t Row = Store.InsertRow(Store.RowCount());
+        ReportLongOperation(Row);
         for (size_t C = 0; C < Types.size(); ++C) {
             const int R = C < ResultColumns.size() ? ResultColumns[C] : -1;
             if (R < 0) {

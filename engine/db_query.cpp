@@ -5,6 +5,7 @@
 #include "database_aliases.h"
 #include "engine.h"
 #include "field.h"
+#include "long_operation.h"
 
 #include <QSqlError>
 #include <QSqlField>
@@ -138,6 +139,7 @@ void TQuery::InternalOpen() {
     }
     try {
         const std::string Context = "Cannot read the result of '" + Name() + "'";
+        const TLongOperation Reading("Reading the result of '" + Name() + "'", 0);
         if (FResult) {
             LoadRows(*FResult, ResultColumns, Context);
         } else if (FQtQuery) {

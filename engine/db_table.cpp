@@ -5,6 +5,7 @@
 #include "database_aliases.h"
 #include "engine.h"
 #include "field.h"
+#include "long_operation.h"
 #include "paged_reader.h"
 
 #include <QSqlDriver>
@@ -158,15 +159,19 @@ void TTable::InternalOpen() {
     const std::string Context = "Cannot read " + QualifiedName();
     QSqlDatabase Db = Connection();
     std::unique_ptr<TEngineResult> Result;
+    long long Count = -1;
     try {
         // Knowing the row count first lets the store's columns be sized once.
-        if (const long long Count = E.RowCountHint(Db, FSqlName); Count > 0) {
+        Count = E.RowCountHint(Db, FSqlName);
+        if (Count > 0) {
             MutableStore().Reserve(size_t(Count));
         }
         Result = E.OpenResult(Db, AliasDefinition(DatabaseName()), Sql);
     } catch (const EDatabaseError& Err) {
         RaiseRefusal("Cannot read", Err.what(), FTableName);
     }
+    // Busy feedback, and a way to cancel, while the rows come in.
+    const TLongOperation Reading("Reading " + QualifiedName(), Count > 0 ? size_t(Count) : 0);
     if (Result) {
         LoadRows(*Result, ResultColumns, Context);
         return;

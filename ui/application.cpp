@@ -5,6 +5,7 @@
 
 #include "dialogs.h"
 #include "key_mapping.h"
+#include "long_operation_feedback.h"
 #include "ui_internal.h"
 
 #include <QApplication>
@@ -203,6 +204,7 @@ void TApplication::Initialize() {
         FOwnedApp = new QApplication(Argc, Argv);
     }
     EnsureUiEventFilter();
+    InstallLongOperationFeedback();
 }
 
 void TApplication::Created(TComponent* Instance) {

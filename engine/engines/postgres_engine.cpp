@@ -6,6 +6,7 @@
 #include "catalog_query.h"
 #include "database_aliases.h"
 #include "filter_sql.h"
+#include "long_operation.h"
 #include "identifier_case.h"
 
 #include <libpq-fe.h>
@@ -124,6 +125,7 @@ void TPostgresResult::LoadRows(TRecordStore& Store, const std::vector<TFieldType
     std::string Bytes; // a bytea value decoded
     for (int Row = 0; Row < Rows; ++Row) {
         const size_t At = Store.AppendRow();
+        ReportLongOperation(At);
         for (size_t C = 0; C < Loads.size(); ++C) {
             const TLoad& L = Loads[C];
             if (L.Result < 0 || PQgetisnull(R, Row, L.Result)) {

@@ -5,6 +5,7 @@
 #include "catalog_query.h"
 #include "database_aliases.h"
 #include "filter_sql.h"
+#include "long_operation.h"
 #include "sqlite_filter_fold.h"
 
 #include <sqlite3.h>
@@ -78,6 +79,7 @@ void TSqliteResult::LoadRows(TRecordStore& Store, const std::vector<TFieldType>&
     FFirstStepped = false;
     for (; Rc == SQLITE_ROW; Rc = sqlite3_step(Stmt)) {
         const size_t Row = Store.AppendRow(); // a row of nulls
+        ReportLongOperation(Row);
         for (size_t C = 0; C < Loads.size(); ++C) {
             const TColumnLoad& L = Loads[C];
             if (L.Result < 0) {

@@ -1,0 +1,37 @@
+// The observer of long operations and the reports that reach it.
+#include "long_operation.h"
+
+namespace {
+
+TLongOperationObserver* Observer = nullptr;
+int Depth = 0; // operations in progress, nested
+
+} // namespace
+
+TLongOperationObserver* SetLongOperationObserver(TLongOperationObserver* Value) {
+    TLongOperationObserver* Old = Observer;
+    Observer = Value;
+    return Old;
+}
+
+TLongOperation::TLongOperation(const std::string& What, size_t Total) {
+    if (Depth++ == 0 && Observer) {
+        Observer->Begin(What, Total);
+    }
+}
+
+TLongOperation::~TLongOperation() {
+    if (--Depth == 0 && Observer) {
+        Observer->End();
+    }
+}
+
+void ReportLongOperation(size_t Done) {
+    // A report per 4096 rows: the observer's clock and events stay out of the loops.
+    if ((Done & 4095) != 0 || Depth == 0 || !Observer) {
+        return;
+    }
+    if (!Observer->Progress(Done)) {
+        throw EOperationCancelled("The reading was cancelled");
+    }
+}

@@ -1,0 +1,44 @@
+// Feedback on operations of the data layer that may take long (reading a big table whole): the
+// platform layer installs an observer that shows the busy cursor at once and, after a moment, a
+// progress indication with a way to cancel; the data layer reports how far it got and stops,
+// raising EOperationCancelled, when the user cancels.
+#pragma once
+
+#include "db_types.h"
+
+#include <cstddef>
+#include <string>
+
+// Raised out of a long operation that the user cancelled.
+class EOperationCancelled : public EDatabaseError {
+  public:
+    using EDatabaseError::EDatabaseError;
+};
+
+class TLongOperationObserver {
+  public:
+    virtual ~TLongOperationObserver() = default;
+    // An operation starts (What: "Reading table 'orders.db'"); Total rows when known, else 0.
+    virtual void Begin(const std::string& What, size_t Total) = 0;
+    // Done rows so far; false when the user asks to cancel.
+    virtual bool Progress(size_t Done) = 0;
+    virtual void End() = 0;
+};
+
+// The observer of every long operation (null: none, the default); returns the one before.
+TLongOperationObserver* SetLongOperationObserver(TLongOperationObserver* Observer);
+
+// One long operation, from construction to destruction; operations inside another one report
+// as part of it.
+class TLongOperation {
+  public:
+    TLongOperation(const std::string& What, size_t Total);
+    ~TLongOperation();
+    TLongOperation(const TLongOperation&) = delete;
+    TLongOperation& operator=(const TLongOperation&) = delete;
+};
+
+// Reports Done rows of the operation in progress, every few thousand rows (cheap otherwise);
+// raises EOperationCancelled when the observer says cancel. Nothing happens outside an
+// operation.
+void ReportLongOperation(size_t Done);

@@ -1,0 +1,57 @@
+// Busy cursor and progress window for the data layer's long operations.
+#include "long_operation_feedback.h"
+
+#include "forms.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProgressDialog>
+
+TLongOperationFeedback::TLongOperationFeedback(int DelayMs)
+    : FDelayMs(DelayMs), FClock(std::make_unique<QElapsedTimer>()) {}
+
+TLongOperationFeedback::~TLongOperationFeedback() = default;
+
+void TLongOperationFeedback::Begin(const std::string& What, size_t Total) {
+    FWhat = What;
+    FTotal = Total;
+    if (Screen) {
+        FSavedCursor = Screen->Cursor();
+        Screen->SetCursor(crHourGlass);
+    }
+    FClock->start();
+}
+
+bool TLongOperationFeedback::Progress(size_t Done) {
+    if (!FWindow && FClock->elapsed() >= FDelayMs) {
+        // A bar of the rows when their number is known, a busy bar otherwise.
+        const int Max = FTotal > 0 && FTotal < size_t(INT32_MAX) ? int(FTotal) : 0;
+        FWindow = std::make_unique<QProgressDialog>(QString::fromStdString(FWhat + "..."),
+                                                    QStringLiteral("Cancel"), 0, Max);
+        FWindow->setWindowTitle(QStringLiteral("Reading"));
+        FWindow->setWindowModality(Qt::ApplicationModal);
+        FWindow->setMinimumDuration(0);
+        FWindow->show();
+    }
+    if (FWindow) {
+        if (FWindow->maximum() > 0) {
+            FWindow->setValue(int(std::min<size_t>(Done, size_t(FWindow->maximum()))));
+        }
+        // The window paints and its Cancel is heard while the rows come in.
+        QApplication::processEvents();
+        return !FWindow->wasCanceled();
+    }
+    return true;
+}
+
+void TLongOperationFeedback::End() {
+    FWindow.reset();
+    if (Screen) {
+        Screen->SetCursor(TCursor(FSavedCursor));
+    }
+}
+
+void InstallLongOperationFeedback() {
+    static TLongOperationFeedback Feedback;
+    SetLongOperationObserver(&Feedback);
+}

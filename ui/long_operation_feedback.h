@@ -1,0 +1,34 @@
+// What a user sees while the data layer works long: the busy cursor at once, and when the work
+// lasts longer than a moment a progress window whose Cancel stops it.
+#pragma once
+
+#include "long_operation.h"
+
+#include <memory>
+#include <string>
+
+class QElapsedTimer;
+class QProgressDialog;
+
+class TLongOperationFeedback final : public TLongOperationObserver {
+  public:
+    // The progress window appears once an operation has lasted DelayMs.
+    explicit TLongOperationFeedback(int DelayMs = 400);
+    ~TLongOperationFeedback() override;
+    void Begin(const std::string& What, size_t Total) override;
+    bool Progress(size_t Done) override;
+    void End() override;
+    // The progress window while it is shown (for tests), else null.
+    QProgressDialog* Window() const { return FWindow.get(); }
+
+  private:
+    int FDelayMs;
+    std::string FWhat;
+    size_t FTotal = 0;
+    int FSavedCursor = 0;
+    std::unique_ptr<QElapsedTimer> FClock;
+    std::unique_ptr<QProgressDialog> FWindow;
+};
+
+// Installs one feedback for the whole program (TApplication::Initialize does).
+void InstallLongOperationFeedback();
