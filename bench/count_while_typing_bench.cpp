@@ -2,8 +2,11 @@
 // criteria row of a 1,000,000-row dataset (typed operators on, as the browser has them), beside
 // SQLite counting the same rows with the equivalent WHERE after each keystroke, in the same run.
 // The figure is the time per keystroke: writing the typed text into its criteria field, building
-// the filter and counting.
+// the filter and counting. Two datasets of ours: the rows in memory (a table read whole), and an
+// engine table read a page at a time, whose counts the database makes.
 #include "data_set.h"
+#include "database_aliases.h"
+#include "db_table.h"
 #include "field.h"
 #include "mem_table.h"
 #include "sievora.h"
@@ -16,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -78,11 +82,30 @@ class TPeople : public TDataSet {
     }
 };
 
+// A criteria tool over Target, in criteria mode with typed operators on.
+struct TTyping {
+    TDataSource* Source = nullptr;
+    TSievora* Svr = nullptr;
+    void Start(TComponent* Owner, TDataSet* Target) {
+        Source = new TDataSource(Owner);
+        Source->SetDataSet(Target);
+        Svr = new TSievora(Owner);
+        Svr->SetDataSource(Source);
+        Svr->SetTypedOperators(true);
+        if (!Svr->GetCriteria()) {
+            std::fprintf(stderr, "GetCriteria refused\n");
+            std::exit(1);
+        }
+    }
+};
+
 struct TSetup {
     TComponent Owner;
     TPeople* People = nullptr;
-    TDataSource* Source = nullptr;
-    TSievora* Svr = nullptr;
+    TTyping InMemory;
+    TTable* Paged = nullptr;
+    TTyping ByPages;
+    std::string File;
     sqlite3* Db = nullptr;
     sqlite3_stmt* Counts[KeystrokeCount] = {};
 };
@@ -93,7 +116,7 @@ TSetup& Setup() {
         R->People = new TPeople;
         uint64_t State = 0x9E3779B97F4A7C15ull;
         Check(sqlite3_open(":memory:", &R->Db), R->Db, "open");
-        Check(sqlite3_exec(R->Db, "CREATE TABLE people (Id INTEGER, City TEXT, Salary REAL); BEGIN",
+        Check(sqlite3_exec(R->Db, "CREATE TABLE people (Id INTEGER PRIMARY KEY, City TEXT, Salary REAL); BEGIN",
                            nullptr, nullptr, nullptr),
               R->Db, "create");
         sqlite3_stmt* Ins = nullptr;
@@ -120,27 +143,39 @@ TSetup& Setup() {
         R->People->Open();
         R->People->City.clear();
         R->People->Salary.clear();
-        R->Source = new TDataSource(&R->Owner);
-        R->Source->SetDataSet(R->People);
-        R->Svr = new TSievora(&R->Owner);
-        R->Svr->SetDataSource(R->Source);
-        R->Svr->SetTypedOperators(true);
-        if (!R->Svr->GetCriteria()) {
-            std::fprintf(stderr, "GetCriteria refused\n");
-            std::exit(1);
-        }
+        R->InMemory.Start(&R->Owner, R->People);
+        // The same rows in a file, for the engine table read by pages.
+        R->File = (std::filesystem::temp_directory_path() /
+                   ("count_while_typing_" + std::to_string(::getpid()) + ".sqlite"))
+                      .string();
+        std::filesystem::remove(R->File);
+        Check(sqlite3_exec(R->Db, ("VACUUM INTO '" + R->File + "'").c_str(), nullptr, nullptr,
+                           nullptr),
+              R->Db, "copy to a file");
+        DefineSQLiteAlias("COUNTBENCH", R->File);
+        R->Paged = new TTable(&R->Owner);
+        R->Paged->SetDatabaseName("COUNTBENCH");
+        R->Paged->SetTableName("people");
+        R->Paged->SetRowReading(rrPaged);
+        R->Paged->Open();
+        R->ByPages.Start(&R->Owner, R->Paged);
         return R;
     }();
     return *S;
 }
 
 // One keystroke of ours: the criteria field takes the text as the edit writes it, then the count.
-int64_t OursKeystroke(size_t K) {
-    TSetup& S = Setup();
-    TDataSet* Criteria = S.Source->DataSet();
+int64_t Keystroke(TTyping& T, size_t K) {
+    TDataSet* Criteria = T.Source->DataSet();
     Criteria->FieldByName("Salary")->SetAsString(Keystrokes[K].Salary);
     Criteria->FieldByName("City")->SetAsString(Keystrokes[K].City);
-    return S.Svr->CountMatches();
+    return T.Svr->CountMatches();
+}
+int64_t OursKeystroke(size_t K) {
+    return Keystroke(Setup().InMemory, K);
+}
+int64_t PagedKeystroke(size_t K) {
+    return Keystroke(Setup().ByPages, K);
 }
 
 int64_t SqliteKeystroke(size_t K) {
@@ -151,6 +186,7 @@ int64_t SqliteKeystroke(size_t K) {
 }
 
 double BestOurs = 1e30;
+double BestPaged = 1e30;
 double BestSqlite = 1e30;
 
 // One iteration types the whole search; the time per keystroke is its tenth.
@@ -181,10 +217,12 @@ int main(int argc, char** argv) {
     // Both sides must count the same rows after every keystroke.
     for (size_t K = 0; K < KeystrokeCount; ++K) {
         const int64_t Ours = OursKeystroke(K);
+        const int64_t Paged = PagedKeystroke(K);
         const int64_t Theirs = SqliteKeystroke(K);
-        if (Ours != Theirs) {
-            std::fprintf(stderr, "keystroke %zu (%s | %s): ours counts %lld, sqlite %lld\n", K,
-                         Keystrokes[K].Salary, Keystrokes[K].City, (long long)Ours, (long long)Theirs);
+        if (Ours != Theirs || Paged != Theirs) {
+            std::fprintf(stderr, "keystroke %zu (%s | %s): ours counts %lld, paged %lld, sqlite %lld\n",
+                         K, Keystrokes[K].Salary, Keystrokes[K].City, (long long)Ours,
+                         (long long)Paged, (long long)Theirs);
             return 1;
         }
     }
@@ -192,6 +230,9 @@ int main(int argc, char** argv) {
                 (long long)SqliteKeystroke(KeystrokeCount - 1));
     benchmark::RegisterBenchmark("CountWhileTyping/ours", [](benchmark::State& S) {
         Measure(S, OursKeystroke, BestOurs);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("CountWhileTyping/ours_paged_table", [](benchmark::State& S) {
+        Measure(S, PagedKeystroke, BestPaged);
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("CountWhileTyping/sqlite", [](benchmark::State& S) {
         Measure(S, SqliteKeystroke, BestSqlite);
@@ -201,5 +242,9 @@ int main(int argc, char** argv) {
     std::printf("count while typing, per keystroke: ours %.2f ms, sqlite %.2f ms, ratio %.3f "
                 "(best iteration each)\n",
                 BestOurs, BestSqlite, BestOurs / BestSqlite);
+    std::printf("count while typing on a table read by pages, per keystroke: ours %.2f ms, sqlite "
+                "%.2f ms, ratio %.3f\n",
+                BestPaged, BestSqlite, BestPaged / BestSqlite);
+    std::filesystem::remove(Setup().File);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "browse_table.h"
 
 #include "catalog.h"
+#include "database_aliases.h"
 #include "field.h"
 
 namespace {
@@ -39,6 +40,13 @@ TBrowseTable OpenBrowseTable(TComponent* Owner, const std::string& Alias,
     R.Table = new TTable(Owner);
     R.Table->SetDatabaseName(Alias);
     R.Table->SetTableName(Table);
+    // A big table on a server is read a page at a time, its counts and filters left to the
+    // server. An SQLite file is read whole up to a few million rows: that is quick, and then
+    // counting while typing takes a millisecond or two instead of the engine's count.
+    R.Table->SetRowReading(rrAutomatic);
+    if (AliasDefinition(Alias).Driver == "QSQLITE") {
+        R.Table->SetPagingThreshold(SqliteWholeReadLimit);
+    }
     const bool OneKeyColumn = Catalog.KeyColumns().size() == 1;
     for (const TCatalogColumn& C : Catalog.Columns) {
         TField* F = CreateFieldOfType(R.Table, C.Type.DataType);

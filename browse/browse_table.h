@@ -27,6 +27,9 @@ struct TBrowseTable {
     const TBrowseLookup* LookupOf(const std::string& Column) const;
 };
 
+// SQLite tables of this many rows and more are read a page at a time.
+constexpr size_t SqliteWholeReadLimit = 2000000;
+
 // Opens Table of Alias with its fields and lookups, everything owned by Owner. Raises
 // EDatabaseError when the table cannot be read.
 TBrowseTable OpenBrowseTable(TComponent* Owner, const std::string& Alias,
