@@ -56,14 +56,15 @@ QString Q(const std::string& S) {
 
 // Tells the window when the shown dataset's records, record or state change.
 struct TBrowserForm::TStatusLink : public TDataLink {
-    std::function<void(bool FieldChanged)> Changed;
+    enum TChange { chRecords, chCursor, chField };
+    std::function<void(TChange)> Changed;
 
   protected:
-    void ActiveChanged() override { Changed(false); }
-    void DataSetChanged() override { Changed(false); }
-    void DataSetScrolled(int) override { Changed(false); }
-    void RecordChanged(TField* F) override { Changed(F != nullptr); }
-    void EditingChanged() override { Changed(false); }
+    void ActiveChanged() override { Changed(chRecords); }
+    void DataSetChanged() override { Changed(chRecords); }
+    void DataSetScrolled(int) override { Changed(chCursor); }
+    void RecordChanged(TField* F) override { Changed(F ? chField : chCursor); }
+    void EditingChanged() override { Changed(chCursor); }
 };
 
 TBrowserForm::TBrowserForm(TComponent* AOwner, std::string Alias)
@@ -74,13 +75,18 @@ TBrowserForm::TBrowserForm(TComponent* AOwner, std::string Alias)
     SetBounds(80, 60, 1100, 720);
     BuildMenus();
     BuildControls();
-    FStatusLink->Changed = [this](bool FieldChanged) {
-        // A criteria value that changed is counted again; otherwise only the line is redrawn.
-        if (FieldChanged && FSvr && FSvr->State() == qsCriteria && !FCounting) {
+    FStatusLink->Changed = [this](TStatusLink::TChange Change) {
+        // A criteria value that changed is counted again; the table's own records are counted
+        // when they change (a paged table asks its database), not when the cursor moves.
+        if (Change == TStatusLink::chField && FSvr && FSvr->State() == qsCriteria && !FCounting) {
             FCountTimer->start();
-        } else {
-            UpdateStatus();
+            return;
         }
+        if (Change == TStatusLink::chRecords && FCurrent.Table &&
+            FCurrent.Source->DataSet() == FCurrent.Table) {
+            CountAll();
+        }
+        UpdateStatus();
     };
     FResizeWatcher = std::make_unique<TResizeWatcher>([this] { Relayout(); });
     Widget()->installEventFilter(FResizeWatcher.get());
@@ -284,6 +290,7 @@ bool TBrowserForm::OpenTable(const std::string& Table) {
     FTableChooser->setCurrentIndex(Index);
     FCriteriaBox->Clear();
     Relayout();
+    CountAll();
     UpdateStatus();
     return true;
 }
@@ -338,6 +345,11 @@ void TBrowserForm::Relayout() {
     FStatus->SetBounds(Margin, H - StatusHeight, W - 2 * Margin, StatusHeight - 4);
 }
 
+void TBrowserForm::CountAll() {
+    FTotal = FCurrent.Table ? static_cast<int64_t>(FCurrent.Table->CountMatching("", {})) : 0;
+    FVisible = FCurrent.Table ? FCurrent.Table->RecordCount() : 0;
+}
+
 std::string TBrowserForm::StatusLine() const {
     return FStatus->Caption();
 }
@@ -347,13 +359,13 @@ void TBrowserForm::UpdateStatus() {
         FStatus->SetCaption("No table");
         return;
     }
-    const int64_t Total = static_cast<int64_t>(FCurrent.Table->CountMatching("", {}));
+    const int64_t Total = FTotal;
     const TQTState State = FSvr->State();
     int64_t Matching = Total;
     if (State == qsCriteria) {
         Matching = FLiveMatches;
     } else if (State == qsFiltered) {
-        Matching = FCurrent.Table->RecordCount();
+        Matching = FVisible;
     }
     std::string Line = StatusText(State, Matching, Total);
     if (State == qsCriteria && FSvr->RequestCount() > 1) {

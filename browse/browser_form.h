@@ -55,6 +55,8 @@ class TBrowserForm : public TForm {
     void CloseTable();
     void Relayout();
     void UpdateStatus();
+    // Counts the table's records, all of them and those its filter shows.
+    void CountAll();
     // Counts what the criteria typed so far would give (the focused edit's text included).
     void LiveCount();
     // Has every control write what was typed into its field; false when a value was refused.
@@ -93,6 +95,8 @@ class TBrowserForm : public TForm {
     TLabel* FStatus = nullptr;
     QTimer* FCountTimer = nullptr;
     int64_t FLiveMatches = -1;
+    int64_t FTotal = 0;   // records of the table
+    int64_t FVisible = 0; // records its filter shows
     bool FCounting = false;
     std::vector<QAction*> FActions;
     struct TStatusLink;
