@@ -64,3 +64,9 @@ for s in literals(sorted((tests / "ui").glob("*_test.cpp"))):
         forms.append(bytes([0]) + s)
 # The first byte's lowest bit reads the file into a data module instead of a form.
 write("form_reader_fuzz", forms)
+
+# The first byte picks the operators; then the value typed, a NUL and the input box's text.
+typed = [s for s in literals(sorted((tests / "criteria").glob("*_test.cpp"))) if len(s) < 40]
+boxes = [b"", b"2000", b"'a','b'", b"1,2,3", b"'x') OR ([Id] > '0'"]
+write("criteria_fuzz", [bytes([op]) + s + b"\0" + boxes[i % len(boxes)]
+                        for i, s in enumerate(typed) for op in (0, 1, 2, 9)])
