@@ -34,9 +34,11 @@ size_t HashOf(std::string_view V) {
     return size_t(H ^ (H >> 29));
 }
 
-// A dictionary of this many values or more leaves for the arena once more than half the rows
-// hold distinct values: codes would then save little beside the dictionary itself.
+// A dictionary of this many values or more leaves for the arena once more than one row in
+// ArenaShare holds a value of its own: codes would then save little beside the dictionary,
+// and finding each value's code among so many costs more than storing its bytes.
 constexpr uint32_t ArenaFrom = 65536;
+constexpr size_t ArenaShare = 8;
 
 } // namespace
 
@@ -251,7 +253,7 @@ uint32_t TTextColumn::CodeOf(std::string_view Value) {
         Slot = (Slot + 1) & Mask;
     }
     const uint32_t Code = EntryCount();
-    if (Code >= ArenaFrom && size_t(Code) * 2 > FRows) {
+    if (Code >= ArenaFrom && size_t(Code) * ArenaShare > FRows) {
         SwitchToArena();
         return 0;
     }

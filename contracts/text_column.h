@@ -1,6 +1,6 @@
 // A column of text values without a string object per value: while the column has few distinct
 // values, a dictionary of them with a 1-, 2- or 4-byte code per row (the width grows as the
-// column fills); once most values are distinct, a byte arena with an offset per row.
+// column fills); once it has many and they repeat little, a byte arena with an offset per row.
 #pragma once
 
 #include <cstddef>
