@@ -205,8 +205,10 @@ class TDataSet : public TComponent {
     // An InternalOpen that (re)defines FieldDefs itself must Reset the store to match.
     virtual void InternalOpen() {}
     virtual void InternalClose() {}
-    // Called with the final values before a posted record enters the store; throws to refuse.
-    virtual void InternalPost(const std::vector<TValue>& /*Values*/, bool /*Inserting*/,
+    // Called with the final values before a posted record enters the store; throws to refuse
+    // (leaving Values as they were). An insert may fill in values that the database gave
+    // (a key the server generated).
+    virtual void InternalPost(std::vector<TValue>& /*Values*/, bool /*Inserting*/,
                               size_t /*StoreRow*/) {}
     virtual void InternalDelete(size_t /*StoreRow*/) {}
     // Called before InternalOpen so that a subclass can define its fields from its source.

@@ -88,7 +88,7 @@ void TDBDataSet::SetDatabaseName(const std::string& Value) {
     FDatabaseName = Value;
 }
 
-void TDBDataSet::InternalPost(const std::vector<TValue>&, bool, size_t) {
+void TDBDataSet::InternalPost(std::vector<TValue>&, bool, size_t) {
     throw EDatabaseError("Cannot modify a read-only dataset");
 }
 

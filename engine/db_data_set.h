@@ -64,7 +64,7 @@ class TDBDataSet : public TDataSet {
     bool ShouldPage(QSqlDatabase& Db, const std::string& SqlName) const;
     // A dataset of the engine writes nothing back unless it says how: these refuse with
     // "Cannot modify a read-only dataset" (TTable overrides them).
-    void InternalPost(const std::vector<TValue>& Values, bool Inserting, size_t StoreRow) override;
+    void InternalPost(std::vector<TValue>& Values, bool Inserting, size_t StoreRow) override;
     void InternalDelete(size_t StoreRow) override;
     // Reads the rows again through the subclass's InternalOpen, into the same fields.
     void InternalRefresh() override;

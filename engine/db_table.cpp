@@ -88,6 +88,7 @@ void TTable::ReadTableInfo() {
     FColumns.clear();
     FKeyColumns.clear();
     FKeyDefs.clear();
+    FAutoColumns.clear();
     TCatalogTable Info;
     try {
         Info = Engine().Table(Db, FTableName);
@@ -108,6 +109,7 @@ void TTable::ReadTableInfo() {
             Keys.push_back({C.KeyPosition, int(FColumns.size())});
         }
         FColumns.push_back(C.Name);
+        FAutoColumns.push_back(C.AutoValue);
     }
     std::sort(Keys.begin(), Keys.end());
     for (const auto& K : Keys) {
@@ -189,9 +191,10 @@ void TTable::InternalClose() {
     FColumns.clear();
     FKeyColumns.clear();
     FKeyDefs.clear();
+    FAutoColumns.clear();
 }
 
-void TTable::InternalPost(const std::vector<TValue>& Values, bool Inserting, size_t StoreRow) {
+void TTable::InternalPost(std::vector<TValue>& Values, bool Inserting, size_t StoreRow) {
     if (!CanModify()) {
         throw EDatabaseError("Cannot modify a read-only dataset");
     }
@@ -202,18 +205,8 @@ void TTable::InternalPost(const std::vector<TValue>& Values, bool Inserting, siz
     std::string Sql;
     std::vector<QVariant> Params;
     if (Inserting) {
-        for (int Def : FKeyDefs) {
-            if (size_t(Def) >= Values.size() || IsNullValue(Values[size_t(Def)])) {
-                throw EDatabaseError("Field '" + FColumns[size_t(Def)] + "' must have a value");
-            }
-        }
-        std::string Names, Marks;
-        for (size_t C = 0; C < Count; ++C) {
-            Names += (C ? ", " : "") + E.QuoteIdentifier(FColumns[C]);
-            Marks += C ? ", ?" : "?";
-            Params.push_back(E.Parameter(StoreColumnType(C), Values[C]));
-        }
-        Sql = "INSERT INTO " + FSqlName + " (" + Names + ") VALUES (" + Marks + ")";
+        InsertRecord(Db, Values);
+        return;
     } else {
         // Only the changed columns are written, so untouched values keep their stored form and
         // another user's change of other columns stays; and only where each changed column
@@ -242,6 +235,48 @@ void TTable::InternalPost(const std::vector<TValue>& Values, bool Inserting, siz
         Sql = "UPDATE " + FSqlName + " SET " + Sets + " WHERE " + Where;
     }
     Write(Db, Sql, Params, !Inserting, StoreRow);
+}
+
+void TTable::InsertRecord(QSqlDatabase& Db, std::vector<TValue>& Values) {
+    const TEngine& E = Engine();
+    const size_t Count = std::min(Values.size(), FColumns.size());
+    auto Auto = [&](size_t C) { return C < FAutoColumns.size() && FAutoColumns[C]; };
+    for (int Def : FKeyDefs) {
+        const size_t C = size_t(Def);
+        if ((C >= Values.size() || IsNullValue(Values[C])) && !Auto(C)) {
+            throw EDatabaseError("Field '" + FColumns[C] + "' must have a value");
+        }
+    }
+    // A blank auto column is left out, so that the database gives it its value, which comes
+    // back through RETURNING (both engines have it) into the posted record.
+    std::string Names, Marks, Returning;
+    std::vector<QVariant> Params;
+    std::vector<size_t> Returned;
+    for (size_t C = 0; C < Count; ++C) {
+        if (Auto(C) && IsNullValue(Values[C])) {
+            Returning +=
+                (Returning.empty() ? " RETURNING " : ", ") + E.QuoteIdentifier(FColumns[C]);
+            Returned.push_back(C);
+            continue;
+        }
+        Names += (Names.empty() ? "" : ", ") + E.QuoteIdentifier(FColumns[C]);
+        Marks += Marks.empty() ? "?" : ", ?";
+        Params.push_back(E.Parameter(StoreColumnType(C), Values[C]));
+    }
+    const std::string Sql =
+        "INSERT INTO " + FSqlName +
+        (Names.empty() ? " DEFAULT VALUES" : " (" + Names + ") VALUES (" + Marks + ")") + Returning;
+    std::vector<TValue> Given;
+    Write(Db, Sql, Params, false, 0, [&](QSqlQuery& Q) {
+        if (!Returned.empty() && Q.next()) {
+            for (size_t I = 0; I < Returned.size(); ++I) {
+                Given.push_back(StoreValueOfVariant(StoreColumnType(Returned[I]), Q.value(int(I))));
+            }
+        }
+    });
+    for (size_t I = 0; I < Given.size(); ++I) {
+        Values[Returned[I]] = Given[I];
+    }
 }
 
 void TTable::InternalDelete(size_t StoreRow) {
@@ -281,7 +316,8 @@ bool TTable::RecordExists(QSqlDatabase& Db, size_t StoreRow) const {
 }
 
 void TTable::Write(QSqlDatabase& Db, const std::string& Sql, const std::vector<QVariant>& Params,
-                   bool OneRecord, size_t StoreRow) {
+                   bool OneRecord, size_t StoreRow,
+                   const std::function<void(QSqlQuery&)>& Executed) {
     const char* const Action = "Cannot write to";
     bool Missing = false;
     {
@@ -298,6 +334,9 @@ void TTable::Write(QSqlDatabase& Db, const std::string& Sql, const std::vector<Q
                     RaiseRefusal(Action, EngineMessage(Q), FTableName);
                 }
                 Missing = OneRecord && Q.numRowsAffected() != 1;
+                if (Executed) {
+                    Executed(Q);
+                }
                 Q.finish();
             });
         } catch (const EDatabaseError& E) {

@@ -7,8 +7,12 @@
 
 #include <QVariant>
 
+#include <functional>
+
 #include <string>
 #include <vector>
+
+class QSqlQuery;
 
 class TTable : public TDBDataSet {
   public:
@@ -31,7 +35,7 @@ class TTable : public TDBDataSet {
     void InternalInitFieldDefs() override;
     void InternalOpen() override;
     void InternalClose() override;
-    void InternalPost(const std::vector<TValue>& Values, bool Inserting, size_t StoreRow) override;
+    void InternalPost(std::vector<TValue>& Values, bool Inserting, size_t StoreRow) override;
     void InternalDelete(size_t StoreRow) override;
 
   private:
@@ -42,9 +46,13 @@ class TTable : public TDBDataSet {
     std::string KeyCondition(size_t StoreRow, std::vector<QVariant>& Params) const;
     // Runs one writing statement in its own transaction; with OneRecord it must touch exactly
     // one record, and when it touches none the record of store row StoreRow was changed or
-    // deleted by another user, which the error says.
+    // deleted by another user, which the error says. Executed (when set) reads what the
+    // statement returned, inside the transaction.
     void Write(QSqlDatabase& Db, const std::string& Sql, const std::vector<QVariant>& Params,
-               bool OneRecord, size_t StoreRow);
+               bool OneRecord, size_t StoreRow,
+               const std::function<void(QSqlQuery&)>& Executed = {});
+    // Inserts a record, taking back the values the database gave its blank auto columns.
+    void InsertRecord(QSqlDatabase& Db, std::vector<TValue>& Values);
     // Whether the record with the key of store row StoreRow is still in the table.
     bool RecordExists(QSqlDatabase& Db, size_t StoreRow) const;
 
@@ -54,4 +62,5 @@ class TTable : public TDBDataSet {
     std::vector<std::string> FColumns;    // table columns, in table order; FieldDefs follow them
     std::vector<std::string> FKeyColumns; // primary key columns
     std::vector<int> FKeyDefs;            // their definition (store column) indexes
+    std::vector<bool> FAutoColumns;       // per column: the database fills it when left blank
 };

@@ -1,6 +1,6 @@
 // Values of the server's own types read through libpq into their fields and written back:
 // Booleans, small and big integers, amounts, dates, times and time stamps with and without a
-// zone, bytes, text longer than a varchar.
+// zone, bytes, text; and a serial key that the server fills in on insert.
 #include "db_table.h"
 #include "engine_test_db.h"
 #include "field.h"
@@ -82,6 +82,30 @@ TEST_F(ServerTypesTest, ReadInTheirFieldsFormsAndWrittenBack) {
     T.Post();
     EXPECT_EQ(SqlRowsAt(Db->Location(), "SELECT \"Flag\", \"Day\", \"Amount\" FROM kinds"),
               (std::vector<std::vector<std::string>>{{"f", "2025-01-31", "99.99"}}));
+}
+
+// A serial key left blank is given by the server, and the posted record shows it.
+TEST_F(ServerTypesTest, BlankSerialKeyTakesTheServersValue) {
+    TTable T;
+    T.SetDatabaseName("TYPES");
+    T.SetTableName("kinds");
+    T.Open();
+    for (const char* Note : {"second", "third"}) {
+        T.Append();
+        T.FieldByName("Note")->SetAsString(Note);
+        T.Post();
+        const std::string Id = T.FieldByName("Id")->AsString();
+        EXPECT_FALSE(Id.empty()) << Note;
+        EXPECT_EQ(SqlRowsAt(Db->Location(), "SELECT \"Note\" FROM kinds WHERE \"Id\" = " + Id),
+                  (std::vector<std::vector<std::string>>{{Note}}));
+    }
+    EXPECT_EQ(T.RecordCount(), 3);
+    // The new record can be changed again at once: its key is known.
+    T.Edit();
+    T.FieldByName("Note")->SetAsString("changed");
+    T.Post();
+    EXPECT_EQ(SqlRowsAt(Db->Location(), "SELECT count(*) FROM kinds WHERE \"Note\" = 'changed'"),
+              (std::vector<std::vector<std::string>>{{"1"}}));
 }
 
 } // namespace
