@@ -70,6 +70,23 @@ size_t TDataSetAccess::LookupRow(const TDataSet* L, const std::string& KeyNames,
     }
     *IndexOut = Ix;
     const TRecordStore& S = L->Store();
+    if (Pv.Paged) {
+        // Only some records are in the store: the source finds the one with the keys.
+        std::vector<int> Cols;
+        for (const std::string& N : SplitNames(KeyNames)) {
+            const TField* K = L->FindField(N);
+            if (!K || K->FieldKind() != fkData || K->StoreColumn() < 0) {
+                return DataSetNoRow;
+            }
+            Cols.push_back(K->StoreColumn());
+        }
+        if (Ix->Version != Pv.StoreVersion) {
+            Ix->Version = Pv.StoreVersion;
+            Ix->Results.clear();
+        }
+        Ix->Valid = false;
+        return Cols.size() == Count ? Pv.Paged->FindRecord(Cols, Keys) : DataSetNoRow;
+    }
     if (Ix->Version != Pv.StoreVersion) {
         Ix->Version = Pv.StoreVersion;
         Ix->Ints.clear();

@@ -34,4 +34,7 @@ class TPagedRecords {
     virtual void Deleted(size_t Index) = 0;
     // The filter or Filtered changed: select the records again.
     virtual void FilterChanged() = 0;
+    // For a lookup into the dataset: the store row of a record, filtered or not, whose store
+    // columns Columns hold Keys (read in when needed); PagedNoRecord when there is none.
+    virtual size_t FindRecord(const std::vector<int>& Columns, const TValue* Keys) const = 0;
 };

@@ -228,6 +228,11 @@ void TPagedReader::RemoveStoreRows(size_t First, size_t Count) const {
     for (TPin& Pin : FPins) {
         Shift(Pin.StoreRow);
     }
+    for (auto& Entry : FLookups) {
+        if (Entry.second != PagedNoRecord) {
+            Shift(Entry.second);
+        }
+    }
     for (THeld& H : FHeld) {
         Shift(H.StoreRow);
     }
@@ -277,6 +282,7 @@ void TPagedReader::DropPages() const {
     FPages.clear();
     FCount.reset();
     FPins.clear();
+    FLookups.clear();
     FResidentRows.clear();
     FOwner.StoreRowsReplaced();
 }
@@ -551,4 +557,44 @@ size_t TPagedReader::CountMatching(const std::string& Text, TFilterOptions Optio
     }
     RemoveStoreRows(Before, Store.RowCount() - Before);
     return N;
+}
+
+size_t TPagedReader::FindRecord(const std::vector<int>& Columns, const TValue* Keys) const {
+    std::vector<TValue> Key(Keys, Keys + Columns.size());
+    for (int C : Columns) {
+        Key.push_back(TValue(int64_t(C))); // the columns are part of what was asked
+    }
+    if (auto It = FLookups.find(Key); It != FLookups.end()) {
+        return It->second;
+    }
+    if (FLookups.size() >= 4 * FSource.PageSize) {
+        // A bound, as for the pages: the rows read for lookups go, and are read again.
+        std::vector<size_t> Rows;
+        for (const auto& Entry : FLookups) {
+            if (Entry.second != PagedNoRecord) {
+                Rows.push_back(Entry.second);
+            }
+        }
+        FLookups.clear();
+        std::sort(Rows.rbegin(), Rows.rend());
+        for (size_t R : Rows) {
+            RemoveStoreRows(R, 1);
+        }
+    }
+    std::string Where;
+    std::vector<QVariant> Params;
+    for (size_t K = 0; K < Columns.size(); ++K) {
+        if (IsNullValue(Keys[K])) {
+            FLookups[Key] = PagedNoRecord;
+            return PagedNoRecord;
+        }
+        Where += (K ? " AND " : "") + FSource.ColumnSql[size_t(Columns[K])] + " = ?";
+        Params.push_back(Parameter(size_t(Columns[K]), Keys[K]));
+    }
+    const size_t Row = FOwner.Store().RowCount();
+    const size_t Read = LoadInto("SELECT " + FSource.SelectList + " FROM " + FSource.From +
+                                     " WHERE " + Where + " LIMIT 1",
+                                 Params);
+    FLookups[Key] = Read ? Row : PagedNoRecord;
+    return FLookups[Key];
 }

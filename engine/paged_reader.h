@@ -41,6 +41,7 @@ class TPagedReader final : public TPagedRecords {
     size_t Inserted(size_t Index, const std::vector<TValue>& Values) override;
     void Deleted(size_t Index) override;
     void FilterChanged() override;
+    size_t FindRecord(const std::vector<int>& Columns, const TValue* Keys) const override;
     bool HasRecord(size_t Index) const override;
 
     // Reads the cached pages again (and forgets the pinned records' places): Refresh.
@@ -86,6 +87,8 @@ class TPagedReader final : public TPagedRecords {
     mutable uint64_t FClock = 0;
     mutable std::vector<THeld> FHeld; // in store order (anchors ascending)
     mutable std::vector<TPin> FPins;  // the visible ones, by Position
+    // Records read for lookups into the dataset, by their key values: store rows apart.
+    mutable std::map<std::vector<TValue>, size_t> FLookups;
 
     // The condition of the database sequence (filter, pinned records left out) and its values.
     std::string Condition(std::vector<QVariant>& Params) const;

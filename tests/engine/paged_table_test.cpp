@@ -216,6 +216,48 @@ TEST_F(PagedTable, RefreshReadsTheHeldPagesAgain) {
     EXPECT_EQ(Paged->FieldByName("Name")->AsString(), "outside");
 }
 
+// A lookup field whose lookup dataset is read a page at a time finds records in pages not read
+// yet, and outside its filter, as it does in the table read whole.
+TEST_F(PagedTable, LookupsIntoAPagedTableFindEveryRecord) {
+    SqlExecAt(Db.Location(), "CREATE TABLE \"refs\" (\"Ref\" INTEGER PRIMARY KEY, \"BigId\" "
+                             "INTEGER)");
+    SqlExecAt(Db.Location(), "INSERT INTO \"refs\" VALUES (1, 2997), (2, 3), (3, 30), (4, 4), "
+                             "(5, NULL), (6, 1512)");
+    std::vector<std::string> Seen[2];
+    for (const TRowReading Reading : {rrWhole, rrPaged}) {
+        auto Big = Open(Reading, 50, 2);
+        Big->SetFilter("[Id] < 100");
+        Big->SetFiltered(true);
+        TTable Refs;
+        Refs.SetDatabaseName("PAGED");
+        Refs.SetTableName("refs");
+        for (const char* Name : {"Ref", "BigId"}) {
+            auto* F = new TIntegerField(&Refs);
+            F->SetFieldName(Name);
+            F->SetDataSet(&Refs);
+        }
+        auto* Name = new TStringField(&Refs);
+        Name->SetFieldName("BigName");
+        Name->SetSize(20);
+        Name->SetFieldKind(fkLookup);
+        Name->SetKeyFields("BigId");
+        Name->SetLookupDataSet(Big.get());
+        Name->SetLookupKeyFields("Id");
+        Name->SetLookupResultField("Name");
+        Name->SetDataSet(&Refs);
+        Refs.Open();
+        for (int R = 1; R <= Refs.RecordCount(); ++R) {
+            Seen[Reading == rrPaged].push_back(Refs.TextAt(R, Name));
+        }
+        if (Reading == rrPaged) {
+            EXPECT_LE(Big->PagesHeld(), 2u);
+        }
+        Refs.Close();
+    }
+    EXPECT_EQ(Seen[1], Seen[0]);
+    EXPECT_EQ(Seen[0], (std::vector<std::string>{"n49", "n1", "", "", "", "N4"}));
+}
+
 TEST_F(PagedTable, AutomaticReadingPagesFromTheThreshold) {
     struct TCase {
         size_t Threshold;
