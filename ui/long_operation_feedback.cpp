@@ -29,6 +29,7 @@ bool TLongOperationFeedback::Progress(size_t Done) {
         FWindow = std::make_unique<QProgressDialog>(QString::fromStdString(FWhat + "..."),
                                                     QStringLiteral("Cancel"), 0, Max);
         FWindow->setWindowTitle(QStringLiteral("Reading"));
+        FActiveBefore = QApplication::activeWindow();
         FWindow->setWindowModality(Qt::ApplicationModal);
         FWindow->setMinimumDuration(0);
         FWindow->show();
@@ -45,7 +46,16 @@ bool TLongOperationFeedback::Progress(size_t Done) {
 }
 
 void TLongOperationFeedback::End() {
-    FWindow.reset();
+    if (FWindow) {
+        FWindow.reset();
+        // The window that was active before the progress window is so again, at once, so that
+        // the next key goes where the user was typing.
+        if (FActiveBefore) {
+            QApplication::setActiveWindow(FActiveBefore);
+            FActiveBefore->activateWindow();
+        }
+        FActiveBefore = nullptr;
+    }
     if (Screen) {
         Screen->SetCursor(TCursor(FSavedCursor));
     }

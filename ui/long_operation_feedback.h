@@ -7,6 +7,9 @@
 #include <memory>
 #include <string>
 
+#include <QPointer>
+#include <QWidget>
+
 class QElapsedTimer;
 class QProgressDialog;
 
@@ -28,6 +31,7 @@ class TLongOperationFeedback final : public TLongOperationObserver {
     int FSavedCursor = 0;
     std::unique_ptr<QElapsedTimer> FClock;
     std::unique_ptr<QProgressDialog> FWindow;
+    QPointer<QWidget> FActiveBefore;
 };
 
 // Installs one feedback for the whole program (TApplication::Initialize does).
