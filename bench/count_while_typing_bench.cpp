@@ -116,8 +116,10 @@ TSetup& Setup() {
         R->People = new TPeople;
         uint64_t State = 0x9E3779B97F4A7C15ull;
         Check(sqlite3_open(":memory:", &R->Db), R->Db, "open");
-        Check(sqlite3_exec(R->Db, "CREATE TABLE people (Id INTEGER PRIMARY KEY, City TEXT, Salary REAL); BEGIN",
-                           nullptr, nullptr, nullptr),
+        Check(sqlite3_exec(
+                  R->Db,
+                  "CREATE TABLE people (Id INTEGER PRIMARY KEY, City TEXT, Salary REAL); BEGIN",
+                  nullptr, nullptr, nullptr),
               R->Db, "create");
         sqlite3_stmt* Ins = nullptr;
         Check(sqlite3_prepare_v2(R->Db, "INSERT INTO people VALUES (?, ?, ?)", -1, &Ins, nullptr),
@@ -136,7 +138,8 @@ TSetup& Setup() {
         sqlite3_finalize(Ins);
         Check(sqlite3_exec(R->Db, "COMMIT", nullptr, nullptr, nullptr), R->Db, "commit");
         for (size_t K = 0; K < KeystrokeCount; ++K) {
-            const std::string Sql = std::string("SELECT count(*) FROM people WHERE ") + Keystrokes[K].Where;
+            const std::string Sql =
+                std::string("SELECT count(*) FROM people WHERE ") + Keystrokes[K].Where;
             Check(sqlite3_prepare_v2(R->Db, Sql.c_str(), -1, &R->Counts[K], nullptr), R->Db,
                   "prepare count");
         }
@@ -207,7 +210,8 @@ void Measure(benchmark::State& State, int64_t (*Keystroke)(size_t), double& Best
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1); // the tool's menu needs an application, no screen
+        setenv("QT_QPA_PLATFORM", "offscreen",
+               1); // the tool's menu needs an application, no screen
     }
     QApplication App(argc, argv);
     benchmark::Initialize(&argc, argv);
@@ -220,8 +224,9 @@ int main(int argc, char** argv) {
         const int64_t Paged = PagedKeystroke(K);
         const int64_t Theirs = SqliteKeystroke(K);
         if (Ours != Theirs || Paged != Theirs) {
-            std::fprintf(stderr, "keystroke %zu (%s | %s): ours counts %lld, paged %lld, sqlite %lld\n",
-                         K, Keystrokes[K].Salary, Keystrokes[K].City, (long long)Ours,
+            std::fprintf(stderr,
+                         "keystroke %zu (%s | %s): ours counts %lld, paged %lld, sqlite %lld\n", K,
+                         Keystrokes[K].Salary, Keystrokes[K].City, (long long)Ours,
                          (long long)Paged, (long long)Theirs);
             return 1;
         }

@@ -18,8 +18,8 @@
 std::string DefaultBrowseDatabase() {
     const std::filesystem::path Beside = DefaultDbDemosPath();
     const std::filesystem::path Dir = Beside.parent_path();
-    for (const std::filesystem::path& P :
-         {Beside, Dir / ".." / "sievora-demo" / "dbdemos.sqlite", Dir / ".." / "demo" / "dbdemos.sqlite"}) {
+    for (const std::filesystem::path& P : {Beside, Dir / ".." / "sievora-demo" / "dbdemos.sqlite",
+                                           Dir / ".." / "demo" / "dbdemos.sqlite"}) {
         if (std::filesystem::exists(P)) {
             return std::filesystem::weakly_canonical(P).string();
         }
@@ -28,7 +28,8 @@ std::string DefaultBrowseDatabase() {
 }
 
 int RunBrowser(int argc, char** argv) {
-    if (argc > 3 || (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h"))) {
+    if (argc > 3 ||
+        (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h"))) {
         std::cerr << "usage: sievora-browse [DATABASE] [TABLE]\n"
                      "  DATABASE  an SQLite file, or postgresql://user@host:port/name\n"
                      "            (default: the demonstration's sample database)\n"

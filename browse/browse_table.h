@@ -32,5 +32,4 @@ constexpr size_t SqliteWholeReadLimit = 2000000;
 
 // Opens Table of Alias with its fields and lookups, everything owned by Owner. Raises
 // EDatabaseError when the table cannot be read.
-TBrowseTable OpenBrowseTable(TComponent* Owner, const std::string& Alias,
-                             const std::string& Table);
+TBrowseTable OpenBrowseTable(TComponent* Owner, const std::string& Alias, const std::string& Table);

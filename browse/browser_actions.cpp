@@ -37,7 +37,8 @@ void TBrowserForm::BuildMenus() {
     // The keys avoid those that a line edit takes for itself (Ctrl+E, Ctrl+Delete, ...) and
     // every Ctrl+Alt combination, which opens the operator menu.
     const TEntry Entries[] = {
-        {"&File", "Open Database...", QKeySequence(Qt::CTRL | Qt::Key_O), [this] { AskDatabase(); }},
+        {"&File", "Open Database...", QKeySequence(Qt::CTRL | Qt::Key_O),
+         [this] { AskDatabase(); }},
         {"&File", "Choose Table...", QKeySequence(Qt::CTRL | Qt::Key_T),
          [this] {
              FTableChooser->setFocus();
@@ -56,16 +57,18 @@ void TBrowserForm::BuildMenus() {
          [this] { FNavigator->BtnClick(nbInsert); }},
         {"&Record", "Delete Record", QKeySequence(Qt::ALT | Qt::Key_Delete),
          [this] { FNavigator->BtnClick(nbDelete); }},
-        {"&Record", "Save Record", QKeySequence(Qt::CTRL | Qt::Key_Return), [this] { PostRecord(); }},
+        {"&Record", "Save Record", QKeySequence(Qt::CTRL | Qt::Key_Return),
+         [this] { PostRecord(); }},
         {"&Record", "Cancel Changes", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Return),
          [this] { CancelRecord(); }},
-        {"&Record", "Refresh", QKeySequence(Qt::Key_F5), [this] { FNavigator->BtnClick(nbRefresh); }},
+        {"&Record", "Refresh", QKeySequence(Qt::Key_F5),
+         [this] { FNavigator->BtnClick(nbRefresh); }},
         {"&Search", "Get Criteria", QKeySequence(Qt::Key_F7), [this] { GetCriteria(); }},
         {"&Search", "Execute", QKeySequence(Qt::Key_F8), [this] { Execute(); }},
         {"&Search", "Clear", QKeySequence(Qt::Key_F9), [this] { ClearCriteria(); }},
         {"&Search", "New Request", QKeySequence(Qt::CTRL | Qt::Key_N), [this] { NewRequest(); }},
-        {"&Search", "Omit This Request", QKeySequence(Qt::CTRL | Qt::Key_M), [this] { ToggleOmit(); },
-         true},
+        {"&Search", "Omit This Request", QKeySequence(Qt::CTRL | Qt::Key_M),
+         [this] { ToggleOmit(); }, true},
         {"&Search", "Operator Menu", QKeySequence(), [this] { OperatorMenu(); }},
         {"&Search", "Save Search...", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { SaveSearch(); }},
         {"&Search", "Saved Searches...", QKeySequence(Qt::CTRL | Qt::Key_L),
@@ -242,8 +245,8 @@ void TBrowserForm::CancelRecord() {
 }
 
 void TBrowserForm::AskDatabase() {
-    const std::string Location = InputBox(
-        "Open Database", "An SQLite file, or postgresql://user@host:port/name", FLocation);
+    const std::string Location =
+        InputBox("Open Database", "An SQLite file, or postgresql://user@host:port/name", FLocation);
     if (!Location.empty()) {
         OpenDatabase(Location);
     }

@@ -97,14 +97,13 @@ TBrowserForm::~TBrowserForm() {
 void TBrowserForm::BuildControls() {
     FTableChooser = new QComboBox(Widget());
     FTableChooser->setObjectName("TableChooser");
-    QObject::connect(FTableChooser, qOverload<int>(&QComboBox::activated), FTableChooser,
-                     [this](int Index) {
-                         const std::string Name =
-                             FTableChooser->itemData(Index).toString().toStdString();
-                         if (Name != FTableName) {
-                             SafeCall([&] { OpenTable(Name); });
-                         }
-                     });
+    QObject::connect(
+        FTableChooser, qOverload<int>(&QComboBox::activated), FTableChooser, [this](int Index) {
+            const std::string Name = FTableChooser->itemData(Index).toString().toStdString();
+            if (Name != FTableName) {
+                SafeCall([&] { OpenTable(Name); });
+            }
+        });
     struct TButtonSpec {
         TButton*& Button;
         const char* Caption;
@@ -136,7 +135,8 @@ void TBrowserForm::BuildControls() {
     FCountTimer = new QTimer(Widget());
     FCountTimer->setSingleShot(true);
     FCountTimer->setInterval(0); // keystrokes that arrive together are counted once
-    QObject::connect(FCountTimer, &QTimer::timeout, FCountTimer, [this] { SafeCall([this] { LiveCount(); }); });
+    QObject::connect(FCountTimer, &QTimer::timeout, FCountTimer,
+                     [this] { SafeCall([this] { LiveCount(); }); });
 }
 
 QAction* TBrowserForm::Action(const std::string& Text) const {

@@ -33,8 +33,8 @@ std::string DayRange(const std::string& Column, int64_t Days) {
 
 } // namespace
 
-bool WholeDayComparison(const std::string& Column, const std::string& Op,
-                        const std::string& Value, std::string& Condition) {
+bool WholeDayComparison(const std::string& Column, const std::string& Op, const std::string& Value,
+                        std::string& Condition) {
     const std::optional<int64_t> Day = DateAlone(Value);
     if (!Day) {
         return false;

@@ -20,5 +20,5 @@ TBuiltCondition BuildTypedCondition(const std::string& Column, const std::string
 // " <= ") on a date-time Column as a condition over that whole day: "= D" holds from D's
 // midnight until the next one, "<> D" outside it, "> D" after the day, "<= D" up to its end.
 // False otherwise.
-bool WholeDayComparison(const std::string& Column, const std::string& Op,
-                        const std::string& Value, std::string& Condition);
+bool WholeDayComparison(const std::string& Column, const std::string& Op, const std::string& Value,
+                        std::string& Condition);

@@ -19,9 +19,9 @@ enum TTypedKind : uint8_t {
 
 struct TTypedCriterion {
     TTypedKind Kind = tkCompare;
-    std::string Op = " = "; // tkCompare: the comparison as the condition builder writes it
-    std::string Value;      // tkCompare: the constant; tkRange: the lower end
-    std::string Upper;      // tkRange: the upper end
+    std::string Op = " = ";         // tkCompare: the comparison as the condition builder writes it
+    std::string Value;              // tkCompare: the constant; tkRange: the lower end
+    std::string Upper;              // tkRange: the upper end
     std::vector<std::string> Items; // tkList
 };
 

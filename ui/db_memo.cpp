@@ -47,8 +47,8 @@ struct TDBMemo::TPrivate {
                 E->ignore();
                 return;
             }
-            const bool Changes = !E->text().isEmpty() &&
-                                 !(E->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+            const bool Changes =
+                !E->text().isEmpty() && !(E->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
             if (Owner && Changes && !StartEdit(Owner->Link)) {
                 E->accept();
                 return;

@@ -98,7 +98,8 @@ TEST_F(Browser, ChosenTableGetsARecordFormBuiltFromItsFields) {
                 Columns.insert(C.Control->Left());
             }
         }
-        EXPECT_EQ(static_cast<int>(Columns.size()), std::max(1, std::min(3, (Width - 16 + 16) / 336)));
+        EXPECT_EQ(static_cast<int>(Columns.size()),
+                  std::max(1, std::min(3, (Width - 16 + 16) / 336)));
     }
     // A view opens too (read-only: it has no key to write back by).
     ChooseTable(1); // from people on
@@ -121,7 +122,8 @@ TEST_F(Browser, TypedOperatorsAreCountedAsTypedAndExecuted) {
     Press(Qt::Key_F8);
     EXPECT_EQ(Status(), Counted(qsFiltered, Where));
     EXPECT_EQ(Form->Grid()->RowCount(), SqliteCount(DbPath, Where));
-    EXPECT_EQ(Form->CriteriaBox()->Items(), (TStrings{"City<|> I<|>Oslo;Paris", "Salary<|> > <|>4000"}));
+    EXPECT_EQ(Form->CriteriaBox()->Items(),
+              (TStrings{"City<|> I<|>Oslo;Paris", "Salary<|> > <|>4000"}));
     Press(Qt::Key_F9);
     EXPECT_EQ(Status(), "All 100,000 records");
     EXPECT_EQ(Form->Grid()->RowCount(), PeopleCount);
@@ -179,7 +181,8 @@ TEST_F(Browser, IgnoreAccentsFindsTheAccentedSpelling) {
         EXPECT_EQ(Form->Action("Ignore Accents")->isChecked(), Accents);
         Press(Qt::Key_F7);
         TypeInto("City", "zurich;EMILE TOWN");
-        EXPECT_EQ(Status(), Counted(qsCriteria, Accents ? "City IN ('Zürich', 'Émile Town')" : "0"));
+        EXPECT_EQ(Status(),
+                  Counted(qsCriteria, Accents ? "City IN ('Zürich', 'Émile Town')" : "0"));
         Press(Qt::Key_F8);
         Press(Qt::Key_F9);
         Press(Qt::Key_4, Qt::ControlModifier); // Ignore Accents on for the next round
@@ -239,7 +242,8 @@ TEST_F(Browser, EditsWriteBackAndARefusedEditSaysWhyAndKeepsTheValues) {
         TypeInto(C.Field, C.Typed);
         Press(Qt::Key_Return, Qt::ControlModifier);
         ASSERT_EQ(Dialogs.Messages.size(), 1u);
-        EXPECT_NE(Dialogs.Messages[0].Msg.find(C.Says), std::string::npos) << Dialogs.Messages[0].Msg;
+        EXPECT_NE(Dialogs.Messages[0].Msg.find(C.Says), std::string::npos)
+            << Dialogs.Messages[0].Msg;
         EXPECT_EQ(EditText(C.Field), C.Typed);
         EXPECT_EQ(Form->Current().Table->State(), dsEdit);
         Press(Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier); // Cancel Changes
@@ -270,10 +274,10 @@ TEST_F(Browser, AnotherDatabaseIsOpenedAndOneThatFailsLeavesTheWindowAsItWas) {
 }
 
 TEST_F(Browser, EveryActionShowsItsShortcutAndNoneTakesCtrlAlt) {
-    for (const char* Name : {"Open Database...", "Choose Table...", "Get Criteria", "Execute",
-                             "Clear", "New Request", "Omit This Request", "Save Search...",
-                             "Saved Searches...", "Save Record", "Cancel Changes", "First Record",
-                             "Typed Operators"}) {
+    for (const char* Name :
+         {"Open Database...", "Choose Table...", "Get Criteria", "Execute", "Clear", "New Request",
+          "Omit This Request", "Save Search...", "Saved Searches...", "Save Record",
+          "Cancel Changes", "First Record", "Typed Operators"}) {
         SCOPED_TRACE(Name);
         QAction* A = Form->Action(Name);
         ASSERT_NE(A, nullptr);

@@ -29,7 +29,9 @@ class SampleDatabase : public TBrowserWindowTest {
         TBrowserWindowTest::TearDown();
         Db.reset();
     }
-    std::string Sql(const std::string& Query) const { return SqlColumnAt(Db->Location(), Query).at(0); }
+    std::string Sql(const std::string& Query) const {
+        return SqlColumnAt(Db->Location(), Query).at(0);
+    }
     long long Orders(const std::string& Where) const {
         return std::stoll(Sql("SELECT count(*) FROM \"orders.db\" WHERE " + Where));
     }
@@ -52,9 +54,11 @@ TEST_F(SampleDatabase, OrdersAreSearchedAndEditedOnTheEngineUnderTest) {
     ASSERT_TRUE(Customer && Employee) << "the foreign keys get lookup combo boxes";
     const std::string First = Sql("SELECT min(OrderNo) FROM \"orders.db\"");
     EXPECT_EQ(Customer->Text(), Sql("SELECT c.Company FROM \"orders.db\" o JOIN \"customer.db\" c "
-                                    "ON c.CustNo = o.CustNo WHERE o.OrderNo = " + First));
+                                    "ON c.CustNo = o.CustNo WHERE o.OrderNo = " +
+                                    First));
     EXPECT_EQ(Employee->Text(), Sql("SELECT e.LastName FROM \"orders.db\" o JOIN \"employee.db\" e "
-                                    "ON e.EmpNo = o.EmpNo WHERE o.OrderNo = " + First));
+                                    "ON e.EmpNo = o.EmpNo WHERE o.OrderNo = " +
+                                    First));
 
     Press(Qt::Key_F7);
     TypeInto("AmountPaid", ">1000");
@@ -73,7 +77,8 @@ TEST_F(SampleDatabase, OrdersAreSearchedAndEditedOnTheEngineUnderTest) {
     EXPECT_TRUE(Dialogs.Messages.empty());
 
     // Another order's number: the engine refuses the duplicate key; the form keeps it.
-    const std::string Second = Sql("SELECT min(OrderNo) FROM \"orders.db\" WHERE OrderNo > " + First);
+    const std::string Second =
+        Sql("SELECT min(OrderNo) FROM \"orders.db\" WHERE OrderNo > " + First);
     TypeInto("OrderNo", Second);
     Press(Qt::Key_Return, Qt::ControlModifier);
     ASSERT_EQ(Dialogs.Messages.size(), 1u);

@@ -103,26 +103,53 @@ TEST_F(OptInSearch, TypedOperatorsFilterTheTarget) {
         TStrings Lines;
     };
     const TCase Cases[] = {
-        {"CustNo", ">1351", "([CustNo] > '1351')", {"1002", "1004", "1006"},
+        {"CustNo",
+         ">1351",
+         "([CustNo] > '1351')",
+         {"1002", "1004", "1006"},
          {"CustNo<|> > <|>1351"}},
-        {"CustNo", "<=1351", "([CustNo] <= '1351')", {"1001", "1003", "1005"},
+        {"CustNo",
+         "<=1351",
+         "([CustNo] <= '1351')",
+         {"1001", "1003", "1005"},
          {"CustNo<|> <= <|>1351"}},
-        {"CustNo", "1000..1351", "([CustNo] >= '1000' And [CustNo] <= '1351')",
-         {"1001", "1003", "1005"}, {"CustNo<|> B<|>1000<|>1351"}},
-        {"ShipVIA", "UPS;DHL", "((([ShipVIA]='UPS') or ([ShipVIA]='DHL')))",
-         {"1001", "1002", "1004", "1006"}, {"ShipVIA<|> I<|>UPS;DHL"}},
-        {"ShipVIA", "<>UPS", "([ShipVIA] <> 'UPS')", {"1002", "1003", "1005", "1006"},
+        {"CustNo",
+         "1000..1351",
+         "([CustNo] >= '1000' And [CustNo] <= '1351')",
+         {"1001", "1003", "1005"},
+         {"CustNo<|> B<|>1000<|>1351"}},
+        {"ShipVIA",
+         "UPS;DHL",
+         "((([ShipVIA]='UPS') or ([ShipVIA]='DHL')))",
+         {"1001", "1002", "1004", "1006"},
+         {"ShipVIA<|> I<|>UPS;DHL"}},
+        {"ShipVIA",
+         "<>UPS",
+         "([ShipVIA] <> 'UPS')",
+         {"1002", "1003", "1005", "1006"},
          {"ShipVIA<|> <> <|>UPS"}},
         {"ShipDate", "=", "([ShipDate] = NULL)", {"1002", "1004"}, {"ShipDate<|>N"}},
-        {"ShipDate", "<>", "([ShipDate] <> NULL)", {"1001", "1003", "1005", "1006"},
+        {"ShipDate",
+         "<>",
+         "([ShipDate] <> NULL)",
+         {"1001", "1003", "1005", "1006"},
          {"ShipDate<|>!N"}},
-        {"SaleDate", ">2024-02-10", "([SaleDate] > '2024-02-10')", {"1005", "1006"},
+        {"SaleDate",
+         ">2024-02-10",
+         "([SaleDate] > '2024-02-10')",
+         {"1005", "1006"},
          {"SaleDate<|> > <|>2024-02-10"}},
         // Quotes in a typed value stay inside its constant, in lists too.
-        {"Company", "O'Brien Diving;x') OR ('1'='1", "((([Company]='O''Brien Diving') or "
-                                                      "([Company]='x'') OR (''1''=''1')))",
-         {"1002"}, {"Company<|> I<|>O'Brien Diving;x') OR ('1'='1"}},
-        {"Company", "=Kauai Dive Shoppe", "([Company] = 'Kauai Dive Shoppe')", {"1001", "1003"},
+        {"Company",
+         "O'Brien Diving;x') OR ('1'='1",
+         "((([Company]='O''Brien Diving') or "
+         "([Company]='x'') OR (''1''=''1')))",
+         {"1002"},
+         {"Company<|> I<|>O'Brien Diving;x') OR ('1'='1"}},
+        {"Company",
+         "=Kauai Dive Shoppe",
+         "([Company] = 'Kauai Dive Shoppe')",
+         {"1001", "1003"},
          {"Company<|> = <|>Kauai Dive Shoppe"}},
     };
     Svr->SetTypedOperators(true);
@@ -146,8 +173,10 @@ TEST_F(OptInSearch, TypedOperatorsGiveNumberAndDateCriteriaTextFieldsOnlyWhenOn)
         TFieldType On;
     };
     // EmpNo is the key of the lookup field Employee, whose combo box writes a number.
-    const TCase Cases[] = {{"CustNo", ftInteger, ftString}, {"SaleDate", ftDateTime, ftString},
-                           {"EmpNo", ftInteger, ftInteger}, {"Company", ftString, ftString},
+    const TCase Cases[] = {{"CustNo", ftInteger, ftString},
+                           {"SaleDate", ftDateTime, ftString},
+                           {"EmpNo", ftInteger, ftInteger},
+                           {"Company", ftString, ftString},
                            {"Notes", ftMemo, ftMemo}};
     for (bool On : {false, true}) {
         Svr->SetTypedOperators(On);
@@ -429,8 +458,7 @@ TEST_F(TypedOnForm, MenuChoiceWinsOverTheTypedOperator) {
         Chosen = true;
         return Svr->FRelOpItems[3]; // Equal To
     };
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9,
-                    Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9, Qt::ControlModifier | Qt::AltModifier);
     Dialogs.PopupChoice = nullptr;
     Focus(CustEdit);
     QTest::keyClicks(QApplication::focusWidget(), ">2000");

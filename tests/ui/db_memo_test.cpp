@@ -45,7 +45,8 @@ class DbMemoCheck : public ::testing::Test {
     }
     void TearDown() override { delete Form; }
     void ClickBox() {
-        QTest::mouseClick(Box->Widget(), Qt::LeftButton, {}, QPoint(8, Box->Widget()->height() / 2));
+        QTest::mouseClick(Box->Widget(), Qt::LeftButton, {},
+                          QPoint(8, Box->Widget()->height() / 2));
     }
 
     TTestApplication App;
