@@ -133,11 +133,10 @@ class TTranslator {
         case bfTextFields: {
             const std::string R = Column(N.Right);
             if (N.Fold != ffNone) {
-                const std::string FL = D.Folded(L, N.Fold);
-                if (FL.empty()) {
+                Test = D.FoldedCompare(L, SqlOp(N.Op), R, N.Fold);
+                if (Test.empty()) {
                     return false;
                 }
-                Test = FL + " " + SqlOp(N.Op) + " " + D.Folded(R, N.Fold);
             } else {
                 Test = D.ByCode(L, ftString) + " " + SqlOp(N.Op) + " " + D.ByCode(R, ftString);
             }
@@ -166,6 +165,14 @@ class TTranslator {
     }
 
     bool TextComparison(const TBoundFilter& N, const std::string& L, std::string& Test) {
+        if (N.Fold != ffNone && !N.Prefix) {
+            Test = D.FoldedCompare(L, SqlOp(N.Op), D.TextParameter(), N.Fold);
+            if (Test.empty()) {
+                return false;
+            }
+            Param(ftString, N.Text);
+            return true;
+        }
         std::string Value = L;
         std::string Constant = D.TextParameter();
         if (N.Fold != ffNone) {
@@ -206,6 +213,10 @@ class TSqliteDialect final : public TSqlFilterDialect {
     std::string Folded(const std::string& Expr, TFilterFold Fold) const override {
         return SqliteFoldCall(Fold, Expr);
     }
+    std::string FoldedCompare(const std::string& Left, const char* Op, const std::string& Right,
+                              TFilterFold Fold) const override {
+        return SqliteFoldCollation(Fold, Left) + " " + Op + " " + Right;
+    }
     std::string TextParameter() const override { return "?"; }
     std::string DateAsDateTime(const std::string& Expr) const override {
         return "(" + Expr + " || ' 00:00:00')";
@@ -221,6 +232,10 @@ class TPostgresDialect final : public TSqlFilterDialect {
         return Type == ftString ? Expr + " COLLATE \"C\"" : Expr;
     }
     std::string Folded(const std::string&, TFilterFold) const override { return {}; }
+    std::string FoldedCompare(const std::string&, const char*, const std::string&,
+                              TFilterFold) const override {
+        return {};
+    }
     std::string TextParameter() const override { return "CAST(? AS text)"; }
     std::string DateAsDateTime(const std::string& Expr) const override {
         return "CAST(" + Expr + " AS timestamp)";

@@ -29,6 +29,9 @@ class TSqlFilterDialect {
     // Expr folded by Fold (not ffNone) exactly as the in-memory evaluator folds it; empty when
     // the engine has no exact way (then such comparisons stay in memory).
     virtual std::string Folded(const std::string& Expr, TFilterFold Fold) const = 0;
+    // Left Op Right (= or <>) on whole texts folded by Fold, or empty as for Folded.
+    virtual std::string FoldedCompare(const std::string& Left, const char* Op,
+                                      const std::string& Right, TFilterFold Fold) const = 0;
     // A parameter placeholder used as text inside a function call.
     virtual std::string TextParameter() const = 0;
     // A date column's value as the date-time at its midnight, comparable with date-time values.
