@@ -49,12 +49,37 @@ TkbmMemTable& Table() {
             Made->FieldDefs().Add(F.Name, F.Type, F.Size);
         }
         Made->CreateTable();
+        // A lookup field and a calculated one, which no filter may name.
+        auto* Names = new TkbmMemTable(nullptr);
+        Names->FieldDefs().Add("Key", ftInteger, 0);
+        Names->FieldDefs().Add("Title", ftString, 10);
+        Names->CreateTable();
+        Names->Open();
+        Names->Append();
+        Names->FieldByName("Key")->SetAsInteger(1);
+        Names->FieldByName("Title")->SetAsString("first");
+        Names->Post();
+        auto* Lookup = new TStringField(Made);
+        Lookup->SetFieldName("Looked");
+        Lookup->SetSize(10);
+        Lookup->SetFieldKind(fkLookup);
+        Lookup->SetKeyFields("Id");
+        Lookup->SetLookupDataSet(Names);
+        Lookup->SetLookupKeyFields("Key");
+        Lookup->SetLookupResultField("Title");
+        Lookup->SetDataSet(Made);
+        auto* Calculated = new TStringField(Made);
+        Calculated->SetFieldName("Calc");
+        Calculated->SetSize(10);
+        Calculated->SetFieldKind(fkCalculated);
+        Calculated->SetDataSet(Made);
+        Made->SetOnCalcFields([](TDataSet* D) { D->FieldByName("Calc")->SetAsString("c"); });
         Made->Open();
         for (const auto& Row : Rows) {
             Made->Append();
             for (size_t C = 0; C < FieldCount; ++C) {
                 if (Fields[C].Type != ftAutoInc) {
-                    Made->Fields(int(C))->SetAsString(Row[C]);
+                    Made->FieldByName(Fields[C].Name)->SetAsString(Row[C]);
                 }
             }
             Made->Post();
@@ -75,6 +100,12 @@ bool Shown(const std::string& Text, std::vector<int64_t>& Ids) {
     Ids.clear();
     for (T.First(); !T.Eof(); T.Next()) {
         Ids.push_back(T.FieldByName("Id")->AsInteger());
+    }
+    // Counting without applying selects the same records.
+    if (T.CountMatching(Text, T.FilterOptions()) != Ids.size()) {
+        std::fprintf(stderr, "filter fuzz: CountMatching differs from the records shown for: %s\n",
+                     Text.c_str());
+        std::abort();
     }
     return true;
 }
