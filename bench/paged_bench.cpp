@@ -3,9 +3,12 @@
 // count(*) WHERE plus reading that page; peak memory of opening, searching and scrolling over
 // an empty table's; scrolling page by page as a grid reads the rows and as a TDBGrid on screen
 // (offscreen) shows them, paged against read whole.
-// The tables are generated once into the build tree (paged_bench_data/) and reused.
+// The SQLite tables are generated once into the build tree (paged_bench_data/) and reused. Run
+// beside a PostgreSQL server (scripts/with-postgres build build/bench/paged_bench) it measures
+// the same there too, the tables generated on the server by generate_series, the peer libpq.
 #include "data_source.h"
 #include "database_aliases.h"
+#include "database_location.h"
 #include "db_grid.h"
 #include "db_table.h"
 #include "field.h"
@@ -17,6 +20,7 @@
 #include <QTableView>
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <chrono>
@@ -51,7 +55,7 @@ std::string DataDir() {
 
 // An orders-like table of Rows rows in its own file (CustNo takes 100 values, so one of them
 // selects 1%), written once and kept.
-std::string Table(int Rows, const char* Alias) {
+std::string Table(int Rows, const std::string& Alias) {
     std::filesystem::create_directories(DataDir());
     const std::string Path = DataDir() + "/orders_" + std::to_string(Rows) + ".sqlite";
     if (!std::filesystem::exists(Path)) {
@@ -99,12 +103,15 @@ std::string Table(int Rows, const char* Alias) {
     return Path;
 }
 
-void OpenOrders(TTable& T, const char* Alias, TRowReading Reading) {
+void OpenOrders(TTable& T, const std::string& Alias, TRowReading Reading) {
     T.SetDatabaseName(Alias);
     T.SetTableName("orders.db");
     T.SetRowReading(Reading);
     T.Open();
 }
+
+// The engine the benchmarks of the moment run on: "" for SQLite, "PG_" for the server.
+std::string Engine;
 
 // Best time of each benchmark, for the ratios printed at the end.
 std::map<std::string, double> Best;
@@ -115,7 +122,8 @@ void Note(const std::string& Name, double Ms) {
     }
 }
 
-template <class F> void Timed(benchmark::State& State, const std::string& Name, F&& Work) {
+template <class F> void Timed(benchmark::State& State, std::string Name, F&& Work) {
+    Name = Engine + Name;
     for (auto _ : State) {
         const auto T0 = std::chrono::steady_clock::now();
         Work();
@@ -127,8 +135,54 @@ template <class F> void Timed(benchmark::State& State, const std::string& Name, 
     }
 }
 
-const char* AliasOf(int Rows) {
-    return Rows == Big ? "PAGED_BIG" : "PAGED_SMALL";
+std::string AliasOf(int Rows) {
+    return Engine + (Rows == Big ? "PAGED_BIG" : "PAGED_SMALL");
+}
+
+// The server's URL for database Name (from the maintenance database's), or "" without one.
+std::string ServerUrl(const std::string& Name) {
+    const char* Url = std::getenv("SIEVORA_TEST_SERVER");
+    if (!Url || !*Url) {
+        return {};
+    }
+    TAliasDef Def = AliasDefOfLocation(Url);
+    Def.DatabaseName = Name;
+    return ShownLocation(Def);
+}
+
+void PgExec(const std::string& Url, const std::string& Sql) {
+    PGconn* C = PQconnectdb(Url.c_str());
+    PGresult* R = PQexec(C, Sql.c_str());
+    if (PQresultStatus(R) != PGRES_COMMAND_OK && PQresultStatus(R) != PGRES_TUPLES_OK) {
+        std::fprintf(stderr, "paged bench: %s in %s\n", PQerrorMessage(C), Sql.c_str());
+        std::exit(1);
+    }
+    PQclear(R);
+    PQfinish(C);
+}
+
+// The same tables on the server, one database each, made there by generate_series.
+void ServerTables() {
+    for (const int Rows : {Small, Big}) {
+        const std::string Name = "paged_" + std::to_string(Rows);
+        PgExec(ServerUrl("postgres"), "DROP DATABASE IF EXISTS " + Name);
+        PgExec(ServerUrl("postgres"), "CREATE DATABASE " + Name);
+        std::printf("generating %d rows on the server\n", Rows);
+        PgExec(
+            ServerUrl(Name),
+            "CREATE TABLE \"orders.db\" (\"OrderNo\" integer PRIMARY KEY, \"CustNo\" integer "
+            "NOT NULL, \"SaleDate\" timestamp, \"EmpNo\" integer, \"PO\" varchar(15), "
+            "\"ItemsTotal\" numeric(12,2), \"ShipVIA\" varchar(7)); INSERT INTO \"orders.db\" "
+            "SELECT i, 1000 + (i::bigint * 7919) % 100, timestamp '2010-01-01' + ((i::bigint * 31) "
+            "% 5000) * "
+            "interval '1 day', (i * 13) % 50, 'PO-' || (i % 100000), ((i::bigint * 37) % 100000) / "
+            "100.0, (ARRAY['UPS','DHL','FedEx','Emery','US Mail'])[1 + i % 5] FROM "
+            "generate_series(1, " +
+                std::to_string(Rows) + ") i");
+        PgExec(ServerUrl(Name), "VACUUM ANALYZE \"orders.db\"");
+        DefineAliasFromLocation("PG_" + std::string(Rows == Big ? "PAGED_BIG" : "PAGED_SMALL"),
+                                ServerUrl(Name));
+    }
 }
 
 void BM_OpenPaged(benchmark::State& State) {
@@ -176,11 +230,37 @@ void BM_SearchPaged(benchmark::State& State) {
 }
 
 // The database alone: its count with the WHERE and the first page's rows.
+void SearchServer(benchmark::State& State) {
+    PGconn* C = PQconnectdb(ServerUrl("paged_" + std::to_string(Big)).c_str());
+    Timed(State, "search database", [&] {
+        const char* Values[] = {"1042"};
+        PGresult* R = PQexecParams(C, "SELECT count(*) FROM \"orders.db\" WHERE \"CustNo\" = $1", 1,
+                                   nullptr, Values, nullptr, nullptr, 0);
+        benchmark::DoNotOptimize(PQgetvalue(R, 0, 0));
+        PQclear(R);
+        R = PQexecParams(C,
+                         "SELECT * FROM \"orders.db\" WHERE \"CustNo\" = $1 ORDER BY "
+                         "\"OrderNo\" LIMIT 200",
+                         1, nullptr, Values, nullptr, nullptr, 0);
+        for (int Row = 0; Row < PQntuples(R); ++Row) {
+            for (int Col = 0; Col < PQnfields(R); ++Col) {
+                benchmark::DoNotOptimize(PQgetvalue(R, Row, Col));
+            }
+        }
+        PQclear(R);
+    });
+    PQfinish(C);
+}
+
 void BM_SearchSqlite(benchmark::State& State) {
+    if (!Engine.empty()) {
+        SearchServer(State);
+        return;
+    }
     sqlite3* Db = nullptr;
     Check(sqlite3_open_v2(Table(Big, AliasOf(Big)).c_str(), &Db, SQLITE_OPEN_READONLY, nullptr), Db,
           "open");
-    Timed(State, "search sqlite", [&] {
+    Timed(State, "search database", [&] {
         sqlite3_stmt* S = nullptr;
         Check(sqlite3_prepare_v2(Db, "SELECT count(*) FROM \"orders.db\" WHERE CustNo = ?", -1, &S,
                                  nullptr),
@@ -319,7 +399,17 @@ void ReportMemory() {
         sqlite3_close(Db);
         DefineSQLiteAlias("PAGED_EMPTY", EmptyPath);
     }
-    auto Work = [](const char* Alias) {
+    const std::string EmptyAlias = Engine.empty() ? "PAGED_EMPTY" : "PG_PAGED_EMPTY";
+    if (!Engine.empty()) {
+        PgExec(ServerUrl("postgres"), "DROP DATABASE IF EXISTS paged_empty");
+        PgExec(ServerUrl("postgres"), "CREATE DATABASE paged_empty");
+        PgExec(ServerUrl("paged_empty"),
+               "CREATE TABLE \"orders.db\" (\"OrderNo\" integer PRIMARY KEY, \"CustNo\" integer "
+               "NOT NULL, \"SaleDate\" timestamp, \"EmpNo\" integer, \"PO\" varchar(15), "
+               "\"ItemsTotal\" numeric(12,2), \"ShipVIA\" varchar(7))");
+        DefineAliasFromLocation(EmptyAlias, ServerUrl("paged_empty"));
+    }
+    auto Work = [](const std::string& Alias) {
         ResetPeak();
         TTable T;
         OpenOrders(T, Alias, rrPaged);
@@ -335,11 +425,12 @@ void ReportMemory() {
         }
         return StatusKb("VmHWM:");
     };
-    const size_t Empty = Work("PAGED_EMPTY");
+    const size_t Empty = Work(EmptyAlias);
     const size_t Full = Work(AliasOf(Big));
-    std::printf("memory: peak %.1f MB opening, searching and scrolling %d rows paged, %.1f MB "
+    std::printf("%smemory: peak %.1f MB opening, searching and scrolling %d rows paged, %.1f MB "
                 "with an empty table: %.1f MB more (limit 100 MB)\n",
-                double(Full) / 1024, Big, double(Empty) / 1024, double(Full - Empty) / 1024);
+                Engine.c_str(), double(Full) / 1024, Big, double(Empty) / 1024,
+                double(Full - Empty) / 1024);
 }
 
 } // namespace
@@ -372,26 +463,40 @@ int main(int argc, char** argv) {
     Table(Big, AliasOf(Big));
     ReportMemory();
     benchmark::RunSpecifiedBenchmarks();
+    const bool OnServer = !ServerUrl("postgres").empty();
+    if (OnServer) {
+        Engine = "PG_";
+        ServerTables();
+        ReportMemory();
+        benchmark::RunSpecifiedBenchmarks();
+    } else {
+        std::printf("PostgreSQL: not measured (run beside a server: scripts/with-postgres build "
+                    "build/bench/paged_bench)\n");
+    }
     benchmark::Shutdown();
-    auto Ratio = [](const char* What, const std::string& A, const std::string& B,
-                    const char* Limit) {
-        if (Best.count(A) && Best.count(B)) {
-            std::printf("%s: %.2f ms / %.2f ms = %.3f (limit %s)\n", What, Best[A], Best[B],
-                        Best[A] / Best[B], Limit);
-        }
-    };
-    const std::string S = std::to_string(Small), B = std::to_string(Big);
-    Ratio("open paged, 5,000,000 vs 500,000 rows", "open paged " + B, "open paged " + S, "1.2");
-    Ratio("open paged and count, 5,000,000 vs 500,000 rows", "open paged and count " + B,
-          "open paged and count " + S, "1.2");
-    Ratio("open paged vs read whole, 5,000,000 rows", "open paged " + B, "open whole " + B, "0.01");
-    Ratio("open paged and count vs read whole, 5,000,000 rows", "open paged and count " + B,
-          "open whole " + B, "0.01");
-    Ratio("1% search, open to first page and count, vs sqlite count(*) WHERE + page",
-          "search paged", "search sqlite", "1.5");
-    Ratio("reading 200 grid pages of rows, paged vs read whole", "scroll paged", "scroll whole",
-          "none: the data layer alone");
-    Ratio("TDBGrid scrolling 200 pages, painted, paged vs read whole", "grid paged", "grid whole",
-          "1.5");
+    for (const std::string& E : {std::string(), std::string("PG_")}) {
+        auto Ratio = [&](const char* What, const std::string& A, const std::string& B,
+                         const char* Limit) {
+            if (Best.count(E + A) && Best.count(E + B)) {
+                std::printf("%s%s: %.2f ms / %.2f ms = %.3f (limit %s)\n",
+                            E.empty() ? "SQLite: " : "PostgreSQL: ", What, Best[E + A], Best[E + B],
+                            Best[E + A] / Best[E + B], Limit);
+            }
+        };
+        const std::string S = std::to_string(Small), B = std::to_string(Big);
+        Ratio("open paged, 5,000,000 vs 500,000 rows", "open paged " + B, "open paged " + S, "1.2");
+        Ratio("open paged and count, 5,000,000 vs 500,000 rows", "open paged and count " + B,
+              "open paged and count " + S, "1.2");
+        Ratio("open paged vs read whole, 5,000,000 rows", "open paged " + B, "open whole " + B,
+              "0.01");
+        Ratio("open paged and count vs read whole, 5,000,000 rows", "open paged and count " + B,
+              "open whole " + B, "0.01");
+        Ratio("1% search, open to first page and count, vs the database's count(*) WHERE + page",
+              "search paged", "search database", "1.5");
+        Ratio("reading 200 grid pages of rows, paged vs read whole", "scroll paged", "scroll whole",
+              "none: the data layer alone");
+        Ratio("TDBGrid scrolling 200 pages, painted, paged vs read whole", "grid paged",
+              "grid whole", "1.5");
+    }
     return 0;
 }
