@@ -178,7 +178,8 @@ template <TFilterCompareOp Op, bool Prefix, TFilterFold Fold> struct TTextSpec {
     static constexpr bool Ordering = Op != fcEqual && Op != fcNotEqual;
     int Column;
     TTextConstant Constant;
-    // Outcome per code of the dictionary seen last, and how many of its values were tested.
+    // Outcome per code of the dictionary seen last, and how many of its values were tested:
+    // filled as rows are read, which is safe as datasets are used from one thread only.
     mutable std::vector<uint8_t> FTable;
     mutable uint64_t FGeneration = 0;
     mutable uint32_t FTested = 0;

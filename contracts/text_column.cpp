@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <limits>
+#include <unordered_map>
 
 namespace {
 
@@ -190,6 +191,9 @@ void TTextColumn::Erase(size_t Row) {
     if (FArena) {
         FGarbage += FValues.At(FOffsets[Row]).size();
         FOffsets.erase(FOffsets.begin() + ptrdiff_t(Row));
+        --FRows;
+        CompactIfWasteful();
+        return;
     } else if (FWidth == 1) {
         FCodes8.erase(FCodes8.begin() + ptrdiff_t(Row));
     } else if (FWidth == 2) {
@@ -215,6 +219,12 @@ void TTextColumn::Set(size_t Row, std::string_view Value) {
     }
     FGarbage += Old.size();
     FOffsets[Row] = FValues.Append(Value);
+    CompactIfWasteful();
+}
+
+// Edits and deletes leave bytes that no row holds; once they are most of the arena (and more
+// than a little), the arena is written again without them.
+void TTextColumn::CompactIfWasteful() {
     if (FGarbage > (1u << 20) && FGarbage > FValues.Used() / 2) {
         Compact();
     }
@@ -227,6 +237,7 @@ void TTextColumn::SetBlank(size_t Row) {
     }
     FGarbage += FValues.At(FOffsets[Row]).size();
     FOffsets[Row] = 0;
+    CompactIfWasteful();
 }
 
 void TTextColumn::SetCode(size_t Row, uint32_t Code) {
@@ -327,11 +338,17 @@ void TTextColumn::SwitchToArena() {
 
 void TTextColumn::Compact() {
     TTextArena Fresh;
-    Fresh.Reserve(FValues.Used() - FGarbage);
+    Fresh.Reserve(FValues.Used() > FGarbage ? FValues.Used() - FGarbage : 0);
     Fresh.Append({}); // offset 0: the rows without a value
+    // Rows that shared a value since the move from the dictionary keep sharing it.
+    std::unordered_map<uint32_t, uint32_t> Moved;
     for (uint32_t& Offset : FOffsets) {
         if (Offset != 0) {
-            Offset = Fresh.Append(FValues.At(Offset));
+            auto [It, New] = Moved.try_emplace(Offset, 0);
+            if (New) {
+                It->second = Fresh.Append(FValues.At(Offset));
+            }
+            Offset = It->second;
         }
     }
     FValues = std::move(Fresh);

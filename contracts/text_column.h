@@ -100,6 +100,7 @@ class TTextColumn {
     void SwitchToArena();
     void StartDictionary();
     void Compact();
+    void CompactIfWasteful();
 
     size_t FRows = 0;
     bool FArena = false;

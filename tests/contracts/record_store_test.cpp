@@ -142,6 +142,14 @@ TEST(RecordStore, RandomEditsReadBackAsWrittenThroughEveryTextLayout) {
         M.Set(Rng() % M.Rows.size(), 1, TValue(std::string(300, char('A' + I % 26))));
     }
     M.Verify("arena edits");
+    // Rewriting a few rows again and again leaves bytes no row holds; the arena drops them
+    // instead of growing by all that was ever written (6 MB here).
+    const size_t Before = M.Store.Column(1).Texts().MemoryBytes();
+    for (int I = 0; I < 20000; ++I) {
+        M.Set(size_t(I % 10), 1, TValue(std::string(300, char('a' + I % 26))));
+    }
+    EXPECT_LT(M.Store.Column(1).Texts().MemoryBytes(), Before + (3u << 20));
+    M.Verify("rewrites");
     // A copy is independent of its original.
     TRecordStore Copy = M.Store;
     M.Set(0, 1, TValue(std::string("changed")));
