@@ -6,8 +6,8 @@
 #include "catalog_query.h"
 #include "database_aliases.h"
 #include "filter_sql.h"
-#include "long_operation.h"
 #include "identifier_case.h"
+#include "long_operation.h"
 
 #include <libpq-fe.h>
 
@@ -422,6 +422,40 @@ QVariant TPostgresEngine::Parameter(TFieldType Type, const TValue& Value) const 
     return TEngine::Parameter(Type, Value);
 }
 
+std::string TPostgresEngine::SameValueCondition(const std::string& QuotedColumn, TFieldType Type,
+                                                const TValue& Value,
+                                                std::vector<QVariant>& Params) const {
+    if (IsNullValue(Value)) {
+        return TEngine::SameValueCondition(QuotedColumn, Type, Value, Params);
+    }
+    // The column is compared in the form it was read in, so that a record that nobody changed
+    // always matches: a number as the double its text reads as (a real has no exact double,
+    // and a numeric may hold more digits than a double keeps), a time stamp to the second and
+    // a time's local part, as the readers keep them.
+    switch (Type) {
+    case ftFloat:
+        Params.push_back(Parameter(Type, Value));
+        return "CAST(CAST(" + QuotedColumn + " AS text) AS double precision) = ?";
+    case ftCurrency:
+    case ftBCD:
+        // numeric or money; money has no text that reads as a number, but a numeric form.
+        Params.push_back(Parameter(Type, Value));
+        return "CAST(CAST(" + QuotedColumn + " AS numeric) AS double precision) = ?";
+    case ftDateTime:
+        // A range rather than a function of the column, so that an index on it still serves.
+        Params.push_back(Parameter(Type, Value));
+        Params.push_back(Params.back());
+        return "(" + QuotedColumn + " >= CAST(? AS timestamp) AND " + QuotedColumn +
+               " < CAST(? AS timestamp) + interval '1 second')";
+    case ftTime:
+        Params.push_back(Parameter(Type, Value));
+        return "date_trunc('second', CAST(CAST(" + QuotedColumn +
+               " AS time) AS interval)) = CAST(CAST(? AS time) AS interval)";
+    default:
+        return TEngine::SameValueCondition(QuotedColumn, Type, Value, Params);
+    }
+}
+
 std::string TPostgresEngine::Refusal(const std::string& EngineText, const std::string& Table,
                                      const std::string& Alias, const TAliasDef& Def) const {
     std::string Server = Def.HostName.empty() ? std::string("local socket") : Def.HostName;
@@ -473,6 +507,9 @@ bool TPostgresEngine::ConnectionLost(const QSqlDatabase& Db) const {
 void TPostgresEngine::ConnectionOpened(QSqlDatabase& Db, const TAliasDef& Def) const {
     // Dates and times travel in the ISO forms that the readers expect.
     QSqlQuery(Db).exec(QStringLiteral("SET DateStyle TO ISO, YMD"));
+    // Numbers travel with every digit they need (the shortest text that reads back exactly),
+    // whatever the server's or the database's own setting.
+    QSqlQuery(Db).exec(QStringLiteral("SET extra_float_digits TO 3"));
     if (Def.BusyTimeout >= 0) {
         QSqlQuery(Db).exec(QStringLiteral("SET lock_timeout = %1").arg(Def.BusyTimeout));
     }

@@ -16,6 +16,9 @@ class TPostgresEngine : public TEngine {
     std::unique_ptr<TEngineResult> OpenResult(QSqlDatabase& Db, const TAliasDef& Def,
                                               const std::string& Sql) const override;
     QVariant Parameter(TFieldType Type, const TValue& Value) const override;
+    std::string SameValueCondition(const std::string& QuotedColumn, TFieldType Type,
+                                   const TValue& Value,
+                                   std::vector<QVariant>& Params) const override;
     std::string Refusal(const std::string& EngineText, const std::string& Table,
                         const std::string& Alias, const TAliasDef& Def) const override;
     bool ConnectionLost(const QSqlDatabase& Db) const override;
