@@ -152,8 +152,11 @@ TColumnType FieldTypeOfDeclared(std::string_view Declared) {
         }
         if (R.Type == ftFloat && Contains(U, "NUMERIC")) {
             const size_t Comma = U.find(',');
-            const uint16_t Scale =
-                Comma == std::string::npos ? 0 : DeclaredLength("(" + U.substr(Comma + 1));
+            std::string AfterComma(1, '(');
+            if (Comma != std::string::npos) {
+                AfterComma.append(U, Comma + 1);
+            }
+            const uint16_t Scale = Comma == std::string::npos ? 0 : DeclaredLength(AfterComma);
             if (Scale >= 1 && Scale <= 4) {
                 return {ftCurrency, 0};
             }

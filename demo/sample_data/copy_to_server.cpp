@@ -152,8 +152,9 @@ void Copy(const std::string& FilePath, const std::string& Url) {
         for (const TCatalogForeignKey& F : CatalogForeignKeys("SOURCE", Object.Name)) {
             std::string From, To;
             for (size_t I = 0; I < F.Columns.size(); ++I) {
-                From += (I ? ", " : "") + QuoteSqlName(F.Columns[I]);
-                To += (I ? ", " : "") + QuoteSqlName(F.ReferencedColumns[I]);
+                const char* Separator = I ? ", " : "";
+                From.append(Separator).append(QuoteSqlName(F.Columns[I]));
+                To.append(Separator).append(QuoteSqlName(F.ReferencedColumns[I]));
             }
             Keys.push_back("ALTER TABLE " + QuoteSqlName(Object.Name) + " ADD FOREIGN KEY (" +
                            From + ") REFERENCES " + QuoteSqlName(F.ReferencedTable) + " (" + To +
