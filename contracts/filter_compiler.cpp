@@ -7,6 +7,8 @@
 #include "filter_parser.h"
 #include "value_format.h"
 
+#include <cstring>
+
 namespace {
 
 [[noreturn]] void Fail(const std::string& What, int Position) {
@@ -298,11 +300,24 @@ class TFilterProgram final : public TCompiledFilter {
         for (size_t Begin = 0; Begin < Total; Begin += FilterBlockSize) {
             const size_t Count = std::min(FilterBlockSize, Total - Begin);
             FRoot->Eval(Store, Begin, Count, Mask);
-            // Every row is written and the end advances only past the matching ones.
+            // Every row is written and the end advances only past the matching ones; eight rows
+            // none of which matches are passed over at once.
             size_t End = Rows.size();
             Rows.resize(End + Count);
             uint32_t* Out = Rows.data();
-            for (size_t I = 0; I < Count; ++I) {
+            size_t I = 0;
+            for (; I + 8 <= Count; I += 8) {
+                uint64_t Eight;
+                std::memcpy(&Eight, Mask + I, 8);
+                if (Eight == 0) {
+                    continue;
+                }
+                for (size_t J = I; J < I + 8; ++J) {
+                    Out[End] = uint32_t(Begin + J);
+                    End += Mask[J];
+                }
+            }
+            for (; I < Count; ++I) {
                 Out[End] = uint32_t(Begin + I);
                 End += Mask[I];
             }
