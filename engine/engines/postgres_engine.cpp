@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 
 #include <charconv>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -434,13 +435,20 @@ std::string TPostgresEngine::SameValueCondition(const std::string& QuotedColumn,
     // a time's local part, as the readers keep them.
     switch (Type) {
     case ftFloat:
-        Params.push_back(Parameter(Type, Value));
-        return "CAST(CAST(" + QuotedColumn + " AS text) AS double precision) = ?";
     case ftCurrency:
     case ftBCD:
-        // numeric or money; money has no text that reads as a number, but a numeric form.
-        Params.push_back(Parameter(Type, Value));
-        return "CAST(CAST(" + QuotedColumn + " AS numeric) AS double precision) = ?";
+        if (const auto* D = std::get_if<double>(&Value)) {
+            // The neighbours of the value read bracket the stored one (an index on the column
+            // still serves); within them it must read as the very same double. A numeric goes
+            // through its text; money, which has none that reads as a number, through numeric.
+            const char* Form = Type == ftFloat ? "text" : "numeric";
+            Params.push_back(std::nextafter(*D, -HUGE_VAL));
+            Params.push_back(std::nextafter(*D, HUGE_VAL));
+            Params.push_back(*D);
+            return "(" + QuotedColumn + " BETWEEN ? AND ? AND CAST(CAST(" + QuotedColumn + " AS " +
+                   Form + ") AS double precision) = ?)";
+        }
+        break;
     case ftDateTime:
         // A range rather than a function of the column, so that an index on it still serves.
         Params.push_back(Parameter(Type, Value));
@@ -452,8 +460,9 @@ std::string TPostgresEngine::SameValueCondition(const std::string& QuotedColumn,
         return "date_trunc('second', CAST(CAST(" + QuotedColumn +
                " AS time) AS interval)) = CAST(CAST(? AS time) AS interval)";
     default:
-        return TEngine::SameValueCondition(QuotedColumn, Type, Value, Params);
+        break;
     }
+    return TEngine::SameValueCondition(QuotedColumn, Type, Value, Params);
 }
 
 std::string TPostgresEngine::Refusal(const std::string& EngineText, const std::string& Table,
