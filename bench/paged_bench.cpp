@@ -386,7 +386,7 @@ void ResetPeak() {
 // empty one; run first, before any other benchmark has grown the process.
 void ReportMemory() {
     const std::string EmptyPath = DataDir() + "/orders_empty.sqlite";
-    {
+    if (Engine.empty()) {
         std::filesystem::remove(EmptyPath);
         sqlite3* Db = nullptr;
         Check(sqlite3_open(EmptyPath.c_str(), &Db), Db, "empty");
@@ -462,13 +462,15 @@ int main(int argc, char** argv) {
     Table(Small, AliasOf(Small));
     Table(Big, AliasOf(Big));
     ReportMemory();
-    benchmark::RunSpecifiedBenchmarks();
+    // One reporter for both runs (the library's default one does not outlive its first run).
+    benchmark::ConsoleReporter Reporter;
+    benchmark::RunSpecifiedBenchmarks(&Reporter);
     const bool OnServer = !ServerUrl("postgres").empty();
     if (OnServer) {
         Engine = "PG_";
         ServerTables();
         ReportMemory();
-        benchmark::RunSpecifiedBenchmarks();
+        benchmark::RunSpecifiedBenchmarks(&Reporter);
     } else {
         std::printf("PostgreSQL: not measured (run beside a server: scripts/with-postgres build "
                     "build/bench/paged_bench)\n");

@@ -1,0 +1,177 @@
+// Paged reading: the records this dataset inserted or re-keyed, held apart in the store at the
+// places a table read whole gives them, and the posts and deletes that change the sequence.
+#include "paged_reader.h"
+
+#include "db_data_set.h"
+#include "engine.h"
+#include "filter_bound.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+bool TPagedReader::MatchesWhole(size_t StoreRow) const {
+    return !FWhole || FWhole->Matches(FOwner.Store(), StoreRow);
+}
+
+size_t TPagedReader::CopyRow(size_t StoreRow) {
+    TRecordStore& Store = FOwner.MutableStore();
+    const size_t Row = Store.InsertRow(Store.RowCount());
+    for (size_t C = 0; C < Store.ColumnCount(); ++C) {
+        Store.Set(Row, C, Store.Get(StoreRow, C));
+    }
+    return Row;
+}
+
+size_t TPagedReader::CountBelow(const std::vector<TValue>& Key) const {
+    if (FResident) {
+        size_t N = 0;
+        for (size_t R : FResidentRows) {
+            N += KeyOf(R) < Key;
+        }
+        return N;
+    }
+    std::vector<QVariant> Params;
+    std::string Where = Condition(Params);
+    std::string Keys, Marks;
+    for (size_t K = 0; K < FSource.KeyColumns.size(); ++K) {
+        Keys += (K ? ", " : "") + FSource.ColumnSql[FSource.KeyColumns[K]];
+        Marks += K ? ", ?" : "?";
+        Params.push_back(Parameter(FSource.KeyColumns[K], Key[K]));
+    }
+    if (FSource.KeyColumns.size() > 1) {
+        Keys = "(" + Keys + ")";
+        Marks = "(" + Marks + ")";
+    }
+    Where += (Where.empty() ? "" : " AND ") + Keys + " < " + Marks;
+    QSqlQuery Q(FOwner.Connection());
+    Q.setForwardOnly(true);
+    Q.prepare(QString::fromStdString("SELECT count(*) FROM " + FSource.From + " WHERE " + Where));
+    for (const QVariant& P : Params) {
+        Q.addBindValue(P);
+    }
+    if (!Q.exec() || !Q.next()) {
+        FOwner.RaiseRefusal("Cannot count the records of", Q.lastError().text().toStdString(),
+                            FSource.Context);
+    }
+    return size_t(Q.value(0).toLongLong());
+}
+
+void TPagedReader::Place() {
+    FPins.clear();
+    size_t Before = 0;
+    for (const THeld& H : FHeld) {
+        if (!MatchesWhole(H.StoreRow)) {
+            continue; // hidden by the filter, back when it changes
+        }
+        const size_t Base = H.Anchor ? CountBelow(*H.Anchor) : DatabaseCount();
+        FPins.push_back(TPin{Base + Before, H.StoreRow});
+        ++Before;
+    }
+}
+
+void TPagedReader::Hold(std::optional<std::vector<TValue>> Anchor, size_t StoreRow) {
+    // After every held record whose anchor is not above this one.
+    auto At = std::find_if(FHeld.begin(), FHeld.end(), [&](const THeld& H) {
+        return Anchor && (!H.Anchor || *Anchor < *H.Anchor);
+    });
+    FHeld.insert(At, THeld{std::move(Anchor), StoreRow});
+}
+
+const TPagedReader::THeld* TPagedReader::HeldAt(size_t Index, size_t* Where) const {
+    const TPin* Pin = PinAt(Index);
+    if (!Pin) {
+        return nullptr;
+    }
+    for (size_t I = 0; I < FHeld.size(); ++I) {
+        if (FHeld[I].StoreRow == Pin->StoreRow) {
+            if (Where) {
+                *Where = I;
+            }
+            return &FHeld[I];
+        }
+    }
+    return nullptr;
+}
+
+void TPagedReader::LeaveSequence(size_t Seq) {
+    if (FResident) {
+        FResidentRows.erase(FResidentRows.begin() + long(Seq));
+    } else {
+        DropPages();
+    }
+}
+
+size_t TPagedReader::Edited(size_t Index) {
+    if (const TPin* Pin = PinAt(Index)) {
+        const bool Matches = MatchesWhole(Pin->StoreRow);
+        Place();
+        return Matches ? Index : PagedNoRecord;
+    }
+    const size_t Seq = SequenceIndex(Index);
+    const size_t Row = StoreRow(Index);
+    std::vector<TValue> OldKey;
+    if (FResident) {
+        // Read whole for an in-memory filter: the record keeps its place in the rows read.
+        OldKey = KeyOf(Row);
+    } else {
+        const TPage& Page = FPages.at(Seq / FSource.PageSize);
+        const size_t Width = FSource.KeyColumns.size();
+        const size_t Offset = Seq % FSource.PageSize;
+        OldKey.assign(Page.Keys.begin() + long(Offset * Width),
+                      Page.Keys.begin() + long((Offset + 1) * Width));
+    }
+    const bool Matches = MatchesWhole(Row);
+    if (Matches && (FResident || KeyOf(Row) == OldKey)) {
+        return Index; // the same place in the key order
+    }
+    if (KeyOf(Row) != OldKey) {
+        // Its key changed: held apart where it stood, as a table read whole keeps it.
+        Hold(OldKey, CopyRow(Row));
+    }
+    LeaveSequence(Seq);
+    Place();
+    return Matches ? Index : PagedNoRecord;
+}
+
+size_t TPagedReader::Inserted(size_t Index, const std::vector<TValue>& Values) {
+    // Before the record it was inserted at, or at the end.
+    std::optional<std::vector<TValue>> Anchor;
+    size_t HeldIndex = FHeld.size();
+    if (Index < Count()) {
+        if (const THeld* H = HeldAt(Index, &HeldIndex)) {
+            Anchor = H->Anchor;
+        } else {
+            Anchor = KeyOf(StoreRow(Index));
+            HeldIndex = PagedNoRecord;
+        }
+    }
+    TRecordStore& Store = FOwner.MutableStore();
+    const size_t Row = Store.InsertRow(Store.RowCount());
+    for (size_t C = 0; C < Store.ColumnCount() && C < Values.size(); ++C) {
+        Store.Set(Row, C, Values[C]);
+    }
+    FOwner.StoreRowsReplaced();
+    if (HeldIndex == PagedNoRecord) {
+        Hold(Anchor, Row);
+    } else {
+        FHeld.insert(FHeld.begin() + long(HeldIndex), THeld{Anchor, Row});
+    }
+    // The pages and the count were read before it existed, so they stay true with it left
+    // out of the database's sequence.
+    Place();
+    return MatchesWhole(Row) ? Index : PagedNoRecord;
+}
+
+void TPagedReader::Deleted(size_t Index) {
+    size_t Where = 0;
+    if (HeldAt(Index, &Where)) {
+        const size_t Row = FHeld[Where].StoreRow;
+        FHeld.erase(FHeld.begin() + long(Where));
+        RemoveStoreRows(Row, 1);
+    } else {
+        LeaveSequence(SequenceIndex(Index));
+    }
+    Place();
+}
