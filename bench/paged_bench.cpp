@@ -475,7 +475,6 @@ int main(int argc, char** argv) {
         std::printf("PostgreSQL: not measured (run beside a server: scripts/with-postgres build "
                     "build/bench/paged_bench)\n");
     }
-    benchmark::Shutdown();
     for (const std::string& E : {std::string(), std::string("PG_")}) {
         auto Ratio = [&](const char* What, const std::string& A, const std::string& B,
                          const char* Limit) {
@@ -500,5 +499,7 @@ int main(int argc, char** argv) {
         Ratio("TDBGrid scrolling 200 pages, painted, paged vs read whole", "grid paged",
               "grid whole", "1.5");
     }
+    std::fflush(stdout);
+    benchmark::Shutdown();
     return 0;
 }
