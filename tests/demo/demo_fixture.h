@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,12 +24,14 @@ class TWinControl;
 class TControl;
 
 class TDemoFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
     // The first column of a direct SQL query on the copy of the database, as text.
     std::vector<std::string> SqlColumn(const std::string& Sql) const;
+    // Runs statements directly on the copy, as another user of the database would.
+    void SqlExec(const std::string& Sql) const;
     // The single number that a direct SQL query gives (a count).
     int SqlCount(const std::string& Sql) const;
 
@@ -68,7 +69,7 @@ protected:
     TdmDemo* Module = nullptr;
     int TotalOrders = 0;
 
-private:
+  private:
     void RunModal(TButton* Button, const std::function<void(TCustomForm*)>& Body);
     std::unique_ptr<TTestDatabase> FDb;
 };

@@ -24,7 +24,7 @@ namespace {
 // Qt's own globals still exist (a QApplication destroyed among the exit handlers can touch
 // globals that went before it).
 class TQtEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override {
         if (!QApplication::instance()) {
             static int Argc = 1;
@@ -38,7 +38,7 @@ public:
         FApp = nullptr;
     }
 
-private:
+  private:
     QApplication* FApp = nullptr;
 };
 
@@ -71,6 +71,10 @@ void TDemoFixture::TearDown() {
 
 std::vector<std::string> TDemoFixture::SqlColumn(const std::string& Sql) const {
     return SqlColumnAt(FDb->Location(), Sql);
+}
+
+void TDemoFixture::SqlExec(const std::string& Sql) const {
+    SqlExecAt(FDb->Location(), Sql);
 }
 
 int TDemoFixture::SqlCount(const std::string& Sql) const {
@@ -132,7 +136,8 @@ int TDemoFixture::ColumnOf(TDBGrid* Grid, const std::string& FieldName) {
     return -1;
 }
 
-void TDemoFixture::TypeIntoCell(TDBGrid* Grid, const std::string& FieldName, const std::string& Text) {
+void TDemoFixture::TypeIntoCell(TDBGrid* Grid, const std::string& FieldName,
+                                const std::string& Text) {
     const int Col = ColumnOf(Grid, FieldName);
     ASSERT_GE(Col, 0) << "the grid has no column " << FieldName;
     Focus(Grid);

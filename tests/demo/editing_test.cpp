@@ -1,0 +1,121 @@
+// Changing the orders through the demonstrations as a user does, on the engine under test: a
+// value typed into Demo 1's edit and posted with the navigator, a new order inserted and then
+// deleted, a post over a change that another user made since it was read, and a grid cell of
+// Demo 2 edited in place; each checked against the database itself.
+#include "demo_fixture.h"
+
+#include "db_controls.h"
+#include "db_grid.h"
+#include "std_controls.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+using TStrings = std::vector<std::string>;
+
+class Editing : public TDemoFixture {
+  protected:
+    void Press(TDBNavigator* Navigator, TNavigateBtn Button) {
+        QList<QToolButton*> Buttons = Navigator->Widget()->findChildren<QToolButton*>();
+        ASSERT_GT(Buttons.size(), int(Button));
+        ASSERT_TRUE(Buttons[Button]->isEnabled()) << "navigator button " << int(Button);
+        QTest::mouseClick(Buttons[Button], Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    // Replaces the edit's text by Text, key by key.
+    void Retype(TWinControl* Edit, const std::string& Text) {
+        Focus(Edit);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        TypeInto(Edit, Text);
+    }
+    std::string OrderValue(const std::string& Column, const std::string& OrderNo) {
+        const TStrings V =
+            SqlColumn("SELECT " + Column + " FROM \"orders.db\" WHERE OrderNo = " + OrderNo);
+        return V.empty() ? "(no order)" : V[0];
+    }
+    std::string FirstOrder() {
+        return SqlColumn("SELECT OrderNo FROM \"orders.db\" ORDER BY OrderNo LIMIT 1")[0];
+    }
+};
+
+TEST_F(Editing, Demo1PostsATypedValueAndInsertsAndDeletesAnOrder) {
+    RunDemo<TForm1>(Launcher->Button1, [&](TForm1* F) {
+        const std::string First = FirstOrder();
+        ASSERT_EQ(F->DBEdit1->Text(), First);
+        Retype(F->DBEdit6, "COD");
+        Press(F->DBNavigator1, nbPost);
+        EXPECT_TRUE(Dialogs->Messages.empty()) << Dialogs->Messages[0].Msg;
+        EXPECT_EQ(OrderValue("Terms", First), "COD");
+        EXPECT_EQ(F->DBEdit6->Text(), "COD");
+
+        const std::string Customer = SqlColumn("SELECT min(CustNo) FROM \"customer.db\"")[0];
+        const std::string Employee = SqlColumn("SELECT min(EmpNo) FROM \"employee.db\"")[0];
+        Press(F->DBNavigator1, nbInsert);
+        TypeInto(F->DBEdit1, "9001");
+        TypeInto(F->DBEdit2, Customer);
+        TypeInto(F->DBEdit3, "2024-02-29");
+        TypeInto(F->DBEdit5, Employee);
+        TypeInto(F->DBEdit7, "Cash");
+        Press(F->DBNavigator1, nbPost);
+        EXPECT_TRUE(Dialogs->Messages.empty()) << Dialogs->Messages[0].Msg;
+        EXPECT_EQ(SqlCount("SELECT count(*) FROM \"orders.db\""), TotalOrders + 1);
+        EXPECT_EQ(OrderValue("PaymentMethod", "9001"), "Cash");
+        EXPECT_EQ(OrderValue("CustNo", "9001"), Customer);
+        EXPECT_EQ(OrderValue("SaleDate", "9001").substr(0, 10), "2024-02-29");
+        EXPECT_EQ(F->DBEdit3->Text(), "2024-02-29");
+        // The lookups show the new order's customer and employee.
+        EXPECT_EQ(F->DBLookupComboBox1->Text(),
+                  SqlColumn("SELECT Company FROM \"customer.db\" WHERE CustNo = " + Customer)[0]);
+        EXPECT_EQ(F->DBLookupComboBox2->Text(),
+                  SqlColumn("SELECT FirstName FROM \"employee.db\" WHERE EmpNo = " + Employee)[0]);
+
+        Dialogs->QueueMessageAnswer(mrOk); // "Delete record?"
+        Press(F->DBNavigator1, nbDelete);
+        ASSERT_EQ(Dialogs->Messages.size(), 1u);
+        EXPECT_EQ(Dialogs->Messages[0].Msg, "Delete record?");
+        EXPECT_EQ(SqlCount("SELECT count(*) FROM \"orders.db\""), TotalOrders);
+        EXPECT_EQ(OrderValue("OrderNo", "9001"), "(no order)");
+    });
+}
+
+TEST_F(Editing, Demo1PostOverAnotherUsersChangeIsRefusedAndKeepsWhatWasTyped) {
+    RunDemo<TForm1>(Launcher->Button1, [&](TForm1* F) {
+        const std::string First = FirstOrder();
+        Retype(F->DBEdit6, "COD");
+        // Another user changes the same order's terms in the meantime.
+        SqlExec("UPDATE \"orders.db\" SET Terms = 'Net 30' WHERE OrderNo = " + First);
+        Dialogs->QueueMessageAnswer(mrOk);
+        Press(F->DBNavigator1, nbPost);
+        ASSERT_EQ(Dialogs->Messages.size(), 1u);
+        EXPECT_NE(Dialogs->Messages[0].Msg.find("The record was changed by another user"),
+                  std::string::npos)
+            << Dialogs->Messages[0].Msg;
+        EXPECT_EQ(OrderValue("Terms", First), "Net 30");
+        EXPECT_EQ(F->DBEdit6->Text(), "COD");
+        // Cancel and Refresh show the other user's value.
+        Press(F->DBNavigator1, nbCancel);
+        Press(F->DBNavigator1, nbRefresh);
+        EXPECT_EQ(F->DBEdit1->Text(), First);
+        EXPECT_EQ(F->DBEdit6->Text(), "Net 30");
+    });
+}
+
+TEST_F(Editing, Demo2PostsACellEditedInTheGrid) {
+    RunDemo<TForm3>(Launcher->Button2, [&](TForm3* F) {
+        const std::string First = FirstOrder();
+        Focus(F->DBGrid1);
+        F->DBGrid1->SetSelectedIndex(ColumnOf(F->DBGrid1, "PaymentMethod"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), "Cash");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        Press(F->DBNavigator1, nbPost);
+        EXPECT_TRUE(Dialogs->Messages.empty()) << Dialogs->Messages[0].Msg;
+        EXPECT_EQ(OrderValue("PaymentMethod", First), "Cash");
+    });
+}
+
+} // namespace
