@@ -251,4 +251,46 @@ TEST_F(Demo1, AnEmployeeChosenInTheComboBoxFindsThatEmployeesOrders) {
     });
 }
 
+// Criteria on dates, text and numbers typed into the edits find the same orders as the SQL of
+// the engine under test (dates are text on SQLite and time stamps on the server).
+TEST_F(Demo1, CriteriaOnDatesTextAndNumbersFindTheMatchingOrders) {
+    struct TCase {
+        const char* Name;
+        int Edit; // DBEditN
+        const char* Operator; // from the Ctrl+Alt menu, or "" for the plain value
+        const char* Typed;
+        std::string Where;
+    };
+    const TCase Cases[] = {
+        {"date after", 3, "Greater Than", "2023-04-13", "SaleDate >= '2023-04-14'"},
+        {"date equal", 3, "", "2023-04-13",
+         PerEngine("substr(SaleDate, 1, 10) = '2023-04-13'", "CAST(SaleDate AS date) = '2023-04-13'")},
+        {"text prefix", 7, "", "cre*", "lower(PaymentMethod) LIKE 'cre%'"},
+        {"text equal", 6, "", "fob", "lower(Terms) = 'fob'"},
+        {"number less", 1, "Lesser Than", "1050", "OrderNo < 1050"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const int Expected = SqlCount("SELECT count(*) FROM \"orders.db\" WHERE " + C.Where);
+        ASSERT_GT(Expected, 0);
+        ASSERT_LT(Expected, TotalOrders);
+        RunDemo<TForm1>(Launcher->Button1, [&](TForm1* F) {
+            TDBEdit* const Edits[] = {F->DBEdit1, F->DBEdit2, F->DBEdit3, F->DBEdit4,
+                                      F->DBEdit5, F->DBEdit6, F->DBEdit7};
+            TDBEdit* Edit = Edits[C.Edit - 1];
+            ClickOn(F->GetButt);
+            ASSERT_EQ(F->Svr->State(), qsCriteria);
+            Focus(Edit);
+            if (*C.Operator) {
+                ChooseOperator(C.Operator);
+            }
+            TypeInto(Edit, C.Typed);
+            ClickOn(F->SetButt);
+            EXPECT_TRUE(Dialogs->Messages.empty()) << Dialogs->Messages[0].Msg;
+            ASSERT_EQ(F->Svr->State(), qsFiltered);
+            EXPECT_EQ(Module->OrderTable->RecordCount(), Expected) << Module->OrderTable->Filter();
+        });
+    }
+}
+
 } // namespace
