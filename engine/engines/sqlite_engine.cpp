@@ -332,6 +332,9 @@ std::string TSqliteEngine::Refusal(const std::string& EngineText, const std::str
 void TSqliteEngine::ConnectionOpened(QSqlDatabase& Db, const TAliasDef&) const {
     if (sqlite3* H = NativeHandle(Db)) {
         RegisterSqliteFilterFolds(H);
+        // The tables' REFERENCES hold, as on a server: SQLite checks them only when asked to,
+        // per connection, and a record that refers to nothing would otherwise be written.
+        sqlite3_exec(H, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
     }
 }
 

@@ -118,4 +118,45 @@ TEST_F(Editing, Demo2PostsACellEditedInTheGrid) {
     });
 }
 
+// A new order that the database refuses is reported in plain words, on either engine, and
+// stays on screen as typed.
+TEST_F(Editing, Demo1RefusedNewOrdersSayWhy) {
+    struct TCase {
+        const char* Name;
+        const char* OrderNo;
+        const char* CustNo;
+        const char* EmpNo;
+        const char* Words; // in the message
+    };
+    const TCase Cases[] = {
+        {"key taken", "", "", "", "another record has the same key"},
+        {"no customer", "9002", "", "", "must have a value"},
+        {"unknown customer", "9003", "1", "", "has no match in the table it refers to"},
+    };
+    const std::string Taken = FirstOrder();
+    const std::string Customer = SqlColumn("SELECT min(CustNo) FROM \"customer.db\"")[0];
+    const std::string Employee = SqlColumn("SELECT min(EmpNo) FROM \"employee.db\"")[0];
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        RunDemo<TForm1>(Launcher->Button1, [&](TForm1* F) {
+            const std::string OrderNo = *C.OrderNo ? C.OrderNo : Taken;
+            Press(F->DBNavigator1, nbInsert);
+            TypeInto(F->DBEdit1, OrderNo);
+            if (std::string(C.Name) != "no customer") {
+                TypeInto(F->DBEdit2, *C.CustNo ? C.CustNo : Customer);
+            }
+            TypeInto(F->DBEdit5, *C.EmpNo ? C.EmpNo : Employee);
+            Dialogs->QueueMessageAnswer(mrOk);
+            Press(F->DBNavigator1, nbPost);
+            ASSERT_EQ(Dialogs->Messages.size(), 1u);
+            const std::string& Msg = Dialogs->Messages[0].Msg;
+            EXPECT_NE(Msg.find(C.Words), std::string::npos) << Msg;
+            EXPECT_EQ(F->DBEdit1->Text(), OrderNo);
+            EXPECT_EQ(SqlCount("SELECT count(*) FROM \"orders.db\""), TotalOrders);
+            Dialogs->Messages.clear();
+            Press(F->DBNavigator1, nbCancel);
+        });
+    }
+}
+
 } // namespace
