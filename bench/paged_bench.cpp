@@ -501,5 +501,14 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
     benchmark::Shutdown();
+    // The connections close while Qt is still there (a server connection left to the end of
+    // the program outlives its driver).
+    for (const std::string& Alias : {std::string("PAGED_SMALL"), std::string("PAGED_BIG"),
+                                     std::string("PAGED_EMPTY"), std::string("PG_PAGED_SMALL"),
+                                     std::string("PG_PAGED_BIG"), std::string("PG_PAGED_EMPTY")}) {
+        if (AliasDefined(Alias)) {
+            RemoveAlias(Alias);
+        }
+    }
     return 0;
 }
