@@ -159,4 +159,32 @@ TEST_F(Editing, Demo1RefusedNewOrdersSayWhy) {
     }
 }
 
+// Choosing another customer and employee in Demo 1's lookup combo boxes changes the order's
+// keys, and the post writes them.
+TEST_F(Editing, Demo1LookupChoicesArePosted) {
+    RunDemo<TForm1>(Launcher->Button1, [&](TForm1* F) {
+        const std::string First = FirstOrder();
+        const std::string CustBefore = OrderValue("CustNo", First);
+        const std::string EmpBefore = OrderValue("EmpNo", First);
+        for (TDBLookupComboBox* Combo : {F->DBLookupComboBox1, F->DBLookupComboBox2}) {
+            Focus(Combo);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        }
+        const std::string Company = F->DBLookupComboBox1->Text();
+        const std::string FirstName = F->DBLookupComboBox2->Text();
+        Press(F->DBNavigator1, nbPost);
+        EXPECT_TRUE(Dialogs->Messages.empty()) << Dialogs->Messages[0].Msg;
+        const std::string CustNo = OrderValue("CustNo", First);
+        const std::string EmpNo = OrderValue("EmpNo", First);
+        EXPECT_NE(CustNo, CustBefore);
+        EXPECT_NE(EmpNo, EmpBefore);
+        EXPECT_EQ(F->DBEdit2->Text(), CustNo);
+        EXPECT_EQ(F->DBEdit5->Text(), EmpNo);
+        EXPECT_EQ(SqlColumn("SELECT Company FROM \"customer.db\" WHERE CustNo = " + CustNo)[0],
+                  Company);
+        EXPECT_EQ(SqlColumn("SELECT FirstName FROM \"employee.db\" WHERE EmpNo = " + EmpNo)[0],
+                  FirstName);
+    });
+}
+
 } // namespace
