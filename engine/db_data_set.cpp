@@ -189,7 +189,8 @@ void TDBDataSet::LoadRows(TEngineResult& Result, const std::vector<int>& ResultC
 }
 
 void TDBDataSet::LoadRows(QSqlQuery& Query, const std::vector<int>& ResultColumns,
-                          const std::string& Context) {
+                          const std::string& Context,
+                          const std::function<void(const QSqlQuery&)>& EachRow) {
     TRecordStore& Store = MutableStore();
     std::vector<TFieldType> Types(Store.ColumnCount());
     for (size_t C = 0; C < Types.size(); ++C) {
@@ -212,5 +213,12 @@ void TDBDataSet::LoadRows(QSqlQuery& Query, const std::vector<int>& ResultColumn
                                      Stored.toString().toStdString(), Types[C]);
             }
         }
+        if (EachRow) {
+            EachRow(Query);
+        }
     }
+}
+
+std::vector<QVariant> TDBDataSet::ExactKey(size_t StoreRow) const {
+    return FReader ? FReader->ExactKeyAsRead(StoreRow) : std::vector<QVariant>();
 }

@@ -7,7 +7,9 @@
 #include "filter_sql.h"
 
 #include <QSqlDatabase>
+#include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,8 +35,9 @@ class TDBDataSet : public TDataSet {
     const std::string& DatabaseName() const { return FDatabaseName; }
     void SetDatabaseName(const std::string& Value);
 
-    // How the rows are read (rrWhole by default). Paging needs a table with a primary key: a
-    // table without one, and a query, are read whole whatever is set. Raises when open.
+    // How the rows are read (rrWhole by default). Paging needs a table with a primary key
+    // that the engine can read back exactly: a table without one, and a query, are read whole
+    // whatever is set. Raises when open.
     TRowReading RowReading() const { return FRowReading; }
     void SetRowReading(TRowReading Value);
     // Under rrAutomatic, tables of at least this many rows are paged (100,000 by default).
@@ -82,9 +85,13 @@ class TDBDataSet : public TDataSet {
     void LoadRows(TEngineResult& Result, const std::vector<int>& ResultColumns,
                   const std::string& Context);
     // The same through a forward-only Qt SQL query that was executed (an alias without
-    // native reads).
+    // native reads); EachRow, when given, sees each row after it is stored.
     void LoadRows(class QSqlQuery& Query, const std::vector<int>& ResultColumns,
-                  const std::string& Context);
+                  const std::string& Context,
+                  const std::function<void(const QSqlQuery&)>& EachRow = {});
+    // Paged: the values that find store row StoreRow's record by its key exactly, in key
+    // order (empty when not paged or not known: the store's values are then exact).
+    std::vector<QVariant> ExactKey(size_t StoreRow) const;
     // Checks that every persistent data field has a column of its name and a compatible type
     // (raising EDatabaseError naming the field and Source), then gives each such column's
     // definition the field's type, so that the store holds the values as the field reads them.

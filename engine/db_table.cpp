@@ -135,10 +135,22 @@ void TTable::InternalOpen() {
     for (size_t I = 0; I < FColumns.size(); ++I) {
         Sql += (I ? ", " : "") + E.QuoteIdentifier(FColumns[I]);
     }
-    if (!FKeyColumns.empty()) {
+    // Paged only by keys the engine can read back exactly: a page's first and last keys, and
+    // the records held apart, are found again by them (else the table is read whole).
+    std::vector<std::string> ExactKeys;
+    for (const std::string& K : FKeyColumns) {
+        const std::string Exact = E.ExactKeyExpression(E.QuoteIdentifier(K));
+        if (Exact.empty()) {
+            ExactKeys.clear();
+            break;
+        }
+        ExactKeys.push_back(Exact);
+    }
+    if (!ExactKeys.empty()) {
         QSqlDatabase Db = Connection();
         if (ShouldPage(Db, FSqlName)) {
             TPagedSource Source;
+            Source.ExactKeySql = std::move(ExactKeys);
             Source.SelectList = Sql.substr(7);
             Source.From = FSqlName;
             for (const std::string& C : FColumns) {
@@ -292,8 +304,15 @@ void TTable::InternalDelete(size_t StoreRow) {
 std::string TTable::KeyCondition(size_t StoreRow, std::vector<QVariant>& Params) const {
     const TEngine& E = Engine();
     std::string Sql;
+    // Paged, the key as the database holds it where the store keeps it only in part.
+    const std::vector<QVariant> Exact = ExactKey(StoreRow);
     for (size_t K = 0; K < FKeyDefs.size(); ++K) {
         const size_t Def = size_t(FKeyDefs[K]);
+        if (K < Exact.size() && !Exact[K].isNull()) {
+            Sql += (K ? " AND " : "") + E.QuoteIdentifier(FColumns[Def]) + " = ?";
+            Params.push_back(Exact[K]);
+            continue;
+        }
         Sql += (K ? " AND " : "") + E.SameValueCondition(E.QuoteIdentifier(FColumns[Def]),
                                                          StoreColumnType(Def),
                                                          Store().Get(StoreRow, Def), Params);

@@ -11,11 +11,20 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <functional>
 
 TPagedReader::TPagedReader(TDBDataSet& Owner, TPagedSource Source)
     : FOwner(Owner), FSource(std::move(Source)) {
     FSource.PageSize = std::max<size_t>(FSource.PageSize, 1);
     FSource.MaxPages = std::max<size_t>(FSource.MaxPages, 2);
+    FReadList = FSource.SelectList;
+    if (FSource.ExactKeySql.size() != FSource.KeyColumns.size()) {
+        FSource.ExactKeySql.clear(); // the store's values are taken as exact
+    }
+    for (size_t K = 0; K < FSource.ExactKeySql.size(); ++K) {
+        FReadList += ", " + FSource.ExactKeySql[K] + " AS " +
+                     FOwner.Engine().QuoteIdentifier("exact key " + std::to_string(K));
+    }
 }
 
 QVariant TPagedReader::Parameter(size_t Column, const TValue& Value) const {
@@ -30,6 +39,28 @@ std::vector<TValue> TPagedReader::KeyOf(size_t StoreRow) const {
     return Key;
 }
 
+std::vector<QVariant> TPagedReader::Parameters(const std::vector<TValue>& Key) const {
+    std::vector<QVariant> Bound;
+    for (size_t K = 0; K < Key.size(); ++K) {
+        Bound.push_back(Parameter(FSource.KeyColumns[K], Key[K]));
+    }
+    return Bound;
+}
+
+std::vector<QVariant> TPagedReader::ExactKeyAsRead(size_t StoreRow) const {
+    // Only while the store holds the key as read: a post that changed it wrote the store's.
+    if (StoreRow < FExact.size() && !FExact[StoreRow].Bound.empty() &&
+        FExact[StoreRow].AsRead == KeyOf(StoreRow)) {
+        return FExact[StoreRow].Bound;
+    }
+    return {};
+}
+
+std::vector<QVariant> TPagedReader::BoundKey(size_t StoreRow) const {
+    std::vector<QVariant> Bound = ExactKeyAsRead(StoreRow);
+    return Bound.empty() ? Parameters(KeyOf(StoreRow)) : Bound;
+}
+
 std::string TPagedReader::Condition(std::vector<QVariant>& Params) const {
     std::string Sql = FWhere;
     for (const TSqlParam& P : FParams) {
@@ -37,10 +68,10 @@ std::string TPagedReader::Condition(std::vector<QVariant>& Params) const {
     }
     for (const THeld& H : FHeld) {
         std::string Same;
-        const std::vector<TValue> Key = KeyOf(H.StoreRow);
+        const std::vector<QVariant> Key = BoundKey(H.StoreRow);
         for (size_t K = 0; K < Key.size(); ++K) {
             Same += (K ? " AND " : "") + FSource.ColumnSql[FSource.KeyColumns[K]] + " = ?";
-            Params.push_back(Parameter(FSource.KeyColumns[K], Key[K]));
+            Params.push_back(Key[K]);
         }
         Sql += (Sql.empty() ? "NOT (" : " AND NOT (") + Same + ")";
     }
@@ -65,7 +96,19 @@ size_t TPagedReader::LoadInto(const std::string& Sql, const std::vector<QVariant
     for (size_t I = 0; I < ResultColumns.size(); ++I) {
         ResultColumns[I] = int(I);
     }
-    FOwner.LoadRows(Q, ResultColumns, "Cannot read " + FSource.Context);
+    // Each row's key read exactly comes after the columns (rows added since have none).
+    FExact.resize(Before);
+    std::function<void(const QSqlQuery&)> KeepExactKey;
+    if (!FSource.ExactKeySql.empty()) {
+        KeepExactKey = [this](const QSqlQuery& Read) {
+            TExactKey Key{KeyOf(FExact.size()), {}};
+            for (size_t K = 0; K < FSource.ExactKeySql.size(); ++K) {
+                Key.Bound.push_back(Read.value(int(FSource.ColumnSql.size() + K)));
+            }
+            FExact.push_back(std::move(Key));
+        };
+    }
+    FOwner.LoadRows(Q, ResultColumns, "Cannot read " + FSource.Context, KeepExactKey);
     FOwner.StoreRowsReplaced();
     return FOwner.Store().RowCount() - Before;
 }
@@ -168,7 +211,7 @@ void TPagedReader::ReadPage(size_t Number) const {
     }
     const std::string Row = FSource.KeyColumns.size() > 1 ? "(" + Keys + ")" : Keys;
     const std::string Values = FSource.KeyColumns.size() > 1 ? "(" + Marks + ")" : Marks;
-    const std::string Select = "SELECT " + FSource.SelectList + " FROM " + FSource.From;
+    const std::string Select = "SELECT " + FReadList + " FROM " + FSource.From;
     const std::string Limit = " LIMIT " + std::to_string(FSource.PageSize);
     std::string Sql;
     // By keyset from a neighbour that is held: a step costs one page whatever its place.
@@ -176,16 +219,14 @@ void TPagedReader::ReadPage(size_t Number) const {
     auto After = FPages.find(Number + 1);
     if (Before != FPages.end() && Before->second.Rows == FSource.PageSize) {
         const TPage& P = Before->second;
-        const size_t Width = FSource.KeyColumns.size();
-        for (size_t K = 0; K < Width; ++K) {
-            Params.push_back(Parameter(FSource.KeyColumns[K], P.Keys[(P.Rows - 1) * Width + K]));
+        for (const QVariant& V : BoundKey(P.StoreRow + P.Rows - 1)) {
+            Params.push_back(V);
         }
         Where += (Where.empty() ? "" : " AND ") + Row + " > " + Values;
         Sql = Select + " WHERE " + Where + " ORDER BY " + Keys + Limit;
     } else if (After != FPages.end() && After->second.Rows > 0) {
-        const TPage& P = After->second;
-        for (size_t K = 0; K < FSource.KeyColumns.size(); ++K) {
-            Params.push_back(Parameter(FSource.KeyColumns[K], P.Keys[K]));
+        for (const QVariant& V : BoundKey(After->second.StoreRow)) {
+            Params.push_back(V);
         }
         Where += (Where.empty() ? "" : " AND ") + Row + " < " + Values;
         Sql = "SELECT * FROM (" + Select + " WHERE " + Where + " ORDER BY " + KeysDesc + Limit +
@@ -216,6 +257,10 @@ void TPagedReader::RemoveStoreRows(size_t First, size_t Count) const {
     TRecordStore& Store = FOwner.MutableStore();
     for (size_t I = 0; I < Count; ++I) {
         Store.DeleteRow(First);
+    }
+    if (First < FExact.size()) {
+        FExact.erase(FExact.begin() + long(First),
+                     FExact.begin() + long(std::min(First + Count, FExact.size())));
     }
     auto Shift = [&](size_t& Row) {
         if (Row > First) {
@@ -272,6 +317,7 @@ void TPagedReader::DropPages() const {
         Kept.push_back(std::move(Row));
     }
     Store.Clear();
+    FExact.clear(); // the held records' keys are the store's: this dataset wrote them
     auto& Held = FHeld;
     for (size_t I = 0; I < Held.size(); ++I) {
         Held[I].StoreRow = Store.InsertRow(Store.RowCount());
@@ -296,7 +342,7 @@ void TPagedReader::ReadResident() {
         Keys += (K ? ", " : "") + FSource.ColumnSql[FSource.KeyColumns[K]];
     }
     const size_t First = FOwner.Store().RowCount();
-    LoadInto("SELECT " + FSource.SelectList + " FROM " + FSource.From +
+    LoadInto("SELECT " + FReadList + " FROM " + FSource.From +
                  (Where.empty() ? "" : " WHERE " + Where) + " ORDER BY " + Keys,
              Params);
     std::vector<uint32_t> Rows;
@@ -427,7 +473,7 @@ size_t TPagedReader::FindRecord(const std::vector<int>& Columns, const TValue* K
         Params.push_back(Parameter(size_t(Columns[K]), Keys[K]));
     }
     const size_t Row = FOwner.Store().RowCount();
-    const size_t Read = LoadInto("SELECT " + FSource.SelectList + " FROM " + FSource.From +
+    const size_t Read = LoadInto("SELECT " + FReadList + " FROM " + FSource.From +
                                      " WHERE " + Where + " LIMIT 1",
                                  Params);
     FLookups[Key] = Read ? Row : PagedNoRecord;

@@ -26,6 +26,7 @@ struct TPagedSource {
     std::string From;                   // the table as SQL names it
     std::vector<std::string> ColumnSql; // each store column as SQL names it
     std::vector<size_t> KeyColumns;     // store columns of the primary key, in key order
+    std::vector<std::string> ExactKeySql; // each key column read exactly, in key order
     std::string Context;                // "table 'x' of database 'y'", for messages
     size_t PageSize = 200;
     size_t MaxPages = 16;
@@ -52,6 +53,9 @@ class TPagedReader final : public TPagedRecords {
     size_t CountMatching(const std::string& Text, TFilterOptions Options) const;
     // Pages held now (for tests and benchmarks: the cache stays bounded).
     size_t PagesHeld() const { return FPages.size(); }
+    // The key of store row StoreRow exactly as the database holds it, ready to bind; empty
+    // when the store's values are the exact key (a record this dataset wrote).
+    std::vector<QVariant> ExactKeyAsRead(size_t StoreRow) const;
 
   private:
     struct TPage {
@@ -63,6 +67,7 @@ class TPagedReader final : public TPagedRecords {
     // A record held apart, in the store order of a table read whole.
     struct THeld {
         std::optional<std::vector<TValue>> Anchor; // stands before this key; none: at the end
+        std::vector<QVariant> AnchorBound;         // the anchor exactly, to bind
         size_t StoreRow = 0;
     };
     struct TPin {
@@ -70,8 +75,17 @@ class TPagedReader final : public TPagedRecords {
         size_t StoreRow = 0;
     };
 
+    // A key read from the database: the store's values of it, and the exact values to bind
+    // while the store still holds those.
+    struct TExactKey {
+        std::vector<TValue> AsRead;
+        std::vector<QVariant> Bound;
+    };
+
     TDBDataSet& FOwner;
     TPagedSource FSource;
+    std::string FReadList; // the source's columns, then its key columns read exactly
+    mutable std::vector<TExactKey> FExact; // by store row; rows past its end have none
     // The filter: its database part, and in memory the residual and the whole filter.
     std::string FWhere;
     std::vector<TSqlParam> FParams;
@@ -106,15 +120,19 @@ class TPagedReader final : public TPagedRecords {
     void DropPages() const;
     void ReadResident();
     std::vector<TValue> KeyOf(size_t StoreRow) const;
+    // The values that bind store row StoreRow's key: exact as read, else the store's.
+    std::vector<QVariant> BoundKey(size_t StoreRow) const;
+    std::vector<QVariant> Parameters(const std::vector<TValue>& Key) const;
     QVariant Parameter(size_t Column, const TValue& Value) const;
     bool MatchesWhole(size_t StoreRow) const;
     size_t CopyRow(size_t StoreRow); // a new store row holding the values of StoreRow
-    // Records of the database's sequence with a key below Key.
-    size_t CountBelow(const std::vector<TValue>& Key) const;
+    // Records of the database's sequence with a key below Key (Bound: the same, to bind).
+    size_t CountBelow(const std::vector<TValue>& Key, const std::vector<QVariant>& Bound) const;
     // The visible places of the held records, for the filter in force.
     void Place();
     // Holds a record apart before Anchor, after the held records with the same anchor.
-    void Hold(std::optional<std::vector<TValue>> Anchor, size_t StoreRow);
+    void Hold(std::optional<std::vector<TValue>> Anchor, std::vector<QVariant> AnchorBound,
+              size_t StoreRow);
     // The record at sequence index Seq leaves the database's sequence (posted or deleted).
     void LeaveSequence(size_t Seq);
     const THeld* HeldAt(size_t Index, size_t* Where = nullptr) const;

@@ -24,7 +24,8 @@ size_t TPagedReader::CopyRow(size_t StoreRow) {
     return Row;
 }
 
-size_t TPagedReader::CountBelow(const std::vector<TValue>& Key) const {
+size_t TPagedReader::CountBelow(const std::vector<TValue>& Key,
+                                const std::vector<QVariant>& Bound) const {
     if (FResident) {
         size_t N = 0;
         for (size_t R : FResidentRows) {
@@ -38,7 +39,7 @@ size_t TPagedReader::CountBelow(const std::vector<TValue>& Key) const {
     for (size_t K = 0; K < FSource.KeyColumns.size(); ++K) {
         Keys += (K ? ", " : "") + FSource.ColumnSql[FSource.KeyColumns[K]];
         Marks += K ? ", ?" : "?";
-        Params.push_back(Parameter(FSource.KeyColumns[K], Key[K]));
+        Params.push_back(Bound[K]);
     }
     if (FSource.KeyColumns.size() > 1) {
         Keys = "(" + Keys + ")";
@@ -65,18 +66,19 @@ void TPagedReader::Place() {
         if (!MatchesWhole(H.StoreRow)) {
             continue; // hidden by the filter, back when it changes
         }
-        const size_t Base = H.Anchor ? CountBelow(*H.Anchor) : DatabaseCount();
+        const size_t Base = H.Anchor ? CountBelow(*H.Anchor, H.AnchorBound) : DatabaseCount();
         FPins.push_back(TPin{Base + Before, H.StoreRow});
         ++Before;
     }
 }
 
-void TPagedReader::Hold(std::optional<std::vector<TValue>> Anchor, size_t StoreRow) {
+void TPagedReader::Hold(std::optional<std::vector<TValue>> Anchor,
+                        std::vector<QVariant> AnchorBound, size_t StoreRow) {
     // After every held record whose anchor is not above this one.
     auto At = std::find_if(FHeld.begin(), FHeld.end(), [&](const THeld& H) {
         return Anchor && (!H.Anchor || *Anchor < *H.Anchor);
     });
-    FHeld.insert(At, THeld{std::move(Anchor), StoreRow});
+    FHeld.insert(At, THeld{std::move(Anchor), std::move(AnchorBound), StoreRow});
 }
 
 const TPagedReader::THeld* TPagedReader::HeldAt(size_t Index, size_t* Where) const {
@@ -127,8 +129,14 @@ size_t TPagedReader::Edited(size_t Index) {
         return Index; // the same place in the key order
     }
     if (KeyOf(Row) != OldKey) {
-        // Its key changed: held apart where it stood, as a table read whole keeps it.
-        Hold(OldKey, CopyRow(Row));
+        // Its key changed: held apart where it stood, as a table read whole keeps it; the
+        // place is found by the old key as the database held it.
+        std::vector<QVariant> OldBound = Row < FExact.size() ? FExact[Row].Bound
+                                                             : std::vector<QVariant>();
+        if (OldBound.empty()) {
+            OldBound = Parameters(OldKey);
+        }
+        Hold(OldKey, std::move(OldBound), CopyRow(Row));
     }
     LeaveSequence(Seq);
     Place();
@@ -138,12 +146,16 @@ size_t TPagedReader::Edited(size_t Index) {
 size_t TPagedReader::Inserted(size_t Index, const std::vector<TValue>& Values) {
     // Before the record it was inserted at, or at the end.
     std::optional<std::vector<TValue>> Anchor;
+    std::vector<QVariant> AnchorBound;
     size_t HeldIndex = FHeld.size();
     if (Index < Count()) {
         if (const THeld* H = HeldAt(Index, &HeldIndex)) {
             Anchor = H->Anchor;
+            AnchorBound = H->AnchorBound;
         } else {
-            Anchor = KeyOf(StoreRow(Index));
+            const size_t At = StoreRow(Index);
+            Anchor = KeyOf(At);
+            AnchorBound = BoundKey(At);
             HeldIndex = PagedNoRecord;
         }
     }
@@ -154,9 +166,9 @@ size_t TPagedReader::Inserted(size_t Index, const std::vector<TValue>& Values) {
     }
     FOwner.StoreRowsReplaced();
     if (HeldIndex == PagedNoRecord) {
-        Hold(Anchor, Row);
+        Hold(Anchor, AnchorBound, Row);
     } else {
-        FHeld.insert(FHeld.begin() + long(HeldIndex), THeld{Anchor, Row});
+        FHeld.insert(FHeld.begin() + long(HeldIndex), THeld{Anchor, AnchorBound, Row});
     }
     // The pages and the count were read before it existed, so they stay true with it left
     // out of the database's sequence.

@@ -52,6 +52,10 @@ std::string TEngine::SameValueCondition(const std::string& QuotedColumn, TFieldT
     return QuotedColumn + " = ?";
 }
 
+std::string TEngine::ExactKeyExpression(const std::string&) const {
+    return {};
+}
+
 const char* TEngine::ConstraintWords(const std::string& EngineText) {
     struct TCase {
         const char* Text;

@@ -72,6 +72,10 @@ class TEngine {
     virtual std::string SameValueCondition(const std::string& QuotedColumn, TFieldType Type,
                                            const TValue& Value,
                                            std::vector<QVariant>& Params) const;
+    // An expression that reads a key column's stored value exactly, as bound back later (a
+    // record keeps a time stamp to the second, a numeric as a double); empty when the engine
+    // has none, and a table is then read whole rather than paged by keys it cannot repeat.
+    virtual std::string ExactKeyExpression(const std::string& QuotedColumn) const;
 
     // A refusal of the engine in plain words, naming Table (may be empty) and the database
     // of Alias: what happened ("the database file is read-only"), then the engine's own text.

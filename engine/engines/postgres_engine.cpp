@@ -465,6 +465,11 @@ std::string TPostgresEngine::SameValueCondition(const std::string& QuotedColumn,
     return TEngine::SameValueCondition(QuotedColumn, Type, Value, Params);
 }
 
+std::string TPostgresEngine::ExactKeyExpression(const std::string& QuotedColumn) const {
+    // The type's own text form is exact, and a bound text takes the column's type again.
+    return "CAST(" + QuotedColumn + " AS text)";
+}
+
 std::string TPostgresEngine::Refusal(const std::string& EngineText, const std::string& Table,
                                      const std::string& Alias, const TAliasDef& Def) const {
     std::string Server = Def.HostName.empty() ? std::string("local socket") : Def.HostName;

@@ -19,6 +19,7 @@ class TPostgresEngine : public TEngine {
     std::string SameValueCondition(const std::string& QuotedColumn, TFieldType Type,
                                    const TValue& Value,
                                    std::vector<QVariant>& Params) const override;
+    std::string ExactKeyExpression(const std::string& QuotedColumn) const override;
     std::string Refusal(const std::string& EngineText, const std::string& Table,
                         const std::string& Alias, const TAliasDef& Def) const override;
     bool ConnectionLost(const QSqlDatabase& Db) const override;

@@ -300,6 +300,11 @@ std::string TSqliteEngine::SameValueCondition(const std::string& QuotedColumn, T
     return TEngine::SameValueCondition(QuotedColumn, Type, Value, Params);
 }
 
+std::string TSqliteEngine::ExactKeyExpression(const std::string& QuotedColumn) const {
+    // The value comes back in its own storage class (integer, real or text) and is bound so.
+    return QuotedColumn;
+}
+
 std::string TSqliteEngine::Refusal(const std::string& EngineText, const std::string& Table,
                                    const std::string& Alias, const TAliasDef& Def) const {
     const std::string File = FileOf(Def.DatabaseName);

@@ -17,6 +17,7 @@ class TSqliteEngine : public TEngine {
     std::string SameValueCondition(const std::string& QuotedColumn, TFieldType Type,
                                    const TValue& Value,
                                    std::vector<QVariant>& Params) const override;
+    std::string ExactKeyExpression(const std::string& QuotedColumn) const override;
     std::string Refusal(const std::string& EngineText, const std::string& Table,
                         const std::string& Alias, const TAliasDef& Def) const override;
     void ConnectionOpened(QSqlDatabase& Db, const TAliasDef& Def) const override;
