@@ -352,7 +352,17 @@ void TTable::Write(QSqlDatabase& Db, const std::string& Sql, const std::vector<Q
                 if (!Q.exec()) {
                     RaiseRefusal(Action, EngineMessage(Q), FTableName);
                 }
-                Missing = OneRecord && Q.numRowsAffected() != 1;
+                const int Touched = Q.numRowsAffected();
+                if (OneRecord && Touched > 1) {
+                    // A key the record keeps only in part (read whole, a time stamp to the
+                    // second) can match its neighbours too: none of them is changed.
+                    throw EDatabaseError(std::string(Action) + " " + QualifiedName() + ": " +
+                                         std::to_string(Touched) +
+                                         " records hold this record's key as it was read "
+                                         "(the database keeps it more exactly); nothing was "
+                                         "changed");
+                }
+                Missing = OneRecord && Touched != 1;
                 if (Executed) {
                     Executed(Q);
                 }

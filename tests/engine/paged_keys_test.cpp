@@ -1,7 +1,7 @@
 // Paged reading over primary keys that a record keeps only in part (a date-time's fractions of
 // a second, a number's digits past a double's), on the engine under test: the pages give the
 // records of the table read whole, each once and in order, and a post or a delete touches
-// exactly the record it was made on.
+// exactly the record it was made on (read whole, it is refused rather than made on several).
 #include "db_table.h"
 #include "field.h"
 #include "test_database.h"
@@ -139,6 +139,22 @@ TEST_P(PagedKeys, InsertedRecordsKeepTheirPlaceAndTheRestStaysOnce) {
     }
     EXPECT_EQ(Walk(*Paged, false), Expected);
     EXPECT_EQ(Paged->RecordCount(), Rows + 1);
+}
+
+TEST_P(PagedKeys, ReadWholeADeleteThatWouldTouchTheNeighboursIsRefused) {
+    // Read whole, the record holds the key in part, and the engine's test of the key as read
+    // matches the records next to it too: the delete is refused and rolled back rather than
+    // made on all of them. (SQLite compares a whole number with a double exactly, so there
+    // the numeric key matches one record, not several.)
+    if (!TestsOnServer() && std::string(Case.Name) == "NumericPastDouble") {
+        GTEST_SKIP() << "the key as read matches a single record on SQLite";
+    }
+    auto Whole = Open(rrWhole);
+    ASSERT_TRUE(Locate(*Whole, 24));
+    EXPECT_THROW(Whole->Delete(), EDatabaseError);
+    EXPECT_EQ(StoredN().size(), size_t(Rows));
+    EXPECT_EQ(SqlColumnAt(Db.Location(), "SELECT count(*) FROM \"keyed\" WHERE \"N\" = 24"),
+              std::vector<std::string>{"1"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, PagedKeys, ::testing::Range<size_t>(0, KeyCases().size()),
