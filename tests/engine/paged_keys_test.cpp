@@ -18,6 +18,7 @@ struct TKeyCase {
     std::string KeyType;   // the column's type on this engine
     std::string KeyOfRow;  // SQL giving row i's key (i from 1), several to one second or double
     std::string NewKey;    // a key below every row's, as a field takes it
+    std::string OtherKey;  // one between NewKey and the rows'
 };
 
 std::vector<TKeyCase> KeyCases() {
@@ -26,9 +27,9 @@ std::vector<TKeyCase> KeyCases() {
          PerEngine("strftime('%Y-%m-%d %H:%M:%f', '2024-01-01 10:00:00', '+' || (i * 0.25) || "
                    "' seconds')",
                    "timestamp '2024-01-01 10:00:00' + i * interval '250 milliseconds'"),
-         "2023-12-31 23:00:00"},
+         "2023-12-31 23:00:00", "2023-12-31 23:30:00"},
         {"NumericPastDouble", PerEngine("NUMERIC", "numeric(30,0)"),
-         "9007199254740992 + i", "1"},
+         "9007199254740992 + i", "1", "2"},
     };
 }
 
@@ -121,14 +122,19 @@ TEST_P(PagedKeys, PostAndDeleteTouchOnlyTheirRecord) {
     EXPECT_EQ(Paged->RecordCount(), Rows - 1);
 }
 
-TEST_P(PagedKeys, InsertedRecordsKeepTheirPlaceAndTheRestStaysOnce) {
-    // An inserted record is left out of the database's pages by its key: the records next to
-    // it, which share its second or double as read, must stay.
+TEST_P(PagedKeys, InsertedAndRekeyedRecordsKeepTheirPlaceAndTheRestStaysOnce) {
+    // An inserted or re-keyed record is held apart at its place, found by the key of its
+    // neighbour, and left out of the database's pages by its own: the records next to it,
+    // which share their second or double as read, must stay, each once.
     auto Paged = Open(rrPaged);
     ASSERT_TRUE(Locate(*Paged, 10));
     Paged->Insert();
     Paged->FieldByName("K")->SetAsString(Case.NewKey);
     Paged->FieldByName("N")->SetAsInteger(500);
+    Paged->Post();
+    ASSERT_TRUE(Locate(*Paged, 27));
+    Paged->Edit();
+    Paged->FieldByName("K")->SetAsString(Case.OtherKey);
     Paged->Post();
     std::vector<std::string> Expected;
     for (int I = 1; I <= Rows; ++I) {
@@ -139,6 +145,8 @@ TEST_P(PagedKeys, InsertedRecordsKeepTheirPlaceAndTheRestStaysOnce) {
     }
     EXPECT_EQ(Walk(*Paged, false), Expected);
     EXPECT_EQ(Paged->RecordCount(), Rows + 1);
+    EXPECT_EQ(SqlColumnAt(Db.Location(), "SELECT \"N\" FROM \"keyed\" ORDER BY \"K\" LIMIT 2"),
+              (std::vector<std::string>{"500", "27"}));
 }
 
 TEST_P(PagedKeys, ReadWholeADeleteThatWouldTouchTheNeighboursIsRefused) {
