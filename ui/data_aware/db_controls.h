@@ -4,6 +4,7 @@
 
 #include "controls.h"
 #include "data_source.h"
+#include "db_field_control.h"
 
 #include <memory>
 #include <string>
@@ -11,16 +12,10 @@
 
 class TField;
 
-class TDBEdit : public TWinControl {
+class TDBEdit : public TDBFieldControl {
   public:
     explicit TDBEdit(TComponent* AOwner);
     ~TDBEdit() override;
-    TDataSource* DataSource() const;
-    void SetDataSource(TDataSource* V);
-    const std::string& DataField() const;
-    void SetDataField(const std::string& V);
-    // The field the edit is bound to, or null.
-    TField* Field() const;
     // The text on screen.
     std::string Text() const;
     void SetText(const std::string& V);
@@ -31,10 +26,8 @@ class TDBEdit : public TWinControl {
     bool ReadOnly() const;
     void SetReadOnly(bool V);
 
-  protected:
-    void Notification(TComponent* AComponent, TOperation Operation) override;
-
   private:
+    void FieldLinkChanged() override;
     struct TPrivate;
     std::unique_ptr<TPrivate> P;
 };
@@ -109,15 +102,10 @@ class TDBLookupComboBox : public TWinControl {
     std::unique_ptr<TPrivate> P;
 };
 
-class TDBRadioGroup : public TWinControl {
+class TDBRadioGroup : public TDBFieldControl {
   public:
     explicit TDBRadioGroup(TComponent* AOwner);
     ~TDBRadioGroup() override;
-    TDataSource* DataSource() const;
-    void SetDataSource(TDataSource* V);
-    const std::string& DataField() const;
-    void SetDataField(const std::string& V);
-    TField* Field() const;
     const std::vector<std::string>& Items() const;
     void SetItems(const std::vector<std::string>& V);
     const std::vector<std::string>& Values() const;
@@ -127,10 +115,8 @@ class TDBRadioGroup : public TWinControl {
     // Clicks the button at Index as a user would: sets the field.
     void ClickItem(int Index);
 
-  protected:
-    void Notification(TComponent* AComponent, TOperation Operation) override;
-
   private:
+    void FieldLinkChanged() override;
     struct TPrivate;
     std::unique_ptr<TPrivate> P;
 };

@@ -2,6 +2,7 @@
 // user types and writes the text into the field when it loses the focus or the record is posted.
 #include "db_control_support.h"
 #include "db_controls.h"
+#include "db_field_control.h"
 #include "field.h"
 #include "forms.h"
 
@@ -35,18 +36,17 @@ struct TDBEdit::TPrivate {
         }
     };
 
-    explicit TPrivate(TDBEdit* ASelf) : Self(ASelf), Edit(new TLineEdit(this)) {}
+    explicit TPrivate(TDBEdit* ASelf)
+        : Self(ASelf), Edit(new TLineEdit(this)), Link(ASelf->FieldLink()) {}
 
     TDBEdit* Self;
     TLineEdit* Edit;
-    TFieldDataLink Link;
+    TFieldDataLink& Link;
     bool ReadOnly = false;
     bool InUpdate = false; // a refusal's message box must not start another check
 
     bool CanModify() const {
-        TField* F = Link.Field();
-        return !ReadOnly && F && Link.Active() && Link.DataSet()->CanModify() && !F->ReadOnly() &&
-               F->FieldKind() == fkData;
+        return !ReadOnly && FieldLinkWritable(Link);
     }
 
     // Shows the field's value and forgets what was typed.
@@ -68,15 +68,7 @@ struct TDBEdit::TPrivate {
 
     // Puts the dataset into edit state; false when the record cannot be changed now.
     bool StartEdit() {
-        if (!CanModify()) {
-            return false;
-        }
-        if (Link.Editing()) {
-            return true;
-        }
-        bool Editing = false;
-        SafeCall([&] { Editing = Link.Edit(); });
-        return Editing;
+        return !ReadOnly && StartFieldEdit(Link);
     }
 
     // Keys that change the text need the record in edit state first; Escape takes back what
@@ -116,7 +108,8 @@ struct TDBEdit::TPrivate {
     }
 };
 
-TDBEdit::TDBEdit(TComponent* AOwner) : TWinControl(AOwner), P(std::make_unique<TPrivate>(this)) {
+TDBEdit::TDBEdit(TComponent* AOwner)
+    : TDBFieldControl(AOwner), P(std::make_unique<TPrivate>(this)) {
     SetWidget(P->Edit);
     SetColor(clWindow); // an edit paints in the window colour, not its form's
     P->Link.OnDataChange = [this] { P->DataChange(); };
@@ -137,36 +130,10 @@ TDBEdit::TDBEdit(TComponent* AOwner) : TWinControl(AOwner), P(std::make_unique<T
 TDBEdit::~TDBEdit() {
     P->Edit->Owner = nullptr; // the widget may outlive this part of the control
     QObject::disconnect(P->Edit, &QLineEdit::textEdited, nullptr, nullptr);
-    P->Link.OnDataChange = nullptr;
-    P->Link.OnActiveChange = nullptr;
-    P->Link.OnEditingChange = nullptr;
-    P->Link.OnUpdateData = nullptr;
-    P->Link.SetDataSource(nullptr);
 }
 
-TDataSource* TDBEdit::DataSource() const {
-    return P->Link.DataSource();
-}
-
-void TDBEdit::SetDataSource(TDataSource* V) {
-    if (V) {
-        FreeNotification(V);
-    }
-    P->Link.SetDataSource(V);
+void TDBEdit::FieldLinkChanged() {
     P->DataChange();
-}
-
-const std::string& TDBEdit::DataField() const {
-    return P->Link.FieldName();
-}
-
-void TDBEdit::SetDataField(const std::string& V) {
-    P->Link.SetFieldName(V);
-    P->DataChange();
-}
-
-TField* TDBEdit::Field() const {
-    return P->Link.Field();
 }
 
 std::string TDBEdit::Text() const {
@@ -207,11 +174,4 @@ bool TDBEdit::ReadOnly() const {
 void TDBEdit::SetReadOnly(bool V) {
     P->ReadOnly = V;
     P->Edit->setReadOnly(!P->CanModify());
-}
-
-void TDBEdit::Notification(TComponent* AComponent, TOperation Operation) {
-    TWinControl::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == DataSource()) {
-        SetDataSource(nullptr);
-    }
 }

@@ -11,29 +11,6 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 
-namespace {
-
-bool MayWrite(const TFieldDataLink& Link) {
-    TField* F = Link.Field();
-    return F && Link.Active() && Link.DataSet()->CanModify() && !F->ReadOnly() &&
-           F->FieldKind() == fkData;
-}
-
-// Puts the record into edit state for a change; false when it cannot be changed now.
-bool StartEdit(TFieldDataLink& Link) {
-    if (!MayWrite(Link)) {
-        return false;
-    }
-    if (Link.Editing()) {
-        return true;
-    }
-    bool Editing = false;
-    SafeCall([&] { Editing = Link.Edit(); });
-    return Editing;
-}
-
-} // namespace
-
 struct TDBMemo::TPrivate {
     class TTextEdit : public QPlainTextEdit {
       public:
@@ -49,7 +26,7 @@ struct TDBMemo::TPrivate {
             }
             const bool Changes =
                 !E->text().isEmpty() && !(E->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-            if (Owner && Changes && !StartEdit(Owner->Link)) {
+            if (Owner && Changes && !StartFieldEdit(Owner->Link)) {
                 E->accept();
                 return;
             }
@@ -64,13 +41,14 @@ struct TDBMemo::TPrivate {
         }
     };
 
-    explicit TPrivate(TDBMemo* ASelf) : Self(ASelf), Edit(new TTextEdit(this)) {
+    explicit TPrivate(TDBMemo* ASelf)
+        : Self(ASelf), Edit(new TTextEdit(this)), Link(ASelf->FieldLink()) {
         Edit->setTabChangesFocus(true);
     }
 
     TDBMemo* Self;
     TTextEdit* Edit;
-    TFieldDataLink Link;
+    TFieldDataLink& Link;
     bool Showing = false;  // the text is being set from the field, not typed
     bool InUpdate = false; // a refusal's message box must not start another check
 
@@ -82,7 +60,7 @@ struct TDBMemo::TPrivate {
             Edit->setPlainText(Shown);
             Showing = false;
         }
-        Edit->setReadOnly(!MayWrite(Link));
+        Edit->setReadOnly(!FieldLinkWritable(Link));
         Link.Reset();
     }
 
@@ -95,18 +73,19 @@ struct TDBMemo::TPrivate {
     }
 };
 
-TDBMemo::TDBMemo(TComponent* AOwner) : TWinControl(AOwner), P(std::make_unique<TPrivate>(this)) {
+TDBMemo::TDBMemo(TComponent* AOwner)
+    : TDBFieldControl(AOwner), P(std::make_unique<TPrivate>(this)) {
     SetWidget(P->Edit);
     P->Link.OnDataChange = [this] { P->DataChange(); };
     P->Link.OnActiveChange = [this] { P->DataChange(); };
-    P->Link.OnEditingChange = [this] { P->Edit->setReadOnly(!MayWrite(P->Link)); };
+    P->Link.OnEditingChange = [this] { P->Edit->setReadOnly(!FieldLinkWritable(P->Link)); };
     P->Link.OnUpdateData = [this] { P->WriteText(); };
     QObject::connect(P->Edit, &QPlainTextEdit::textChanged, P->Edit, [this] {
         if (P->Showing) {
             return;
         }
         // A paste or a drop passes no key; it needs the record in edit state too.
-        if (!P->Link.Editing() && !StartEdit(P->Link)) {
+        if (!P->Link.Editing() && !StartFieldEdit(P->Link)) {
             P->DataChange();
             return;
         }
@@ -118,36 +97,10 @@ TDBMemo::TDBMemo(TComponent* AOwner) : TWinControl(AOwner), P(std::make_unique<T
 TDBMemo::~TDBMemo() {
     P->Edit->Owner = nullptr;
     QObject::disconnect(P->Edit, &QPlainTextEdit::textChanged, nullptr, nullptr);
-    P->Link.OnDataChange = nullptr;
-    P->Link.OnActiveChange = nullptr;
-    P->Link.OnEditingChange = nullptr;
-    P->Link.OnUpdateData = nullptr;
-    P->Link.SetDataSource(nullptr);
 }
 
-TDataSource* TDBMemo::DataSource() const {
-    return P->Link.DataSource();
-}
-
-void TDBMemo::SetDataSource(TDataSource* V) {
-    if (V) {
-        FreeNotification(V);
-    }
-    P->Link.SetDataSource(V);
+void TDBMemo::FieldLinkChanged() {
     P->DataChange();
-}
-
-const std::string& TDBMemo::DataField() const {
-    return P->Link.FieldName();
-}
-
-void TDBMemo::SetDataField(const std::string& V) {
-    P->Link.SetFieldName(V);
-    P->DataChange();
-}
-
-TField* TDBMemo::Field() const {
-    return P->Link.Field();
 }
 
 std::string TDBMemo::Text() const {
@@ -171,16 +124,11 @@ bool TDBMemo::UpdateRecordFromText() {
     return Ok;
 }
 
-void TDBMemo::Notification(TComponent* AComponent, TOperation Operation) {
-    TWinControl::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == DataSource()) {
-        SetDataSource(nullptr);
-    }
-}
-
 struct TDBCheckBox::TPrivate {
+    explicit TPrivate(TFieldDataLink& ALink) : Link(ALink) {}
+
     QCheckBox* Box = new QCheckBox;
-    TFieldDataLink Link;
+    TFieldDataLink& Link;
     bool Showing = false;
 
     void DataChange() {
@@ -192,7 +140,7 @@ struct TDBCheckBox::TPrivate {
         } else {
             Box->setCheckState(F->AsBoolean() ? Qt::Checked : Qt::Unchecked);
         }
-        Box->setEnabled(MayWrite(Link) || !F);
+        Box->setEnabled(FieldLinkWritable(Link) || !F);
         Showing = false;
     }
 
@@ -203,7 +151,7 @@ struct TDBCheckBox::TPrivate {
             return;
         }
         const int Was = F->IsNull() ? -1 : (F->AsBoolean() ? 1 : 0);
-        if (!StartEdit(Link)) {
+        if (!StartFieldEdit(Link)) {
             DataChange();
             return;
         }
@@ -221,7 +169,7 @@ struct TDBCheckBox::TPrivate {
 };
 
 TDBCheckBox::TDBCheckBox(TComponent* AOwner)
-    : TWinControl(AOwner), P(std::make_unique<TPrivate>()) {
+    : TDBFieldControl(AOwner), P(std::make_unique<TPrivate>(FieldLink())) {
     SetWidget(P->Box);
     P->Link.OnDataChange = [this] { P->DataChange(); };
     P->Link.OnActiveChange = [this] { P->DataChange(); };
@@ -233,35 +181,10 @@ TDBCheckBox::TDBCheckBox(TComponent* AOwner)
 
 TDBCheckBox::~TDBCheckBox() {
     QObject::disconnect(P->Box, &QCheckBox::clicked, nullptr, nullptr);
-    P->Link.OnDataChange = nullptr;
-    P->Link.OnActiveChange = nullptr;
-    P->Link.OnEditingChange = nullptr;
-    P->Link.SetDataSource(nullptr);
 }
 
-TDataSource* TDBCheckBox::DataSource() const {
-    return P->Link.DataSource();
-}
-
-void TDBCheckBox::SetDataSource(TDataSource* V) {
-    if (V) {
-        FreeNotification(V);
-    }
-    P->Link.SetDataSource(V);
+void TDBCheckBox::FieldLinkChanged() {
     P->DataChange();
-}
-
-const std::string& TDBCheckBox::DataField() const {
-    return P->Link.FieldName();
-}
-
-void TDBCheckBox::SetDataField(const std::string& V) {
-    P->Link.SetFieldName(V);
-    P->DataChange();
-}
-
-TField* TDBCheckBox::Field() const {
-    return P->Link.Field();
 }
 
 int TDBCheckBox::State() const {
@@ -272,12 +195,5 @@ int TDBCheckBox::State() const {
         return 0;
     default:
         return -1;
-    }
-}
-
-void TDBCheckBox::Notification(TComponent* AComponent, TOperation Operation) {
-    TWinControl::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == DataSource()) {
-        SetDataSource(nullptr);
     }
 }

@@ -11,14 +11,14 @@
 #include <QVBoxLayout>
 
 struct TDBRadioGroup::TPrivate {
-    explicit TPrivate(TDBRadioGroup* ASelf) : Self(ASelf) {}
+    explicit TPrivate(TDBRadioGroup* ASelf) : Self(ASelf), Link(ASelf->FieldLink()) {}
     TDBRadioGroup* Self;
     QGroupBox* Box = new QGroupBox;
     QVBoxLayout* Column = new QVBoxLayout(Box);
     QButtonGroup* Group = new QButtonGroup(Box);
     std::vector<QRadioButton*> Buttons;
     std::vector<std::string> Items, Values;
-    TFieldDataLink Link;
+    TFieldDataLink& Link;
     int ItemIndex = -1;
 
     // The value a button stands for.
@@ -81,7 +81,7 @@ struct TDBRadioGroup::TPrivate {
 };
 
 TDBRadioGroup::TDBRadioGroup(TComponent* AOwner)
-    : TWinControl(AOwner), P(std::make_unique<TPrivate>(this)) {
+    : TDBFieldControl(AOwner), P(std::make_unique<TPrivate>(this)) {
     P->Column->setContentsMargins(8, 4, 8, 4);
     P->Column->setSpacing(0);
     SetWidget(P->Box);
@@ -92,34 +92,10 @@ TDBRadioGroup::TDBRadioGroup(TComponent* AOwner)
 
 TDBRadioGroup::~TDBRadioGroup() {
     QObject::disconnect(P->Group, &QButtonGroup::idClicked, nullptr, nullptr);
-    P->Link.OnDataChange = nullptr;
-    P->Link.OnActiveChange = nullptr;
-    P->Link.SetDataSource(nullptr);
 }
 
-TDataSource* TDBRadioGroup::DataSource() const {
-    return P->Link.DataSource();
-}
-
-void TDBRadioGroup::SetDataSource(TDataSource* V) {
-    if (V) {
-        FreeNotification(V);
-    }
-    P->Link.SetDataSource(V);
+void TDBRadioGroup::FieldLinkChanged() {
     P->DataChange();
-}
-
-const std::string& TDBRadioGroup::DataField() const {
-    return P->Link.FieldName();
-}
-
-void TDBRadioGroup::SetDataField(const std::string& V) {
-    P->Link.SetFieldName(V);
-    P->DataChange();
-}
-
-TField* TDBRadioGroup::Field() const {
-    return P->Link.Field();
 }
 
 const std::vector<std::string>& TDBRadioGroup::Items() const {
@@ -158,11 +134,4 @@ void TDBRadioGroup::ClickItem(int Index) {
     });
     // The marks always end up showing the field, whether the click was taken or not.
     P->DataChange();
-}
-
-void TDBRadioGroup::Notification(TComponent* AComponent, TOperation Operation) {
-    TWinControl::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == DataSource()) {
-        SetDataSource(nullptr);
-    }
 }
