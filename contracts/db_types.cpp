@@ -1,4 +1,4 @@
-// Storage classes and names of the field types.
+// Storage classes, families and names of the field types.
 #include "db_types.h"
 
 TStorageClass StorageClassOf(TFieldType Type) {
@@ -17,6 +17,25 @@ TStorageClass StorageClassOf(TFieldType Type) {
     default:
         return TStorageClass::scInteger;
     }
+}
+
+bool IsNumericType(TFieldType Type) {
+    switch (Type) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsDateTimeType(TFieldType Type) {
+    return Type == ftDate || Type == ftTime || Type == ftDateTime;
 }
 
 const char* FieldTypeName(TFieldType Type) {

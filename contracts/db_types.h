@@ -46,6 +46,12 @@ using TFilterOptions = TSmallSet<TFilterOption, uint8_t, 3>;
 enum class TStorageClass : uint8_t { scInteger, scFloat, scText };
 TStorageClass StorageClassOf(TFieldType Type);
 
+// Whole and fractional numbers: ftSmallint, ftInteger, ftWord, ftAutoInc, ftFloat, ftCurrency,
+// ftBCD.
+bool IsNumericType(TFieldType Type);
+// Dates, times and date-times.
+bool IsDateTimeType(TFieldType Type);
+
 // One stored value; monostate is null (blank).
 using TValue = std::variant<std::monostate, int64_t, double, std::string>;
 inline bool IsNullValue(const TValue& V) { return std::holds_alternative<std::monostate>(V); }

@@ -9,23 +9,9 @@
 #include "forms.h"
 
 bool TakesCriterion(TFieldType Type) {
-    switch (Type) {
-    case ftString:
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftBoolean:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftDate:
-    case ftTime:
-    case ftDateTime:
-    case ftBytes:
-        return true;
-    default:
-        return false;
-    }
+    // Auto-increment keys, memos, blobs and graphics take none.
+    return Type != ftAutoInc && (IsNumericType(Type) || IsDateTimeType(Type) || Type == ftString ||
+                                 Type == ftBoolean || Type == ftBytes);
 }
 
 namespace {
@@ -37,19 +23,7 @@ void Warn(const std::string& Message) {
 // With typed operators on, a criteria field of these types is a text field, so that ">100"
 // can be typed into it; Booleans and lookup keys keep their type for their controls.
 bool TypedAsText(const TDataSet* Target, const TField* Source) {
-    switch (Source->DataType()) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftDate:
-    case ftTime:
-    case ftDateTime:
-        break;
-    default:
+    if (!IsNumericType(Source->DataType()) && !IsDateTimeType(Source->DataType())) {
         return false;
     }
     for (int I = 0; I < Target->FieldCount(); ++I) {

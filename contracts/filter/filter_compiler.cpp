@@ -34,17 +34,12 @@ bool IsOpaque(TFieldType T) {
 enum TTypeFamily : uint8_t { tfText, tfNumber, tfBoolean, tfDate, tfTime, tfOpaque };
 
 TTypeFamily FamilyOf(TFieldType T) {
+    if (IsNumericType(T)) {
+        return tfNumber;
+    }
     switch (T) {
     case ftString:
         return tfText;
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-        return tfNumber;
     case ftBoolean:
         return tfBoolean;
     case ftDate:

@@ -5,25 +5,6 @@
 #include "data_set.h"
 #include "field.h"
 
-namespace {
-
-bool IsNumeric(TFieldType T) {
-    switch (T) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftAutoInc:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
 TDBGridModel::TDBGridModel(QObject* Parent) : QAbstractTableModel(Parent) {}
 
 int TDBGridModel::CountNow() const {
@@ -38,7 +19,7 @@ void TDBGridModel::SetBinding(TDataSet* DataSet, const std::vector<TField*>& Fie
     FTitles = Titles;
     FRightAligned.assign(Fields.size(), 0);
     for (size_t I = 0; I < Fields.size(); ++I) {
-        FRightAligned[I] = Fields[I] && IsNumeric(Fields[I]->DataType());
+        FRightAligned[I] = Fields[I] && IsNumericType(Fields[I]->DataType());
     }
     FRows = CountNow();
     endResetModel();
