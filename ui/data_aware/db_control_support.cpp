@@ -1,5 +1,5 @@
-// Helpers of the data-aware controls: the message box for a refused value, the keys a field
-// takes, the drop-down list's rows.
+// Helpers of the data-aware controls: the message box for a refused value and the guarded
+// write that shows it, the keys a field takes, the drop-down list's rows.
 #include "db_control_support.h"
 
 #include "dialogs.h"
@@ -60,4 +60,25 @@ void DbShowError(const std::exception& E, QWidget* Back) {
     if (Window && Window->isVisible() && !Window->isActiveWindow()) {
         Window->activateWindow();
     }
+}
+
+bool WriteTextShowingRefusal(bool& InWrite, QWidget* Editor, const std::function<void()>& Write,
+                             const std::function<void()>& Refused) {
+    if (InWrite) {
+        return false;
+    }
+    InWrite = true;
+    bool Ok = true;
+    try {
+        Write();
+    } catch (const std::exception& E) {
+        Ok = false;
+        DbShowError(E, Editor);
+        if (Refused) {
+            Refused();
+        }
+        Editor->setFocus(Qt::OtherFocusReason);
+    }
+    InWrite = false;
+    return Ok;
 }

@@ -5,6 +5,7 @@
 #include "qt_bridge.h"
 
 #include <exception>
+#include <functional>
 #include <string>
 
 inline QString DbQ(const std::string& S) {
@@ -31,3 +32,9 @@ void UseDropDownRows(QComboBox* Combo);
 // Shows a refusal of the data layer (conversion errors and the like) through the dialog seam;
 // afterwards the window of Back is active again, as it was before the message box.
 void DbShowError(const std::exception& E, QWidget* Back);
+
+// Runs Write (a text control's text into its field) and answers whether it was taken. A refusal
+// is shown, Refused runs and Editor gets the focus back. InWrite is the control's flag that
+// turns away a second write while the refusal's message box has the focus.
+bool WriteTextShowingRefusal(bool& InWrite, QWidget* Editor, const std::function<void()>& Write,
+                             const std::function<void()>& Refused = nullptr);

@@ -150,21 +150,8 @@ void TDBEdit::SetText(const std::string& V) {
 }
 
 bool TDBEdit::UpdateRecordFromText() {
-    if (P->InUpdate) {
-        return false;
-    }
-    P->InUpdate = true;
-    bool Ok = true;
-    try {
-        P->WriteText();
-    } catch (const std::exception& E) {
-        Ok = false;
-        DbShowError(E, P->Edit);
-        P->Edit->selectAll();
-        P->Edit->setFocus(Qt::OtherFocusReason);
-    }
-    P->InUpdate = false;
-    return Ok;
+    return WriteTextShowingRefusal(
+        P->InUpdate, P->Edit, [this] { P->WriteText(); }, [this] { P->Edit->selectAll(); });
 }
 
 bool TDBEdit::ReadOnly() const {

@@ -108,20 +108,7 @@ std::string TDBMemo::Text() const {
 }
 
 bool TDBMemo::UpdateRecordFromText() {
-    if (P->InUpdate) {
-        return false;
-    }
-    P->InUpdate = true;
-    bool Ok = true;
-    try {
-        P->WriteText();
-    } catch (const std::exception& E) {
-        Ok = false;
-        DbShowError(E, P->Edit);
-        P->Edit->setFocus(Qt::OtherFocusReason);
-    }
-    P->InUpdate = false;
-    return Ok;
+    return WriteTextShowingRefusal(P->InUpdate, P->Edit, [this] { P->WriteText(); });
 }
 
 struct TDBCheckBox::TPrivate {
