@@ -41,6 +41,15 @@ constexpr int PageRows = 200;  // records a first page shows
 constexpr int GridRows = 30;   // rows a grid shows at once
 constexpr int GridPages = 200; // pages scrolled
 
+// The orders-like table on each engine; the empty table of the memory figure is the same one.
+constexpr const char* SqliteOrdersTable =
+    "CREATE TABLE \"orders.db\" (OrderNo INTEGER PRIMARY KEY, CustNo INTEGER NOT NULL, SaleDate "
+    "DATETIME, EmpNo INTEGER, PO VARCHAR(15), ItemsTotal MONEY, ShipVIA VARCHAR(7))";
+constexpr const char* ServerOrdersTable =
+    "CREATE TABLE \"orders.db\" (\"OrderNo\" integer PRIMARY KEY, \"CustNo\" integer NOT NULL, "
+    "\"SaleDate\" timestamp, \"EmpNo\" integer, \"PO\" varchar(15), \"ItemsTotal\" "
+    "numeric(12,2), \"ShipVIA\" varchar(7))";
+
 void Check(int Rc, sqlite3* Db, const char* What) {
     if (Rc != SQLITE_OK && Rc != SQLITE_DONE && Rc != SQLITE_ROW) {
         std::fprintf(stderr, "paged bench: %s: %s\n", What, sqlite3_errmsg(Db));
@@ -64,13 +73,10 @@ std::string Table(int Rows, const std::string& Alias) {
         std::filesystem::remove(Temp);
         sqlite3* Db = nullptr;
         Check(sqlite3_open(Temp.c_str(), &Db), Db, "create");
-        Check(sqlite3_exec(Db,
-                           "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;"
-                           "CREATE TABLE \"orders.db\" (OrderNo INTEGER PRIMARY KEY, CustNo "
-                           "INTEGER NOT NULL, SaleDate DATETIME, EmpNo INTEGER, PO VARCHAR(15), "
-                           "ItemsTotal MONEY, ShipVIA VARCHAR(7)); BEGIN",
-                           nullptr, nullptr, nullptr),
-              Db, "schema");
+        const std::string Create =
+            std::string("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;") +
+            SqliteOrdersTable + "; BEGIN";
+        Check(sqlite3_exec(Db, Create.c_str(), nullptr, nullptr, nullptr), Db, "schema");
         sqlite3_stmt* Ins = nullptr;
         Check(sqlite3_prepare_v2(Db, "INSERT INTO \"orders.db\" VALUES (?,?,?,?,?,?,?)", -1, &Ins,
                                  nullptr),
@@ -168,17 +174,14 @@ void ServerTables() {
         PgExec(ServerUrl("postgres"), "DROP DATABASE IF EXISTS " + Name);
         PgExec(ServerUrl("postgres"), "CREATE DATABASE " + Name);
         std::printf("generating %d rows on the server\n", Rows);
-        PgExec(
-            ServerUrl(Name),
-            "CREATE TABLE \"orders.db\" (\"OrderNo\" integer PRIMARY KEY, \"CustNo\" integer "
-            "NOT NULL, \"SaleDate\" timestamp, \"EmpNo\" integer, \"PO\" varchar(15), "
-            "\"ItemsTotal\" numeric(12,2), \"ShipVIA\" varchar(7)); INSERT INTO \"orders.db\" "
-            "SELECT i, 1000 + (i::bigint * 7919) % 100, timestamp '2010-01-01' + ((i::bigint * 31) "
-            "% 5000) * "
-            "interval '1 day', (i * 13) % 50, 'PO-' || (i % 100000), ((i::bigint * 37) % 100000) / "
-            "100.0, (ARRAY['UPS','DHL','FedEx','Emery','US Mail'])[1 + i % 5] FROM "
-            "generate_series(1, " +
-                std::to_string(Rows) + ") i");
+        PgExec(ServerUrl(Name),
+               std::string(ServerOrdersTable) +
+                   "; INSERT INTO \"orders.db\" SELECT i, 1000 + (i::bigint * 7919) % 100, "
+                   "timestamp '2010-01-01' + ((i::bigint * 31) % 5000) * interval '1 day', "
+                   "(i * 13) % 50, 'PO-' || (i % 100000), ((i::bigint * 37) % 100000) / 100.0, "
+                   "(ARRAY['UPS','DHL','FedEx','Emery','US Mail'])[1 + i % 5] FROM "
+                   "generate_series(1, " +
+                   std::to_string(Rows) + ") i");
         PgExec(ServerUrl(Name), "VACUUM ANALYZE \"orders.db\"");
         DefineAliasFromLocation("PG_" + std::string(Rows == Big ? "PAGED_BIG" : "PAGED_SMALL"),
                                 ServerUrl(Name));
@@ -390,12 +393,7 @@ void ReportMemory() {
         std::filesystem::remove(EmptyPath);
         sqlite3* Db = nullptr;
         Check(sqlite3_open(EmptyPath.c_str(), &Db), Db, "empty");
-        Check(sqlite3_exec(Db,
-                           "CREATE TABLE \"orders.db\" (OrderNo INTEGER PRIMARY KEY, CustNo "
-                           "INTEGER NOT NULL, SaleDate DATETIME, EmpNo INTEGER, PO VARCHAR(15), "
-                           "ItemsTotal MONEY, ShipVIA VARCHAR(7))",
-                           nullptr, nullptr, nullptr),
-              Db, "empty");
+        Check(sqlite3_exec(Db, SqliteOrdersTable, nullptr, nullptr, nullptr), Db, "empty");
         sqlite3_close(Db);
         DefineSQLiteAlias("PAGED_EMPTY", EmptyPath);
     }
@@ -403,10 +401,7 @@ void ReportMemory() {
     if (!Engine.empty()) {
         PgExec(ServerUrl("postgres"), "DROP DATABASE IF EXISTS paged_empty");
         PgExec(ServerUrl("postgres"), "CREATE DATABASE paged_empty");
-        PgExec(ServerUrl("paged_empty"),
-               "CREATE TABLE \"orders.db\" (\"OrderNo\" integer PRIMARY KEY, \"CustNo\" integer "
-               "NOT NULL, \"SaleDate\" timestamp, \"EmpNo\" integer, \"PO\" varchar(15), "
-               "\"ItemsTotal\" numeric(12,2), \"ShipVIA\" varchar(7))");
+        PgExec(ServerUrl("paged_empty"), ServerOrdersTable);
         DefineAliasFromLocation(EmptyAlias, ServerUrl("paged_empty"));
     }
     auto Work = [](const std::string& Alias) {

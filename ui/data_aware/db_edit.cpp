@@ -45,9 +45,7 @@ struct TDBEdit::TPrivate {
     bool ReadOnly = false;
     bool InUpdate = false; // a refusal's message box must not start another check
 
-    bool CanModify() const {
-        return !ReadOnly && FieldLinkWritable(Link);
-    }
+    bool CanModify() const { return !ReadOnly && FieldLinkWritable(Link); }
 
     // Shows the field's value and forgets what was typed.
     void DataChange() {
@@ -67,9 +65,7 @@ struct TDBEdit::TPrivate {
     }
 
     // Puts the dataset into edit state; false when the record cannot be changed now.
-    bool StartEdit() {
-        return !ReadOnly && StartFieldEdit(Link);
-    }
+    bool StartEdit() { return !ReadOnly && StartFieldEdit(Link); }
 
     // Keys that change the text need the record in edit state first; Escape takes back what
     // was typed and then goes on to the form.
