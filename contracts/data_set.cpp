@@ -17,6 +17,7 @@ int TypeGroup(TFieldType T) {
     case ftInteger:
     case ftWord:
     case ftAutoInc:
+    case ftLargeint:
         return 1;
     case ftFloat:
     case ftCurrency:

@@ -25,6 +25,7 @@ bool IsNumericType(TFieldType Type) {
     case ftInteger:
     case ftWord:
     case ftAutoInc:
+    case ftLargeint:
     case ftFloat:
     case ftCurrency:
     case ftBCD:
@@ -42,6 +43,6 @@ const char* FieldTypeName(TFieldType Type) {
     static const char* const Names[] = {"ftUnknown", "ftString",   "ftSmallint", "ftInteger", "ftWord",
                                         "ftBoolean", "ftFloat",    "ftCurrency", "ftBCD",     "ftDate",
                                         "ftTime",    "ftDateTime", "ftBytes",    "ftAutoInc", "ftMemo",
-                                        "ftBlob",    "ftGraphic"};
-    return Type <= ftGraphic ? Names[Type] : "ftUnknown";
+                                        "ftBlob",    "ftGraphic", "ftLargeint"};
+    return Type <= ftLargeint ? Names[Type] : "ftUnknown";
 }

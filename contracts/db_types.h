@@ -26,7 +26,8 @@ enum TFieldType : uint8_t {
     ftAutoInc,
     ftMemo,
     ftBlob,
-    ftGraphic
+    ftGraphic,
+    ftLargeint // a 64-bit integer (BIGINT, INT8)
 };
 
 enum TFieldKind : uint8_t { fkData, fkCalculated, fkLookup };
@@ -40,8 +41,8 @@ enum TFilterOption : uint8_t { foCaseInsensitive, foNoPartialCompare, foAccentIn
 // Set of TFilterOption, bit n for ordinal n.
 using TFilterOptions = TSmallSet<TFilterOption, uint8_t, 3>;
 
-// How each field type is stored: integers (also Booleans, dates as days since 1970-01-01,
-// times as seconds since midnight, date-times as seconds since 1970-01-01 00:00:00),
+// How each field type is stored: integers (also 64-bit ones, Booleans, dates as days since
+// 1970-01-01, times as seconds since midnight, date-times as seconds since 1970-01-01 00:00:00),
 // floating point (float, currency, BCD), or text (strings, bytes, memos, blobs, graphics).
 enum class TStorageClass : uint8_t { scInteger, scFloat, scText };
 TStorageClass StorageClassOf(TFieldType Type);

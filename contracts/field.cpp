@@ -21,6 +21,7 @@ const char* TypeWord(TFieldType T) {
     case ftInteger:
     case ftWord:
     case ftAutoInc:
+    case ftLargeint:
         return "integer";
     case ftFloat:
     case ftCurrency:
@@ -45,6 +46,8 @@ const char* RangeWord(TFieldType T) {
         return "smallint";
     case ftWord:
         return "word";
+    case ftLargeint:
+        return "largeint";
     default:
         return "integer";
     }
@@ -210,6 +213,7 @@ bool TField::IsValidChar(char32_t C) const {
     case ftInteger:
     case ftWord:
     case ftAutoInc:
+    case ftLargeint:
         return Digit || Sign;
     case ftFloat:
     case ftCurrency:
@@ -433,7 +437,19 @@ void TField::ValidateText(const std::string& Text) const {
     (void)ConvertValue(TValue{Text});
 }
 
-int64_t TField::AsInteger() const {
+int32_t TField::AsInteger() const {
+    const int64_t I = AsLargeInt();
+    if (I < std::numeric_limits<int32_t>::min() || I > std::numeric_limits<int32_t>::max()) {
+        throw EConvertError("'" + std::to_string(I) + "' of field '" + DisplayLabel() +
+                            "' is out of the integer range " +
+                            std::to_string(std::numeric_limits<int32_t>::min()) + ".." +
+                            std::to_string(std::numeric_limits<int32_t>::max()) +
+                            "; AsLargeInt reads it");
+    }
+    return static_cast<int32_t>(I);
+}
+
+int64_t TField::AsLargeInt() const {
     TValue V = Value();
     if (IsNullValue(V)) {
         return 0;
@@ -442,10 +458,14 @@ int64_t TField::AsInteger() const {
         return *I;
     }
     if (auto* D = std::get_if<double>(&V)) {
+        // Beyond 64 bits there is no whole number to give.
+        if (!std::isfinite(*D) || std::fabs(*D) >= 9.0e18) {
+            ConvertError(GenericText(V), ftLargeint, DisplayLabel());
+        }
         return static_cast<int64_t>(std::llround(*D));
     }
     const std::string& Text = std::get<std::string>(V);
-    const TValue R = ParseOrRefuse(ftInteger, Text, *this);
+    const TValue R = ParseOrRefuse(ftLargeint, Text, *this);
     return IsNullValue(R) ? 0 : std::get<int64_t>(R);
 }
 
@@ -588,6 +608,8 @@ TField* CreateFieldOfType(TComponent* AOwner, TFieldType Type) {
         return new TBlobField(AOwner);
     case ftGraphic:
         return new TGraphicField(AOwner);
+    case ftLargeint:
+        return new TLargeintField(AOwner);
     case ftUnknown:
         break;
     }

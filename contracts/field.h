@@ -89,8 +89,12 @@ public:
     // Reads the value form of the field's type; blank text clears the field. Throws
     // EConvertError ("'abc' is not a valid integer value for field 'EmpNo'") and keeps the value.
     void SetAsString(const std::string& Text);
-    int64_t AsInteger() const;
+    // The value as a 32-bit integer; a value beyond that range (of a largeint field) raises
+    // EConvertError naming AsLargeInt, which reads it.
+    int32_t AsInteger() const;
     void SetAsInteger(int64_t V);
+    int64_t AsLargeInt() const;
+    void SetAsLargeInt(int64_t V) { SetAsInteger(V); }
     double AsFloat() const;
     void SetAsFloat(double V);
     bool AsBoolean() const;
@@ -158,6 +162,7 @@ SV_FIELD_CLASS(TBytesField, ftBytes)
 SV_FIELD_CLASS(TMemoField, ftMemo)
 SV_FIELD_CLASS(TBlobField, ftBlob)
 SV_FIELD_CLASS(TGraphicField, ftGraphic)
+SV_FIELD_CLASS(TLargeintField, ftLargeint)
 #undef SV_FIELD_CLASS
 
 // A new field of the class that matches Type, owned by AOwner.

@@ -303,6 +303,9 @@ TValue ParseValue(TFieldType Type, std::string_view Text) {
     case ftAutoInc:
         return ParseWhole(T, std::numeric_limits<int32_t>::min(),
                           std::numeric_limits<int32_t>::max(), "integer");
+    case ftLargeint:
+        return ParseWhole(T, std::numeric_limits<int64_t>::min(),
+                          std::numeric_limits<int64_t>::max(), "largeint");
     case ftFloat:
     case ftCurrency:
     case ftBCD: {

@@ -111,7 +111,7 @@ std::string Upper(std::string S) {
 }
 
 bool IsIntegerFamily(TFieldType T) {
-    return T == ftSmallint || T == ftInteger || T == ftWord || T == ftAutoInc;
+    return T == ftSmallint || T == ftInteger || T == ftWord || T == ftAutoInc || T == ftLargeint;
 }
 bool IsFloatFamily(TFieldType T) {
     return T == ftFloat || T == ftCurrency || T == ftBCD;
@@ -137,7 +137,8 @@ TColumnType FieldTypeOfDeclared(std::string_view Declared) {
     };
     static const TRule Rules[] = {
         {"AUTOINC", ftAutoInc},   {"SMALLINT", ftSmallint}, {"WORD", ftWord},
-        {"BOOL", ftBoolean},      {"INT", ftInteger},       {"MONEY", ftCurrency},
+        {"BOOL", ftBoolean},      {"BIGINT", ftLargeint},   {"BIG INT", ftLargeint},
+        {"INT8", ftLargeint},     {"INT", ftInteger},       {"MONEY", ftCurrency},
         {"CURRENCY", ftCurrency}, {"BCD", ftBCD},           {"DECIMAL", ftBCD},
         {"FLOAT", ftFloat},       {"REAL", ftFloat},        {"DOUB", ftFloat},
         {"NUMERIC", ftFloat},     {"DATETIME", ftDateTime}, {"TIMESTAMP", ftDateTime},

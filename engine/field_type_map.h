@@ -6,7 +6,8 @@
 //   contains SMALLINT                                                 -> ftSmallint
 //   contains WORD                                                     -> ftWord
 //   contains BOOL (BOOLEAN, BOOL)                                     -> ftBoolean
-//   contains INT (INTEGER, INT, BIGINT, TINYINT)                      -> ftInteger
+//   contains BIGINT, BIG INT or INT8                                  -> ftLargeint
+//   contains INT (INTEGER, INT, TINYINT)                              -> ftInteger
 //   contains MONEY or CURRENCY                                        -> ftCurrency
 //   contains BCD or DECIMAL                                           -> ftBCD
 //   NUMERIC(p,s) with a scale s of 1 to 4 (an amount: NUMERIC(12,2))  -> ftCurrency

@@ -364,6 +364,7 @@ void RegisterDataClasses() {
     Field("TIntegerField", [](TComponent* O) -> TComponent* { return new TIntegerField(O); });
     Field("TWordField", [](TComponent* O) -> TComponent* { return new TWordField(O); });
     Field("TAutoIncField", [](TComponent* O) -> TComponent* { return new TAutoIncField(O); });
+    Field("TLargeintField", [](TComponent* O) -> TComponent* { return new TLargeintField(O); });
     Field("TBooleanField", [](TComponent* O) -> TComponent* { return new TBooleanField(O); });
     Field("TFloatField", [](TComponent* O) -> TComponent* { return new TFloatField(O); });
     Field("TCurrencyField", [](TComponent* O) -> TComponent* { return new TCurrencyField(O); });

@@ -159,7 +159,7 @@ void TPostgresResult::LoadRows(TRecordStore& Store, const std::vector<TFieldType
                 Store.SetInt(At, C, Text[0] == 't' ? 1 : 0);
                 continue;
             } else if (L.Type == ftInteger || L.Type == ftSmallint || L.Type == ftWord ||
-                       L.Type == ftAutoInc) {
+                       L.Type == ftAutoInc || L.Type == ftLargeint) {
                 int64_t I = 0;
                 auto [End, Ec] = std::from_chars(Text.data(), Text.data() + Text.size(), I);
                 if (Ec == std::errc() && End == Text.data() + Text.size()) {
@@ -220,9 +220,10 @@ TColumnType FieldTypeOfPostgres(unsigned Oid, int TypeModifier) {
     case OidInt2:
         return {ftSmallint, 0};
     case OidInt4:
-    case OidInt8:
-    case OidOid:
         return {ftInteger, 0};
+    case OidInt8:
+    case OidOid: // unsigned 32 bits: beyond an ftInteger's range
+        return {ftLargeint, 0};
     case OidFloat4:
     case OidFloat8:
         return {ftFloat, 0};

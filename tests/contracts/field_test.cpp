@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -93,6 +94,11 @@ INSTANTIATE_TEST_SUITE_P(
         TTextCase{ftInteger, "2147483648", nullptr, "integer range"},
         TTextCase{ftInteger, "4.5", nullptr, "integer"}, TTextCase{ftWord, "65535", "65535", ""},
         TTextCase{ftWord, "-1", nullptr, "word range"}, TTextCase{ftAutoInc, "12", "12", ""},
+        TTextCase{ftLargeint, "-9000000001", "-9000000001", ""},
+        TTextCase{ftLargeint, "+9223372036854775807", "9223372036854775807", ""},
+        TTextCase{ftLargeint, "-9223372036854775808", "-9223372036854775808", ""},
+        TTextCase{ftLargeint, "9223372036854775808", nullptr, "largeint range"},
+        TTextCase{ftLargeint, "1e10", nullptr, "valid largeint"},
         TTextCase{ftBoolean, "true", "True", ""}, TTextCase{ftBoolean, "FALSE", "False", ""},
         TTextCase{ftBoolean, "yes", nullptr, "Boolean"}, TTextCase{ftFloat, "4.50", "4.5", ""},
         TTextCase{ftFloat, "1351", "1351", ""}, TTextCase{ftFloat, "0.1", "0.1", ""},
@@ -174,6 +180,67 @@ TEST(FieldTest, TypedWritersConvertToTheFieldsType) {
     }
 }
 
+// 64-bit values: a largeint field holds them whole, AsLargeInt reads them, and AsInteger (32
+// bits) refuses what it cannot give instead of cutting it; an integer field keeps its range.
+TEST(FieldTest, LargeintFieldHoldsSixtyFourBitsAndAsIntegerRefusesWhatItCannotGive) {
+    struct TCase {
+        TFieldType Type;
+        std::function<void(TField*)> Write;
+        const char* Shown;   // AsString after the write; null when the write is refused
+        int64_t Large;       // AsLargeInt
+        bool FitsInteger;    // AsInteger gives it (else refuses)
+    };
+    const TCase Cases[] = {
+        {ftLargeint, [](TField* F) { F->SetAsLargeInt(9000000000); }, "9000000000", 9000000000,
+         false},
+        {ftLargeint, [](TField* F) { F->SetAsLargeInt(-2147483648LL); }, "-2147483648",
+         -2147483648LL, true},
+        {ftLargeint, [](TField* F) { F->SetAsLargeInt(2147483648LL); }, "2147483648",
+         2147483648LL, false},
+        {ftLargeint, [](TField* F) { F->SetAsFloat(1e10); }, "10000000000", 10000000000, false},
+        {ftLargeint, [](TField* F) { F->SetAsFloat(1e19); }, nullptr, 0, true},
+        {ftLargeint, [](TField* F) { F->SetAsString("4.5"); }, nullptr, 0, true},
+        {ftFloat, [](TField* F) { F->SetAsFloat(1e12); }, "1000000000000", 1000000000000, false},
+        {ftString, [](TField* F) { F->SetAsString("-9000000001"); }, "-9000000001", -9000000001,
+         false},
+        {ftInteger, [](TField* F) { F->SetAsLargeInt(9000000000); }, nullptr, 0, true},
+        {ftInteger, [](TField* F) { F->SetAsString("-9000000001"); }, nullptr, 0, true},
+    };
+    for (const TCase& C : Cases) {
+        FieldFixture X(C.Type, 20);
+        X.F->SetDisplayLabel("Big");
+        SCOPED_TRACE(std::string(FieldTypeName(C.Type)) + " " + (C.Shown ? C.Shown : "refused"));
+        if (!C.Shown) {
+            EXPECT_THROW(C.Write(X.F), EConvertError);
+            EXPECT_TRUE(X.F->IsNull());
+            continue;
+        }
+        C.Write(X.F);
+        EXPECT_EQ(X.F->AsString(), C.Shown);
+        EXPECT_EQ(X.F->AsLargeInt(), C.Large);
+        if (C.FitsInteger) {
+            EXPECT_EQ(X.F->AsInteger(), C.Large);
+            continue;
+        }
+        try {
+            (void)X.F->AsInteger();
+            ADD_FAILURE() << "AsInteger gave a value beyond 32 bits";
+        } catch (const EConvertError& E) {
+            EXPECT_STREQ(E.what(), ("'" + std::string(C.Shown) +
+                                    "' of field 'Big' is out of the integer range "
+                                    "-2147483648..2147483647; AsLargeInt reads it")
+                                       .c_str());
+        }
+    }
+    FieldFixture X(ftLargeint);
+    for (char32_t C : {U'0', U'9', U'-', U'+'}) {
+        EXPECT_TRUE(X.F->IsValidChar(C)) << char(C);
+    }
+    for (char32_t C : {U'.', U'e', U'a', U' '}) {
+        EXPECT_FALSE(X.F->IsValidChar(C)) << char(C);
+    }
+}
+
 TEST(FieldTest, DateTimesAreSecondsSince1970WhateverTheType) {
     const int64_t Noon = EncodeDateTime(2024, 3, 1, 12, 30, 15);
     {
@@ -251,13 +318,15 @@ TEST(FieldTest, FieldClassesFixTheirTypes) {
     TComponent Owner;
     for (TFieldType T :
          {ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency, ftBCD, ftDate,
-          ftTime, ftDateTime, ftBytes, ftAutoInc, ftMemo, ftBlob, ftGraphic}) {
+          ftTime, ftDateTime, ftBytes, ftAutoInc, ftMemo, ftBlob, ftGraphic, ftLargeint}) {
         TField* F = CreateFieldOfType(&Owner, T);
         EXPECT_EQ(F->DataType(), T);
         EXPECT_EQ(F->Owner(), &Owner);
     }
     EXPECT_NE(dynamic_cast<TDateTimeField*>(CreateFieldOfType(&Owner, ftDateTime)), nullptr);
     EXPECT_NE(dynamic_cast<TCurrencyField*>(CreateFieldOfType(&Owner, ftCurrency)), nullptr);
+    EXPECT_NE(dynamic_cast<TLargeintField*>(CreateFieldOfType(&Owner, ftLargeint)), nullptr);
+    EXPECT_STREQ(FieldTypeName(ftLargeint), "ftLargeint");
     EXPECT_EQ(TStringField().Size(), 20);
     TField* Detached = CreateFieldOfType(&Owner, ftInteger);
     EXPECT_EQ(Detached->FieldNo(), 0);

@@ -99,7 +99,8 @@ TEST_F(EngineQueryTest, ColumnsWithoutDeclaredTypeTakeTheirValuesClass) {
     TQuery Q;
     Open(Q, {"SELECT count(*) AS N, 1.5 AS X, 'text' AS S, max(SaleDate) AS Latest, NULL AS Blank",
              "FROM \"orders.db\""});
-    EXPECT_EQ(Q.FieldByName("N")->DataType(), ftInteger);
+    // SQLite's count is an integer value; the server's is a bigint, a 64-bit field.
+    EXPECT_EQ(Q.FieldByName("N")->DataType(), TestsOnServer() ? ftLargeint : ftInteger);
     EXPECT_EQ(Q.FieldByName("X")->DataType(), ftFloat);
     EXPECT_EQ(Q.FieldByName("S")->DataType(), ftString);
     // An aggregate has no origin column: on SQLite its type comes from its value too (text,

@@ -53,7 +53,7 @@ TEST_F(ServerTypesTest, ReadInTheirFieldsFormsAndWrittenBack) {
         {"Id", ftAutoInc, "1"},
         {"Flag", ftBoolean, "True"},
         {"Small", ftSmallint, "-7"},
-        {"Big", ftInteger, "9000000000"},
+        {"Big", ftLargeint, "9000000000"},
         {"Amount", ftCurrency, "1234.5"},
         {"Real", ftFloat, "0.5"},
         {"Day", ftDate, "2024-02-29"},
@@ -107,7 +107,7 @@ TEST_F(ServerTypesTest, EachColumnChangedAloneIsPosted) {
     const TCase Cases[] = {
         {"Flag", "False", "f"},
         {"Small", "8", "8"},
-        {"Big", "-90000", "-90000"},
+        {"Big", "-9000000001", "-9000000001"},
         {"Amount", "7.25", "7.25"},
         {"Real", "0.25", "0.25"},
         {"Ratio", "0.2", "0.2"},

@@ -35,6 +35,7 @@ const std::vector<TDiffColumn>& DiffColumns() {
         {"T", "VARCHAR(20)", "varchar(20)", ftString},
         {"I", "INTEGER", "integer", ftInteger},
         {"N", "SMALLINT", "smallint", ftSmallint},
+        {"L", "BIGINT", "bigint", ftLargeint},
         {"F", "FLOAT", "double precision", ftFloat},
         {"C", "MONEY", "double precision", ftCurrency},
         {"B", "BOOLEAN", "boolean", ftBoolean},
@@ -57,6 +58,10 @@ const std::vector<std::string>& Pool(TFieldType T) {
         "E\xCC\x81mile"};
     // clang-format on
     static const std::vector<std::string> Ints = {"-3", "-1", "0", "1", "2", "3", "100"};
+    // Beyond 32 bits both ways, and the 64-bit ends.
+    static const std::vector<std::string> Larges = {
+        "-9223372036854775808", "-9000000001", "-1", "0", "3", "2147483648", "9000000000",
+        "9223372036854775807"};
     static const std::vector<std::string> Floats = {"-2.5", "0", "1", "1.5", "2.25", "3"};
     static const std::vector<std::string> Booleans = {"True", "False"};
     static const std::vector<std::string> Dates = {"2020-01-01", "2020-01-02", "2020-01-03",
@@ -72,6 +77,8 @@ const std::vector<std::string>& Pool(TFieldType T) {
     case ftInteger:
     case ftSmallint:
         return Ints;
+    case ftLargeint:
+        return Larges;
     case ftFloat:
     case ftCurrency:
         return Floats;
@@ -141,7 +148,8 @@ class TGenerator {
             return Quoted(Pick(Pool(T)));
         }
         const std::string& V = Pick(Pool(T));
-        const bool Number = T == ftInteger || T == ftSmallint || T == ftFloat || T == ftCurrency;
+        const bool Number = T == ftInteger || T == ftSmallint || T == ftLargeint || T == ftFloat ||
+                            T == ftCurrency;
         if (Number && Chance(60)) {
             return V;
         }
@@ -160,7 +168,8 @@ class TGenerator {
             // Two fields of one family.
             static const std::vector<std::pair<const char*, const char*>> Pairs = {
                 {"S", "T"}, {"T", "S"},  {"I", "N"},  {"I", "F"}, {"F", "C"},   {"Id", "I"},
-                {"D", "E"}, {"D", "DT"}, {"DT", "D"}, {"B", "B"}, {"TM", "TM"}, {"S", "S"}};
+                {"D", "E"}, {"D", "DT"}, {"DT", "D"}, {"B", "B"}, {"TM", "TM"}, {"S", "S"},
+                {"L", "I"}, {"F", "L"}, {"L", "L"}};
             const auto& P = Pick(Pairs);
             return "[" + std::string(P.first) + "] " + Op() + " [" + P.second + "]";
         }

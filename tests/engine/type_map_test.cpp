@@ -32,7 +32,9 @@ INSTANTIATE_TEST_SUITE_P(
     Table, DeclaredTypeTest,
     ::testing::Values(
         TDeclaredCase{"INTEGER", ftInteger, 0}, TDeclaredCase{"int", ftInteger, 0},
-        TDeclaredCase{"BIGINT", ftInteger, 0}, TDeclaredCase{"SMALLINT", ftSmallint, 0},
+        TDeclaredCase{"BIGINT", ftLargeint, 0},
+        TDeclaredCase{"int8", ftLargeint, 0}, TDeclaredCase{"UNSIGNED BIG INT", ftLargeint, 0},
+        TDeclaredCase{"TINYINT", ftInteger, 0}, TDeclaredCase{"SMALLINT", ftSmallint, 0},
         TDeclaredCase{"WORD", ftWord, 0}, TDeclaredCase{"AUTOINC", ftAutoInc, 0},
         TDeclaredCase{"INTEGER AUTOINCREMENT", ftAutoInc, 0}, TDeclaredCase{"FLOAT", ftFloat, 0},
         TDeclaredCase{"REAL", ftFloat, 0}, TDeclaredCase{"DOUBLE PRECISION", ftFloat, 0},
@@ -74,7 +76,8 @@ TEST_P(ServerTypeTest, MapsToFieldType) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ServerTypeTest,
     ::testing::Values(TServerTypeCase{16, -1, ftBoolean, 0}, TServerTypeCase{21, -1, ftSmallint, 0},
-                      TServerTypeCase{23, -1, ftInteger, 0}, TServerTypeCase{20, -1, ftInteger, 0},
+                      TServerTypeCase{23, -1, ftInteger, 0}, TServerTypeCase{20, -1, ftLargeint, 0},
+                      TServerTypeCase{26, -1, ftLargeint, 0},
                       TServerTypeCase{701, -1, ftFloat, 0}, TServerTypeCase{700, -1, ftFloat, 0},
                       TServerTypeCase{1700, (12 << 16 | 2) + 4, ftCurrency, 0},
                       TServerTypeCase{1700, (10 << 16) + 4, ftFloat, 0},
@@ -105,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TCompatCase{ftFloat, ftFloat, true}, TCompatCase{ftFloat, ftInteger, true},
         TCompatCase{ftCurrency, ftFloat, true}, TCompatCase{ftInteger, ftFloat, false},
-        TCompatCase{ftInteger, ftSmallint, true}, TCompatCase{ftInteger, ftAutoInc, true},
+        TCompatCase{ftInteger, ftSmallint, true}, TCompatCase{ftLargeint, ftInteger, true},
+        TCompatCase{ftFloat, ftLargeint, true}, TCompatCase{ftLargeint, ftFloat, false}, TCompatCase{ftInteger, ftAutoInc, true},
         TCompatCase{ftDateTime, ftDate, true}, TCompatCase{ftDate, ftDateTime, true},
         TCompatCase{ftString, ftDateTime, false}, TCompatCase{ftDateTime, ftString, false},
         TCompatCase{ftString, ftString, true}, TCompatCase{ftString, ftInteger, false},

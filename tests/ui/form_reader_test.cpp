@@ -25,6 +25,9 @@ const char* ModuleText = R"(object dmTest: TDataModule
       FieldName = 'EmpNo'
       Required = True
     end
+    object OrdersTotalCents: TLargeintField
+      FieldName = 'TotalCents'
+    end
     object OrdersEmployee: TStringField
       FieldKind = fkLookup
       FieldName = 'Employee'
@@ -149,6 +152,10 @@ TEST_F(FormReaderTest, DataModuleHoldsItsComponentsWithFieldsAndLaterReferences)
     EXPECT_EQ(EmpNo->DataSet(), Orders);
     EXPECT_EQ(EmpNo->FieldName(), "EmpNo");
     EXPECT_TRUE(EmpNo->Required());
+    auto* TotalCents = Module->FindChild<TLargeintField>("OrdersTotalCents");
+    ASSERT_TRUE(TotalCents);
+    EXPECT_EQ(TotalCents->DataSet(), Orders);
+    EXPECT_EQ(TotalCents->DataType(), ftLargeint);
     EXPECT_EQ(Employee->DataSet(), Orders);
     EXPECT_EQ(Employee->FieldKind(), fkLookup);
     // Employees comes after the field in the file: resolved at the end of reading.
