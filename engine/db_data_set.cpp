@@ -220,5 +220,5 @@ void TDBDataSet::LoadRows(QSqlQuery& Query, const std::vector<int>& ResultColumn
 }
 
 std::vector<QVariant> TDBDataSet::ExactKey(size_t StoreRow) const {
-    return FReader ? FReader->ExactKeyAsRead(StoreRow) : std::vector<QVariant>();
+    return FReader ? FReader->BoundKey(StoreRow) : std::vector<QVariant>();
 }

@@ -90,7 +90,7 @@ class TDBDataSet : public TDataSet {
                   const std::string& Context,
                   const std::function<void(const QSqlQuery&)>& EachRow = {});
     // Paged: the values that find store row StoreRow's record by its key exactly, in key
-    // order (empty when not paged or not known: the store's values are then exact).
+    // order (as read, or as this dataset wrote it); empty when not paged.
     std::vector<QVariant> ExactKey(size_t StoreRow) const;
     // Checks that every persistent data field has a column of its name and a compatible type
     // (raising EDatabaseError naming the field and Source), then gives each such column's

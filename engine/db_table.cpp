@@ -304,7 +304,7 @@ void TTable::InternalDelete(size_t StoreRow) {
 std::string TTable::KeyCondition(size_t StoreRow, std::vector<QVariant>& Params) const {
     const TEngine& E = Engine();
     std::string Sql;
-    // Paged, the key as the database holds it where the store keeps it only in part.
+    // Paged, the key as the database holds it, which the store may keep only in part.
     const std::vector<QVariant> Exact = ExactKey(StoreRow);
     for (size_t K = 0; K < FKeyDefs.size(); ++K) {
         const size_t Def = size_t(FKeyDefs[K]);

@@ -56,6 +56,9 @@ class TPagedReader final : public TPagedRecords {
     // The key of store row StoreRow exactly as the database holds it, ready to bind; empty
     // when the store's values are the exact key (a record this dataset wrote).
     std::vector<QVariant> ExactKeyAsRead(size_t StoreRow) const;
+    // The values that bind store row StoreRow's key: exact as read, else the store's (which
+    // this dataset wrote).
+    std::vector<QVariant> BoundKey(size_t StoreRow) const;
 
   private:
     struct TPage {
@@ -120,8 +123,6 @@ class TPagedReader final : public TPagedRecords {
     void DropPages() const;
     void ReadResident();
     std::vector<TValue> KeyOf(size_t StoreRow) const;
-    // The values that bind store row StoreRow's key: exact as read, else the store's.
-    std::vector<QVariant> BoundKey(size_t StoreRow) const;
     std::vector<QVariant> Parameters(const std::vector<TValue>& Key) const;
     QVariant Parameter(size_t Column, const TValue& Value) const;
     bool MatchesWhole(size_t StoreRow) const;

@@ -19,6 +19,7 @@ struct TKeyCase {
     std::string KeyOfRow;  // SQL giving row i's key (i from 1), several to one second or double
     std::string NewKey;    // a key below every row's, as a field takes it
     std::string OtherKey;  // one between NewKey and the rows'
+    std::string Row24Key;  // row 24's key as a field takes it: the neighbours' as read
 };
 
 std::vector<TKeyCase> KeyCases() {
@@ -27,9 +28,9 @@ std::vector<TKeyCase> KeyCases() {
          PerEngine("strftime('%Y-%m-%d %H:%M:%f', '2024-01-01 10:00:00', '+' || (i * 0.25) || "
                    "' seconds')",
                    "timestamp '2024-01-01 10:00:00' + i * interval '250 milliseconds'"),
-         "2023-12-31 23:00:00", "2023-12-31 23:30:00"},
+         "2023-12-31 23:00:00", "2023-12-31 23:30:00", "2024-01-01 10:00:06"},
         {"NumericPastDouble", PerEngine("NUMERIC", "numeric(30,0)"),
-         "9007199254740992 + i", "1", "2"},
+         "9007199254740992 + i", "1", "2", "9007199254741016"},
     };
 }
 
@@ -119,6 +120,29 @@ TEST_P(PagedKeys, PostAndDeleteTouchOnlyTheirRecord) {
     }
     EXPECT_EQ(StoredN(), Expected);
     EXPECT_EQ(Walk(*Paged, false), Expected);
+    EXPECT_EQ(Paged->RecordCount(), Rows - 1);
+}
+
+TEST_P(PagedKeys, ARecordWrittenHereIsFoundByTheKeyItWasGiven) {
+    // Row 24's key written again by this dataset is exact in the store, while its neighbours
+    // read as the same second or double: its post and delete must touch it alone.
+    auto Paged = Open(rrPaged);
+    ASSERT_TRUE(Locate(*Paged, 24));
+    Paged->Delete();
+    ASSERT_TRUE(Locate(*Paged, 25));
+    Paged->Insert();
+    Paged->FieldByName("K")->SetAsString(Case.Row24Key);
+    Paged->FieldByName("N")->SetAsInteger(600);
+    Paged->Post();
+    ASSERT_TRUE(Locate(*Paged, 600));
+    Paged->Edit();
+    Paged->FieldByName("N")->SetAsInteger(601);
+    Paged->Post();
+    EXPECT_EQ(SqlColumnAt(Db.Location(), "SELECT count(*) FROM \"keyed\" WHERE \"N\" = 601"),
+              std::vector<std::string>{"1"});
+    ASSERT_TRUE(Locate(*Paged, 601));
+    Paged->Delete();
+    EXPECT_EQ(StoredN().size(), size_t(Rows - 1));
     EXPECT_EQ(Paged->RecordCount(), Rows - 1);
 }
 
