@@ -115,10 +115,10 @@ const TEngine& TDBDataSet::Engine() const {
 }
 
 void TDBDataSet::RaiseRefusal(const std::string& Action, const std::string& EngineText,
-                              const std::string& Table) const {
-    throw EDatabaseError(
-        Action + " " +
-        Engine().Refusal(EngineText, Table, FDatabaseName, AliasDefinition(FDatabaseName)));
+                              const std::string& Table, TStatementKind Kind) const {
+    throw EDatabaseError(Action + " " +
+                         Engine().Refusal(EngineText, Table, FDatabaseName,
+                                          AliasDefinition(FDatabaseName), Kind));
 }
 
 TFieldType TDBDataSet::StoreColumnType(size_t Column) const {

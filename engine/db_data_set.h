@@ -3,6 +3,7 @@
 #pragma once
 
 #include "data_set.h"
+#include "engine.h"
 #include "field_type_map.h"
 #include "filter_sql.h"
 
@@ -99,9 +100,10 @@ class TDBDataSet : public TDataSet {
     // The field type that store column Column holds (its definition's).
     TFieldType StoreColumnType(size_t Column) const;
     // Raises EDatabaseError: Action ("Cannot post to"), then the engine's refusal in plain
-    // words naming Table (may be empty) and the database, then the engine's own text.
+    // words naming Table (may be empty) and the database, then the engine's own text; Kind is
+    // the statement refused.
     [[noreturn]] void RaiseRefusal(const std::string& Action, const std::string& EngineText,
-                                   const std::string& Table) const;
+                                   const std::string& Table, TStatementKind Kind = skRead) const;
 
     void InternalClose() override;
 

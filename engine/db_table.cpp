@@ -338,19 +338,22 @@ void TTable::Write(QSqlDatabase& Db, const std::string& Sql, const std::vector<Q
                    bool OneRecord, size_t StoreRow,
                    const std::function<void(QSqlQuery&)>& Executed) {
     const char* const Action = "Cannot write to";
+    const TStatementKind Kind = Sql.rfind("INSERT", 0) == 0   ? skInsert
+                                : Sql.rfind("DELETE", 0) == 0 ? skDelete
+                                                              : skUpdate;
     bool Missing = false;
     {
         QSqlQuery Q(Db);
         try {
             InTransaction(Db, [&] {
                 if (!Q.prepare(QString::fromStdString(Sql))) {
-                    RaiseRefusal(Action, EngineMessage(Q), FTableName);
+                    RaiseRefusal(Action, EngineMessage(Q), FTableName, Kind);
                 }
                 for (const QVariant& P : Params) {
                     Q.addBindValue(P);
                 }
                 if (!Q.exec()) {
-                    RaiseRefusal(Action, EngineMessage(Q), FTableName);
+                    RaiseRefusal(Action, EngineMessage(Q), FTableName, Kind);
                 }
                 const int Touched = Q.numRowsAffected();
                 if (OneRecord && Touched > 1) {
@@ -374,7 +377,7 @@ void TTable::Write(QSqlDatabase& Db, const std::string& Sql, const std::vector<Q
             if (Msg.rfind(Action, 0) == 0) {
                 throw;
             }
-            RaiseRefusal(Action, Msg, FTableName);
+            RaiseRefusal(Action, Msg, FTableName, Kind);
         }
     }
     if (!Missing) {

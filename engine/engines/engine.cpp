@@ -56,7 +56,27 @@ std::string TEngine::ExactKeyExpression(const std::string&) const {
     return {};
 }
 
-const char* TEngine::ConstraintWords(const std::string& EngineText) {
+const char* TEngine::ConstraintWords(const std::string& EngineText, TStatementKind Kind) {
+    static const char* const NoMatch = "a value has no match in the table it refers to";
+    static const char* const ReferredTo = "other records refer to it";
+    // The server says which side failed: the row referred to, or the row that refers.
+    if (EngineText.find("violates foreign key constraint") != std::string::npos) {
+        return EngineText.find("update or delete on table") != std::string::npos ? ReferredTo
+                                                                                  : NoMatch;
+    }
+    // SQLite does not: a delete can only fail as the row referred to, an insert only as the
+    // row that refers, and an update either way.
+    if (EngineText.find("FOREIGN KEY constraint failed") != std::string::npos) {
+        switch (Kind) {
+        case skDelete:
+            return ReferredTo;
+        case skUpdate:
+            return "a value has no match in the table it refers to, or other records refer to "
+                   "the record";
+        default:
+            return NoMatch;
+        }
+    }
     struct TCase {
         const char* Text;
         const char* Words;
@@ -66,8 +86,6 @@ const char* TEngine::ConstraintWords(const std::string& EngineText) {
         {"violates unique constraint", "another record has the same key"},
         {"NOT NULL constraint failed", "a required value is missing"},
         {"violates not-null constraint", "a required value is missing"},
-        {"FOREIGN KEY constraint failed", "a value has no match in the table it refers to"},
-        {"violates foreign key constraint", "a value has no match in the table it refers to"},
         {"CHECK constraint failed", "a value breaks a rule of the table"},
         {"violates check constraint", "a value breaks a rule of the table"},
     };

@@ -18,6 +18,10 @@
 struct TAliasDef;
 class TSqlFilterDialect;
 
+// The kind of statement the engine refused, where its words depend on it: a failed reference
+// means another thing on a delete (other records refer to the row) than on an insert.
+enum TStatementKind : uint8_t { skRead, skInsert, skUpdate, skDelete };
+
 // A result read through the engine's own client library on the connection's native handle.
 class TEngineResult {
   public:
@@ -79,13 +83,16 @@ class TEngine {
 
     // A refusal of the engine in plain words, naming Table (may be empty) and the database
     // of Alias: what happened ("the database file is read-only"), then the engine's own text.
+    // Kind is the statement refused.
     virtual std::string Refusal(const std::string& EngineText, const std::string& Table,
-                                const std::string& Alias, const TAliasDef& Def) const = 0;
+                                const std::string& Alias, const TAliasDef& Def,
+                                TStatementKind Kind) const = 0;
 
   protected:
     // Plain words for a refused constraint, as either engine words it ("UNIQUE constraint
-    // failed", "violates unique constraint"); null for other texts.
-    static const char* ConstraintWords(const std::string& EngineText);
+    // failed", "violates unique constraint"); null for other texts. A failed reference is told
+    // by its direction: the server names it, SQLite's text does not, so Kind decides there.
+    static const char* ConstraintWords(const std::string& EngineText, TStatementKind Kind);
 
   public:
     // True when the connection to the database was lost, so that the next use opens it again.

@@ -472,7 +472,8 @@ std::string TPostgresEngine::ExactKeyExpression(const std::string& QuotedColumn)
 }
 
 std::string TPostgresEngine::Refusal(const std::string& EngineText, const std::string& Table,
-                                     const std::string& Alias, const TAliasDef& Def) const {
+                                     const std::string& Alias, const TAliasDef& Def,
+                                     TStatementKind Kind) const {
     std::string Server = Def.HostName.empty() ? std::string("local socket") : Def.HostName;
     if (Def.Port >= 0) {
         Server += ':';
@@ -502,7 +503,7 @@ std::string TPostgresEngine::Refusal(const std::string& EngineText, const std::s
         {"canceling statement due to lock timeout", "another user holds a lock on the record"},
         {"deadlock detected", "another user holds a lock on the record"},
     };
-    const char* What = ConstraintWords(EngineText);
+    const char* What = ConstraintWords(EngineText, Kind);
     for (const TCase& C : Cases) {
         if (What == nullptr && EngineText.find(C.Text) != std::string::npos) {
             What = C.What;

@@ -21,7 +21,8 @@ class TPostgresEngine : public TEngine {
                                    std::vector<QVariant>& Params) const override;
     std::string ExactKeyExpression(const std::string& QuotedColumn) const override;
     std::string Refusal(const std::string& EngineText, const std::string& Table,
-                        const std::string& Alias, const TAliasDef& Def) const override;
+                        const std::string& Alias, const TAliasDef& Def,
+                        TStatementKind Kind) const override;
     bool ConnectionLost(const QSqlDatabase& Db) const override;
     void ConnectionOpened(QSqlDatabase& Db, const TAliasDef& Def) const override;
     const TSqlFilterDialect& FilterDialect() const override;

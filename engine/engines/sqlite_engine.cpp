@@ -306,10 +306,11 @@ std::string TSqliteEngine::ExactKeyExpression(const std::string& QuotedColumn) c
 }
 
 std::string TSqliteEngine::Refusal(const std::string& EngineText, const std::string& Table,
-                                   const std::string& Alias, const TAliasDef& Def) const {
+                                   const std::string& Alias, const TAliasDef& Def,
+                                   TStatementKind Kind) const {
     const std::string File = FileOf(Def.DatabaseName);
     const QFileInfo Info(QString::fromStdString(File));
-    const char* Constraint = ConstraintWords(EngineText);
+    const char* Constraint = ConstraintWords(EngineText, Kind);
     std::string What = Constraint ? Constraint : "";
     if (Constraint) {
     } else if (!Info.exists()) {
