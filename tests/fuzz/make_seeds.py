@@ -47,7 +47,7 @@ write("filter_fuzz", [bytes([i % 8]) + s for i, s in enumerate(filters)])
 value_sources = [tests / "contracts" / "field_test.cpp", tests / "contracts" / "value_format_test.cpp"]
 values = [s for s in literals(value_sources) if len(s) < 64]
 # The first byte picks the field type; every text is tried with each of the 15 types.
-write("value_fuzz", [bytes([t]) + s for s in values for t in range(15)])
+write("value_fuzz", [bytes([t]) + s for s in values for t in range(16)])
 
 forms = []
 for dfm in sorted((root / "demo").glob("*.dfm")):

@@ -16,7 +16,8 @@ namespace {
 
 const TFieldType Types[] = {ftString, ftSmallint, ftInteger, ftWord,     ftBoolean,
                             ftFloat,  ftCurrency, ftBCD,     ftDate,     ftTime,
-                            ftDateTime, ftBytes,  ftAutoInc, ftMemo,     ftBlob};
+                            ftDateTime, ftBytes,  ftAutoInc, ftMemo,     ftBlob,
+                            ftLargeint};
 constexpr size_t TypeCount = sizeof Types / sizeof Types[0];
 
 [[noreturn]] void Finding(const char* What, TFieldType Type, const std::string& Text) {
