@@ -21,8 +21,8 @@ class LargeIntegerTest : public ::testing::Test {
         T.Open();
     }
     std::string Stored(const std::string& Column, int Id = 1) {
-        return SqlValue(Db.Location(), "SELECT \"" + Column + "\" FROM big WHERE \"Id\" = " +
-                                           std::to_string(Id));
+        return SqlValue(Db.Location(),
+                        "SELECT \"" + Column + "\" FROM big WHERE \"Id\" = " + std::to_string(Id));
     }
     // Types Text into F as a control does: each character offered to the field, then the text.
     static void Type(TField* F, const std::string& Text) {

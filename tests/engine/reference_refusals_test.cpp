@@ -46,8 +46,7 @@ class ReferenceRefusalTest : public ::testing::Test {
 };
 
 TEST_F(ReferenceRefusalTest, ACustomerWithOrdersIsKeptAndTheMessageSaysOrdersReferToIt) {
-    const std::string Customer =
-        SqlColumnAt(Db.Path(), "SELECT min(CustNo) FROM \"orders.db\"")[0];
+    const std::string Customer = SqlColumnAt(Db.Path(), "SELECT min(CustNo) FROM \"orders.db\"")[0];
     const std::string Customers = Count("SELECT count(*) FROM \"customer.db\"");
     {
         TTable T;
