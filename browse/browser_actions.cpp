@@ -2,6 +2,7 @@
 // searches and the help on typed operators.
 #include "browser_form.h"
 
+#include "criteria_lines.h"
 #include "saved_searches.h"
 #include "sievora.h"
 
@@ -155,7 +156,7 @@ void TBrowserForm::Execute() {
         return;
     }
     if (FSvr->SetFilter()) {
-        FCriteriaBox->SetItems(FSvr->CriteriaList()->Items());
+        FCriteriaBox->SetItems(ReadableCriteria(FSvr->CriteriaList()->Items()));
     }
     UpdateStatus();
 }
@@ -214,7 +215,7 @@ void TBrowserForm::ChooseSavedSearch() {
     if (!Chosen.empty()) {
         ApplyOptions();
         if (FSvr->ApplySearch(Saved.Find(Chosen))) {
-            FCriteriaBox->SetItems(FSvr->CriteriaList()->Items());
+            FCriteriaBox->SetItems(ReadableCriteria(FSvr->CriteriaList()->Items()));
         }
         UpdateStatus();
     }

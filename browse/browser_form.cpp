@@ -3,6 +3,7 @@
 #include "browser_form.h"
 
 #include "browse_database.h"
+#include "browse_panes.h"
 #include "catalog.h"
 #include "sievora.h"
 #include "status_text.h"
@@ -21,6 +22,8 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QScrollArea>
+#include <QSplitter>
 #include <QTimer>
 #include <QWidget>
 
@@ -29,6 +32,8 @@ namespace {
 constexpr int Margin = 8;
 constexpr int ListWidth = 260;
 constexpr int StatusHeight = 22;
+constexpr int ButtonHeight = 25;
+constexpr int GridMinimumHeight = 90; // a heading and a few rows, however the splitter is moved
 
 // Runs a function whenever the watched widget is resized.
 class TResizeWatcher : public QObject {
@@ -122,13 +127,30 @@ void TBrowserForm::BuildControls() {
     FNavigator = new TDBNavigator(this);
     FNavigator->SetParent(this);
     FNavigator->SetTabStop(false);
+    // The record form above, the grid below, in a splitter the user can move; the form scrolls
+    // when it needs more room than it gets, so the grid and the status line stay in view.
+    FSplitter = new QSplitter(Qt::Vertical, Widget());
+    FSplitter->setObjectName("FormGridSplitter");
+    FSplitter->setChildrenCollapsible(false);
+    FFormPane = new TScrollPane(this);
+    FFormPane->SetParent(this);
+    FFormPane->Resized = [this] { LayoutRecordForm(); };
+    FGridPane = new TPane(this);
+    FGridPane->SetParent(this);
+    FGridPane->Resized = [this] { LayoutGridPane(); };
+    FFormPane->Widget()->setMinimumHeight(40);
+    FGridPane->Widget()->setMinimumHeight(GridMinimumHeight);
+    FSplitter->addWidget(FFormPane->Widget());
+    FSplitter->addWidget(FGridPane->Widget());
+    FSplitter->setStretchFactor(0, 0);
+    FSplitter->setStretchFactor(1, 1);
     FGrid = new TDBGrid(this);
-    FGrid->SetParent(this);
+    FGrid->SetParent(FGridPane);
     FCriteriaHeading = new TLabel(this);
-    FCriteriaHeading->SetParent(this);
+    FCriteriaHeading->SetParent(FGridPane);
     FCriteriaHeading->SetCaption("Last search");
     FCriteriaBox = new TListBox(this);
-    FCriteriaBox->SetParent(this);
+    FCriteriaBox->SetParent(FGridPane);
     FCriteriaBox->SetTabStop(false);
     FStatus = new TLabel(this);
     FStatus->SetParent(this);
@@ -182,7 +204,7 @@ bool TBrowserForm::OpenTable(const std::string& Table) {
     }
     FTableOwner = std::move(Owner);
     FTableName = Table;
-    FRecord.Build(FTableOwner.get(), this, FCurrent);
+    FRecord.Build(FTableOwner.get(), FFormPane, FCurrent);
     for (const TRecordControl& R : FRecord.Items()) {
         R.Control->SetVisible(true);
         R.Label->SetVisible(true);
@@ -203,7 +225,9 @@ bool TBrowserForm::OpenTable(const std::string& Table) {
     const int Index = FTableChooser->findData(Q(Table));
     FTableChooser->setCurrentIndex(Index);
     FCriteriaBox->Clear();
+    UpdateTabOrder();
     Relayout();
+    InitialSplit();
     CountAll();
     UpdateStatus();
     return true;
@@ -242,21 +266,51 @@ void TBrowserForm::Relayout() {
     const int BarHeight = FMenuBar->sizeHint().height();
     FMenuBar->setGeometry(0, 0, W, BarHeight);
     int Y = BarHeight + Margin;
-    FTableChooser->setGeometry(Margin, Y, 240, 25);
+    FTableChooser->setGeometry(Margin, Y, 240, ButtonHeight);
     int X = Margin + 240 + Margin;
     for (TButton* B : {FGetButton, FExecuteButton, FClearButton}) {
-        B->SetBounds(X, Y, 96, 25);
+        B->SetBounds(X, Y, 96, ButtonHeight);
         X += 96 + 4;
     }
-    FNavigator->SetBounds(X + Margin, Y, 240, 25);
-    Y += 25 + Margin;
-    Y = FRecord.Layout(Margin, Y, W - 2 * Margin) + Margin;
-    const int GridBottom = H - StatusHeight - Margin;
-    const int GridHeight = std::max(60, GridBottom - Y);
-    FGrid->SetBounds(Margin, Y, W - 3 * Margin - ListWidth, GridHeight);
-    FCriteriaHeading->SetBounds(W - Margin - ListWidth, Y, ListWidth, 16);
-    FCriteriaBox->SetBounds(W - Margin - ListWidth, Y + 18, ListWidth, GridHeight - 18);
+    // A narrow window puts the navigator on a row of its own rather than cutting it off.
+    if (X + Margin + 240 > W - Margin) {
+        X = Margin;
+        Y += ButtonHeight + 4;
+    } else {
+        X += Margin;
+    }
+    FNavigator->SetBounds(X, Y, 240, ButtonHeight);
+    Y += ButtonHeight + Margin;
+    const int SplitterBottom = H - StatusHeight;
+    FSplitter->setGeometry(Margin, Y, std::max(0, W - 2 * Margin), std::max(0, SplitterBottom - Y));
     FStatus->SetBounds(Margin, H - StatusHeight, W - 2 * Margin, StatusHeight - 4);
+}
+
+void TBrowserForm::LayoutRecordForm() {
+    const int Width = FFormPane->ViewportWidth();
+    FFormHeight = FRecord.Layout(0, 4, std::max(0, Width - 4)) + 4;
+    FFormPane->SetContentHeight(FFormHeight);
+}
+
+void TBrowserForm::LayoutGridPane() {
+    const int W = FGridPane->Widget()->width();
+    const int H = FGridPane->Widget()->height();
+    // The last search takes a third of a narrow window, never more than its usual width.
+    const int List = std::min(ListWidth, W / 3);
+    const int Gap = Margin;
+    FGrid->SetBounds(0, Margin / 2, std::max(0, W - List - Gap), std::max(0, H - Margin / 2));
+    FCriteriaHeading->SetBounds(W - List, Margin / 2, List, 16);
+    FCriteriaBox->SetBounds(W - List, Margin / 2 + 18, List, std::max(0, H - Margin / 2 - 18));
+}
+
+void TBrowserForm::InitialSplit() {
+    LayoutRecordForm();
+    const int Total = FSplitter->height() - FSplitter->handleWidth();
+    if (Total <= 0) {
+        return;
+    }
+    const int Form = std::clamp(FFormHeight, 40, std::max(40, Total / 2));
+    FSplitter->setSizes({Form, std::max(GridMinimumHeight, Total - Form)});
 }
 
 void TBrowserForm::CountAll() {

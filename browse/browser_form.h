@@ -15,12 +15,15 @@
 class QAction;
 class QComboBox;
 class QMenuBar;
+class QSplitter;
 class QTimer;
 class TButton;
 class TDBGrid;
 class TDBNavigator;
 class TLabel;
 class TListBox;
+class TPane;
+class TScrollPane;
 class TSievora;
 
 class TBrowserForm : public TForm {
@@ -43,6 +46,10 @@ class TBrowserForm : public TForm {
     TListBox* CriteriaBox() const { return FCriteriaBox; }
     QComboBox* TableChooser() const { return FTableChooser; }
     QMenuBar* MenuBar() const { return FMenuBar; }
+    // The record form's scrolling pane and the splitter between it and the grid.
+    TScrollPane* FormPane() const { return FFormPane; }
+    QSplitter* Splitter() const { return FSplitter; }
+    TLabel* StatusLabel() const { return FStatus; }
     std::string StatusLine() const;
     const TRecordControls& Record() const { return FRecord; }
     const TBrowseTable& Current() const { return FCurrent; }
@@ -54,6 +61,10 @@ class TBrowserForm : public TForm {
     void FillTableChooser();
     void CloseTable();
     void Relayout();
+    void LayoutRecordForm();
+    void LayoutGridPane();
+    // Gives the record form the room it needs, up to about half of the splitter.
+    void InitialSplit();
     void UpdateStatus();
     // Counts the table's records, all of them and those its filter shows.
     void CountAll();
@@ -89,6 +100,10 @@ class TBrowserForm : public TForm {
     TButton* FExecuteButton = nullptr;
     TButton* FClearButton = nullptr;
     TDBNavigator* FNavigator = nullptr;
+    QSplitter* FSplitter = nullptr;
+    TScrollPane* FFormPane = nullptr;
+    TPane* FGridPane = nullptr;
+    int FFormHeight = 0; // what the record form needs at its present width
     TDBGrid* FGrid = nullptr;
     TListBox* FCriteriaBox = nullptr;
     TLabel* FCriteriaHeading = nullptr;

@@ -4,7 +4,7 @@
 #include "db_controls.h"
 #include "db_memo.h"
 #include "field.h"
-#include "forms.h"
+#include "record_store.h"
 #include "std_controls.h"
 
 #include <algorithm>
@@ -18,6 +18,22 @@ constexpr int RowHeight = 28;
 constexpr int ControlHeight = 23;
 constexpr int MemoHeight = 54;
 
+// Whether a text column's values read so far need more than one line.
+bool HoldsLineBreaks(const TDataSet* D, const TField* F) {
+    const int Col = F->StoreColumn();
+    const TRecordStore& S = D->Store();
+    if (Col < 0 || static_cast<size_t>(Col) >= S.ColumnCount() ||
+        S.ClassOf(static_cast<size_t>(Col)) != TStorageClass::scText) {
+        return false;
+    }
+    for (size_t Row = 0; Row < S.RowCount(); ++Row) {
+        if (!S.IsNull(Row, Col) && S.TextAt(Row, Col).find('\n') != std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 template <class T> T* Bound(T* Control, TDataSource* Source, const std::string& Field) {
     Control->SetDataSource(Source);
     Control->SetDataField(Field);
@@ -26,7 +42,7 @@ template <class T> T* Bound(T* Control, TDataSource* Source, const std::string& 
 
 } // namespace
 
-void TRecordControls::Build(TComponent* Owner, TCustomForm* Form, const TBrowseTable& Table) {
+void TRecordControls::Build(TComponent* Owner, TWinControl* Parent, const TBrowseTable& Table) {
     FItems.clear();
     for (int I = 0; I < Table.Table->FieldCount(); ++I) {
         const TField* F = Table.Table->Fields(I);
@@ -44,7 +60,7 @@ void TRecordControls::Build(TComponent* Owner, TCustomForm* Form, const TBrowseT
             R.Control = Combo;
         } else if (Type == ftBoolean) {
             R.Control = Bound(new TDBCheckBox(Owner), Table.Source, F->FieldName());
-        } else if (Type == ftMemo || (Type == ftString && F->Size() >= LongTextSize)) {
+        } else if ((Type == ftMemo || Type == ftString) && HoldsLineBreaks(Table.Table, F)) {
             R.Control = Bound(new TDBMemo(Owner), Table.Source, F->FieldName());
             R.Wide = true;
         } else if (Type == ftBlob || Type == ftGraphic || Type == ftBytes) {
@@ -52,9 +68,9 @@ void TRecordControls::Build(TComponent* Owner, TCustomForm* Form, const TBrowseT
         } else {
             R.Control = Bound(new TDBEdit(Owner), Table.Source, F->FieldName());
         }
-        R.Control->SetParent(Form);
+        R.Control->SetParent(Parent);
         R.Label = new TLabel(Owner);
-        R.Label->SetParent(Form);
+        R.Label->SetParent(Parent);
         R.Label->SetCaption(F->DisplayLabel());
         R.Label->SetFocusControl(R.Control);
         FItems.push_back(R);
@@ -78,7 +94,7 @@ int TRecordControls::Layout(int Left, int Top, int Width) const {
         const int Row = Index % std::max(1, Rows);
         const int X = Left + Col * CellWidth;
         const int Y = Top + Row * RowHeight;
-        R.Label->SetBounds(X, Y + 3, LabelWidth - 8, ControlHeight - 4);
+        R.Label->SetBounds(X, Y + 5, LabelWidth - 8, ControlHeight - 6);
         R.Control->SetBounds(X + LabelWidth, Y, ControlWidth, ControlHeight);
         Bottom = std::max(Bottom, Y + RowHeight);
         ++Index;
@@ -87,7 +103,7 @@ int TRecordControls::Layout(int Left, int Top, int Width) const {
         if (!R.Wide) {
             continue;
         }
-        R.Label->SetBounds(Left, Bottom + 3, LabelWidth - 8, ControlHeight - 4);
+        R.Label->SetBounds(Left, Bottom + 5, LabelWidth - 8, ControlHeight - 6);
         R.Control->SetBounds(Left + LabelWidth, Bottom, std::max(ControlWidth, Width - LabelWidth),
                              MemoHeight);
         Bottom += MemoHeight + 6;

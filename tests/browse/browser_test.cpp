@@ -5,6 +5,7 @@
 #include "browser_window.h"
 
 #include "browse_database.h"
+#include "browse_panes.h"
 #include "browser_form.h"
 #include "record_controls.h"
 #include "saved_searches.h"
@@ -80,26 +81,24 @@ TEST_F(Browser, ChosenTableGetsARecordFormBuiltFromItsFields) {
     EXPECT_NE(dynamic_cast<TDBEdit*>(R.ControlOf("Name")), nullptr);
     EXPECT_NE(dynamic_cast<TDBEdit*>(R.ControlOf("Born")), nullptr);
     EXPECT_NE(dynamic_cast<TDBCheckBox*>(R.ControlOf("Active")), nullptr);
-    EXPECT_NE(dynamic_cast<TDBMemo*>(R.ControlOf("Notes")), nullptr) << "long text";
+    EXPECT_NE(dynamic_cast<TDBEdit*>(R.ControlOf("Notes")), nullptr) << "long, in one line";
     auto* Dept = dynamic_cast<TDBLookupComboBox*>(R.ControlOf("DeptId"));
     ASSERT_NE(Dept, nullptr) << "a foreign key";
     EXPECT_EQ(Dept->ListItems(),
               (TStrings{"Sales", "Research", "Études", "Müller Works", "Shipping"}));
     EXPECT_EQ(Dept->Text(), "Research") << "person 1 is in department 2";
-    // The fields flow into as many columns as fit, and stay inside the window.
+    // The fields flow into as many columns as fit the form's width.
     for (int Width : {1100, 700, 420}) {
         SCOPED_TRACE(Width);
         Form->SetClientWidth(Width);
         QApplication::processEvents();
+        const int Room = Form->FormPane()->ViewportWidth();
         std::set<int> Columns;
         for (const TRecordControl& C : R.Items()) {
-            EXPECT_LE(C.Control->Left() + C.Control->Width(), std::max(Width, 336));
-            if (!C.Wide) {
-                Columns.insert(C.Control->Left());
-            }
+            EXPECT_LE(C.Control->Left() + C.Control->Width(), std::max(Room, 336));
+            Columns.insert(C.Control->Left());
         }
-        EXPECT_EQ(static_cast<int>(Columns.size()),
-                  std::max(1, std::min(3, (Width - 16 + 16) / 336)));
+        EXPECT_EQ(static_cast<int>(Columns.size()), std::max(1, std::min(3, (Room + 16) / 336)));
     }
     // A view opens too (read-only: it has no key to write back by).
     ChooseTable(1); // from people on
@@ -123,7 +122,7 @@ TEST_F(Browser, TypedOperatorsAreCountedAsTypedAndExecuted) {
     EXPECT_EQ(Status(), Counted(qsFiltered, Where));
     EXPECT_EQ(Form->Grid()->RowCount(), SqliteCount(DbPath, Where));
     EXPECT_EQ(Form->CriteriaBox()->Items(),
-              (TStrings{"City<|> I<|>Oslo;Paris", "Salary<|> > <|>4000"}));
+              (TStrings{"City is one of Oslo; Paris", "Salary > 4000"}));
     Press(Qt::Key_F9);
     EXPECT_EQ(Status(), "All 100,000 records");
     EXPECT_EQ(Form->Grid()->RowCount(), PeopleCount);
@@ -146,9 +145,8 @@ TEST_F(Browser, RequestsJoinAndOmitTakesOut) {
     EXPECT_EQ(Status(), Counted(qsCriteria, Where) + "  (request 3)  [Omit]");
     Press(Qt::Key_F8);
     EXPECT_EQ(Status(), Counted(qsFiltered, Where));
-    EXPECT_EQ(Form->CriteriaBox()->Items(),
-              (TStrings{"Request 1", "City<|> = <|>Rome", "Request 2", "City<|> = <|>Lima",
-                        "Omit 3", "Salary<|> < <|>100"}));
+    EXPECT_EQ(Form->CriteriaBox()->Items(), (TStrings{"Request 1", "City = Rome", "Request 2",
+                                                      "City = Lima", "Omit 3", "Salary < 100"}));
 }
 
 TEST_F(Browser, DatesStandForTheWholeDayAndTheMenuOperatorWins) {
