@@ -12,16 +12,19 @@
 #include "database_aliases.h"
 #include "db_controls.h"
 #include "db_grid.h"
+#include "db_grid_editor.h"
 #include "db_memo.h"
 #include "dialogs.h"
 #include "field.h"
 #include "std_controls.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTimer>
@@ -90,6 +93,10 @@ TBrowserForm::TBrowserForm(TComponent* AOwner, std::string Alias)
         }
         UpdateStatus();
     };
+    // Each keystroke in a criteria edit, memo or grid cell is counted (coalesced by the timer):
+    // whichever text control of this window takes the focus is watched from then on.
+    QObject::connect(qApp, &QApplication::focusChanged, Widget(),
+                     [this](QWidget*, QWidget* Now) { WatchTyping(Now); });
     FResizeWatcher = std::make_unique<TResizeWatcher>([this] { Relayout(); });
     Widget()->installEventFilter(FResizeWatcher.get());
     FillTableChooser();
@@ -208,14 +215,6 @@ bool TBrowserForm::OpenTable(const std::string& Table) {
     for (const TRecordControl& R : FRecord.Items()) {
         R.Control->SetVisible(true);
         R.Label->SetVisible(true);
-        // Each keystroke in a criteria edit is counted (coalesced by the timer).
-        if (auto* Line = qobject_cast<QLineEdit*>(R.Control->Widget())) {
-            QObject::connect(Line, &QLineEdit::textEdited, Line, [this] {
-                if (FSvr && FSvr->State() == qsCriteria) {
-                    FCountTimer->start();
-                }
-            });
-        }
     }
     FGrid->SetDataSource(FCurrent.Source);
     FNavigator->SetDataSource(FCurrent.Source);
@@ -346,24 +345,73 @@ void TBrowserForm::UpdateStatus() {
     Action("Omit This Request")->setChecked(State == qsCriteria && FSvr->Omit());
 }
 
+void TBrowserForm::WatchTyping(QWidget* Now) {
+    if (!Now || Now->window() != Widget() || Now->property("sievoraWatched").toBool()) {
+        return;
+    }
+    const auto Typed = [this] {
+        if (FSvr && FSvr->State() == qsCriteria) {
+            FCountTimer->start();
+        }
+    };
+    if (auto* Line = qobject_cast<QLineEdit*>(Now)) {
+        QObject::connect(Line, &QLineEdit::textEdited, Line, Typed);
+    } else if (auto* Text = qobject_cast<QPlainTextEdit*>(Now)) {
+        QObject::connect(Text, &QPlainTextEdit::textChanged, Text, Typed);
+    } else {
+        return;
+    }
+    Now->setProperty("sievoraWatched", true);
+}
+
+namespace {
+
+// Writes Text into Field through Write when it reads as a value of Field; false when not.
+bool WriteWhenValid(TField* Field, const std::string& Text, const std::function<void()>& Write) {
+    try {
+        Field->ValidateText(Text);
+    } catch (const std::exception&) {
+        return false;
+    }
+    Write();
+    return true;
+}
+
+} // namespace
+
+bool TBrowserForm::WriteFocusedText() {
+    TWinControl* Active = Screen->ActiveControl();
+    FCounting = true;
+    bool Valid = true;
+    try {
+        if (auto* Edit = dynamic_cast<TDBEdit*>(Active); Edit && Edit->Field()) {
+            Valid = WriteWhenValid(Edit->Field(), Edit->Text(),
+                                   [Edit] { Edit->UpdateRecordFromText(); });
+        } else if (auto* Memo = dynamic_cast<TDBMemo*>(Active); Memo && Memo->Field()) {
+            Valid = WriteWhenValid(Memo->Field(), Memo->Text(),
+                                   [Memo] { Memo->UpdateRecordFromText(); });
+        } else if (auto* Cell = dynamic_cast<TInplaceEdit*>(Active);
+                   Cell && Cell->EditField() && !Cell->IsList() && Cell->Modified()) {
+            Valid =
+                WriteWhenValid(Cell->EditField(), Cell->Text(), [Cell] { Cell->WriteToField(); });
+        }
+    } catch (const std::exception&) {
+        Valid = false;
+    }
+    FCounting = false;
+    return Valid;
+}
+
 void TBrowserForm::LiveCount() {
     if (!FSvr || FSvr->State() != qsCriteria) {
         UpdateStatus();
         return;
     }
-    // The focused edit's text is counted as typed, when it reads as a value of its field.
-    if (auto* Edit = dynamic_cast<TDBEdit*>(Screen->ActiveControl()); Edit && Edit->Field()) {
-        try {
-            Edit->Field()->ValidateText(Edit->Text());
-            FCounting = true;
-            Edit->UpdateRecordFromText();
-            FCounting = false;
-        } catch (const std::exception&) {
-            FCounting = false;
-            FLiveMatches = -1;
-            UpdateStatus();
-            return;
-        }
+    // The focused control's text is counted as typed, when it reads as a value of its field.
+    if (!WriteFocusedText()) {
+        FLiveMatches = -1;
+        UpdateStatus();
+        return;
     }
     FLiveMatches = FSvr->CountMatches();
     UpdateStatus();

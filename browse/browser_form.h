@@ -13,6 +13,7 @@
 #include <vector>
 
 class QAction;
+class QWidget;
 class QComboBox;
 class QMenuBar;
 class QSplitter;
@@ -70,6 +71,11 @@ class TBrowserForm : public TForm {
     void CountAll();
     // Counts what the criteria typed so far would give (the focused edit's text included).
     void LiveCount();
+    // Counts again on each keystroke in Now when it is a text control of this window.
+    void WatchTyping(QWidget* Now);
+    // Writes the focused edit's, memo's or grid cell's text into its field when it reads as a
+    // value of it; false when it does not (yet).
+    bool WriteFocusedText();
     // Has every control write what was typed into its field; false when a value was refused.
     bool FlushTyped();
     void ApplyOptions();

@@ -1,0 +1,179 @@
+// The count shown while criteria are typed follows every kind of control that carries one
+// (edit, memo, lookup combo box, check box, grid cell) and equals what Execute then finds, on a
+// database the test writes; SQLite itself gives the expected counts.
+#include "browser_window.h"
+
+#include "browse_database.h"
+#include "status_text.h"
+
+#include "database_aliases.h"
+#include "db_controls.h"
+#include "db_grid.h"
+#include "db_memo.h"
+#include "sievora.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QTableView>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+std::string DbPath;
+constexpr int StaffCount = 3000;
+
+sqlite3* OpenDb() {
+    sqlite3* Db = nullptr;
+    sqlite3_open(DbPath.c_str(), &Db);
+    return Db;
+}
+
+void Exec(sqlite3* Db, const std::string& Sql) {
+    char* Error = nullptr;
+    if (sqlite3_exec(Db, Sql.c_str(), nullptr, nullptr, &Error) != SQLITE_OK) {
+        const std::string Message = Error ? Error : "?";
+        sqlite3_free(Error);
+        throw std::runtime_error(Sql + ": " + Message);
+    }
+}
+
+long long Count(const std::string& Where) {
+    sqlite3* Db = OpenDb();
+    sqlite3_stmt* S = nullptr;
+    sqlite3_prepare_v2(Db, ("SELECT count(*) FROM staff WHERE " + Where).c_str(), -1, &S, nullptr);
+    sqlite3_step(S);
+    const long long N = sqlite3_column_int64(S, 0);
+    sqlite3_finalize(S);
+    sqlite3_close(Db);
+    return N;
+}
+
+class LiveCount : public TBrowserWindowTest {
+  protected:
+    static void SetUpTestSuite() {
+        const auto Dir =
+            std::filesystem::temp_directory_path() / ("sievora_live_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(Dir);
+        DbPath = (Dir / "staff.sqlite").string();
+        setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1);
+        sqlite3* Db = OpenDb();
+        Exec(Db, "BEGIN");
+        Exec(Db, "CREATE TABLE teams (code TEXT PRIMARY KEY, short TEXT, team_name TEXT)");
+        Exec(Db, "INSERT INTO teams VALUES ('A', 'a', 'Accounts'), ('B', 'b', 'Build'), "
+                 "('C', 'c', 'Care')");
+        Exec(Db, "CREATE TABLE staff (id INTEGER PRIMARY KEY, name TEXT, city TEXT, "
+                 "team TEXT REFERENCES teams(code), active BOOLEAN, notes TEXT)");
+        // Values by a fixed rule of the row number, blanks among them.
+        Exec(Db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                     std::to_string(StaffCount) +
+                     ") INSERT INTO staff SELECT i, 'Person ' || i, "
+                     "CASE i % 4 WHEN 0 THEN 'Oslo' WHEN 1 THEN 'Rome' WHEN 2 THEN NULL "
+                     "ELSE 'Lima' END, char(65 + i % 3), i % 2, "
+                     "CASE WHEN i % 5 = 0 THEN 'line one' || char(10) || 'line ' || i "
+                     "WHEN i % 5 = 1 THEN 'short' END FROM n");
+        Exec(Db, "COMMIT");
+        sqlite3_close(Db);
+    }
+    static void TearDownTestSuite() {
+        std::error_code Ec;
+        std::filesystem::remove_all(std::filesystem::path(DbPath).parent_path(), Ec);
+    }
+    void SetUp() override {
+        DefineBrowseAlias("BROWSE", DbPath);
+        ShowBrowser("BROWSE", "staff");
+    }
+    void TearDown() override {
+        TBrowserWindowTest::TearDown();
+        RemoveAlias("BROWSE");
+    }
+    std::string Expected(TQTState State, const std::string& Where) const {
+        return StatusText(State, Count(Where), StaffCount);
+    }
+    QTableView* GridView() const { return qobject_cast<QTableView*>(Form->Grid()->Widget()); }
+    // The grid's column headed Title.
+    int GridColumn(const std::string& Title) const {
+        QAbstractItemModel* M = GridView()->model();
+        for (int C = 0; C < M->columnCount(); ++C) {
+            if (M->headerData(C, Qt::Horizontal).toString().toStdString() == Title) {
+                return C;
+            }
+        }
+        return -1;
+    }
+};
+
+TEST_F(LiveCount, EveryControlKindIsCountedAsItChangesAndExecuteAgrees) {
+    struct TCase {
+        const char* Kind;
+        std::function<void()> Enter;
+        const char* Where;
+    };
+    const TCase Cases[] = {
+        {"edit", [this] { TypeInto("city", "Oslo;Lima"); }, "city IN ('Oslo', 'Lima')"},
+        {"memo",
+         [this] {
+             QWidget* Memo = Form->Record().ControlOf("notes")->Widget();
+             ASSERT_NE(dynamic_cast<TDBMemo*>(Form->Record().ControlOf("notes")), nullptr);
+             QTest::mouseClick(Memo, Qt::LeftButton);
+             QTest::keyClicks(QApplication::focusWidget(), "short");
+             QTest::qWait(5);
+         },
+         "notes = 'short'"},
+        {"lookup combo box",
+         [this] {
+             // Tab from the field before it, then a key choosing the second entry.
+             QWidget* Combo = Form->Record().ControlOf("team")->Widget();
+             QTest::mouseClick(Form->Record().ControlOf("city")->Widget(), Qt::LeftButton);
+             Press(Qt::Key_Tab);
+             ASSERT_EQ(QApplication::focusWidget(), Combo);
+             Press(Qt::Key_Down);
+             Press(Qt::Key_Down);
+             QTest::qWait(5);
+         },
+         "team = 'B'"},
+        {"check box",
+         [this] {
+             QWidget* Box = Form->Record().ControlOf("active")->Widget();
+             QTest::mouseClick(Box, Qt::LeftButton, {}, QPoint(8, Box->height() / 2));
+             QTest::qWait(5);
+         },
+         "active = 1"},
+        {"grid cell",
+         [this] {
+             const int Col = GridColumn("city");
+             ASSERT_GE(Col, 0);
+             QTableView* View = GridView();
+             const QRect Cell = View->visualRect(View->model()->index(0, Col));
+             QTest::mouseClick(View->viewport(), Qt::LeftButton, {}, Cell.center());
+             // The first key opens the cell's editor; the others go to it.
+             for (const char* Key : {"R", "o", "m", "e"}) {
+                 QTest::keyClicks(QApplication::focusWidget(), Key);
+             }
+             QTest::qWait(5);
+             ASSERT_NE(Form->Grid()->InplaceEditor(), nullptr);
+             EXPECT_EQ(Status(), Expected(qsCriteria, "city = 'Rome'")) << "counted as typed";
+             QTest::keyClicks(QApplication::focusWidget(), ";Oslo");
+             QTest::qWait(5);
+         },
+         "city IN ('Rome', 'Oslo')"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Kind);
+        Press(Qt::Key_F7);
+        ASSERT_EQ(Form->Criteria()->State(), qsCriteria);
+        EXPECT_EQ(Status(), Expected(qsCriteria, "1 = 1"));
+        C.Enter();
+        EXPECT_EQ(Status(), Expected(qsCriteria, C.Where));
+        Press(Qt::Key_F8);
+        EXPECT_EQ(Status(), Expected(qsFiltered, C.Where));
+        EXPECT_EQ(Form->Grid()->RowCount(), Count(C.Where));
+        Press(Qt::Key_F9);
+    }
+}
+
+} // namespace
