@@ -52,11 +52,13 @@ TScrollPane::TScrollPane(TComponent* AOwner) : TWinControl(AOwner) {
         }
     }));
     // A control reached by Tab or by a shortcut is scrolled into view, whatever moved the focus.
-    QObject::connect(qApp, &QApplication::focusChanged, Area, [Area, this](QWidget*, QWidget* Now) {
-        if (Now && Now != FContent && FContent->isAncestorOf(Now)) {
-            Area->ensureWidgetVisible(Now, 8, 8);
-        }
-    });
+    QWidget* Content = FContent;
+    QObject::connect(qApp, &QApplication::focusChanged, Area,
+                     [Area, Content](QWidget*, QWidget* Now) {
+                         if (Now && Now != Content && Content->isAncestorOf(Now)) {
+                             Area->ensureWidgetVisible(Now, 8, 8);
+                         }
+                     });
     SetWidget(Area);
 }
 

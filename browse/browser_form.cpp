@@ -95,17 +95,22 @@ TBrowserForm::TBrowserForm(TComponent* AOwner, std::string Alias)
     };
     // Each keystroke in a criteria edit, memo or grid cell is counted (coalesced by the timer):
     // whichever text control of this window takes the focus is watched from then on.
-    QObject::connect(qApp, &QApplication::focusChanged, Widget(),
-                     [this](QWidget*, QWidget* Now) { WatchTyping(Now); });
+    FFocusWatch = QObject::connect(qApp, &QApplication::focusChanged, Widget(),
+                                   [this](QWidget*, QWidget* Now) { WatchTyping(Now); });
     FResizeWatcher = std::make_unique<TResizeWatcher>([this] { Relayout(); });
     Widget()->installEventFilter(FResizeWatcher.get());
     FillTableChooser();
 }
 
 TBrowserForm::~TBrowserForm() {
+    // The panes outlive this part of the form, and are resized as they go.
+    QObject::disconnect(FFocusWatch);
+    FFormPane->Resized = nullptr;
+    FGridPane->Resized = nullptr;
     Widget()->removeEventFilter(FResizeWatcher.get());
     CloseTable();
 }
+
 void TBrowserForm::BuildControls() {
     FTableChooser = new QComboBox(Widget());
     FTableChooser->setObjectName("TableChooser");

@@ -8,6 +8,8 @@
 
 #include "forms.h"
 
+#include <QMetaObject>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,4 +125,5 @@ class TBrowserForm : public TForm {
     struct TStatusLink;
     std::unique_ptr<TStatusLink> FStatusLink;
     std::unique_ptr<QObject> FResizeWatcher;
+    QMetaObject::Connection FFocusWatch;
 };
