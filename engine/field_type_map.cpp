@@ -23,7 +23,8 @@ bool Contains(const std::string& Upper, const char* Word) {
     return Upper.find(Word) != std::string::npos;
 }
 
-// Length in "VARCHAR(n)"; 0 when none is given.
+// Length in "VARCHAR(n)"; 0 (any length) when none is given, or one longer than a field's Size
+// can hold, which the database then checks itself.
 uint16_t DeclaredLength(const std::string& Upper) {
     const size_t Open = Upper.find('(');
     if (Open == std::string::npos) {
@@ -38,7 +39,7 @@ uint16_t DeclaredLength(const std::string& Upper) {
     if (Ec != std::errc() || Length == 0) {
         return 0;
     }
-    return static_cast<uint16_t>(std::min(Length, 65535u));
+    return Length > 65535u ? 0 : static_cast<uint16_t>(Length);
 }
 
 bool Digits(std::string_view S, size_t Pos, size_t Count, int& Out) {
@@ -164,8 +165,7 @@ TColumnType FieldTypeOfDeclared(std::string_view Declared) {
         }
         return {R.Type, 0};
     }
-    const uint16_t Length = DeclaredLength(U);
-    return {ftString, Length ? Length : DefaultStringSize};
+    return {ftString, DeclaredLength(U)}; // no length declared: DefaultStringSize, any length
 }
 
 TColumnType FieldTypeOfValueClass(int SqliteClass) {

@@ -20,9 +20,9 @@
 //   contains BYTES, BINARY                                            -> ftBytes
 //   contains BLOB or BYTEA                                            -> ftBlob
 //   contains CHAR, TEXT or STRING (VARCHAR(n), CHAR(n), TEXT)         -> ftString, Size n
-//                                                                        (255 without a length)
+//                                                                        (0, any length, without one)
 //   empty (an expression column)                                      -> from the value's class
-//   anything else                                                     -> ftString, Size 255
+//   anything else                                                     -> ftString, Size 0
 //
 // Stored in SQLite as: integers, Booleans (0/1) and floats as numbers; dates as 'yyyy-mm-dd',
 // times as 'hh:nn:ss', date-times as 'yyyy-mm-dd hh:nn:ss'; strings as text; bytes and blobs
@@ -43,8 +43,10 @@ struct TColumnType {
     uint16_t Size = 0;
 };
 
-// Length given to string columns that declare none.
-constexpr uint16_t DefaultStringSize = 255;
+// Size of a string column that declares no length: 0, no limit, since the database holds text
+// of any length there. A string field of Size 0 takes any length (an ordinary one-line string
+// field still, not a memo, so filters, criteria and edits treat it as the others).
+constexpr uint16_t DefaultStringSize = 0;
 
 // Field type of a declared SQL column type (the table above).
 TColumnType FieldTypeOfDeclared(std::string_view Declared);

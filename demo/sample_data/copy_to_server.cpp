@@ -52,7 +52,8 @@ std::string ServerType(const TCatalogColumn& C) {
     case ftGraphic:
         return "bytea";
     default:
-        return "varchar(" + std::to_string(C.Type.Size) + ")";
+        return C.Type.Size == 0 ? std::string("text") // no length declared: any length
+                                : "varchar(" + std::to_string(C.Type.Size) + ")";
     }
 }
 

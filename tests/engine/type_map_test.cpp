@@ -32,10 +32,10 @@ INSTANTIATE_TEST_SUITE_P(
     Table, DeclaredTypeTest,
     ::testing::Values(
         TDeclaredCase{"INTEGER", ftInteger, 0}, TDeclaredCase{"int", ftInteger, 0},
-        TDeclaredCase{"BIGINT", ftLargeint, 0},
-        TDeclaredCase{"int8", ftLargeint, 0}, TDeclaredCase{"UNSIGNED BIG INT", ftLargeint, 0},
-        TDeclaredCase{"TINYINT", ftInteger, 0}, TDeclaredCase{"SMALLINT", ftSmallint, 0},
-        TDeclaredCase{"WORD", ftWord, 0}, TDeclaredCase{"AUTOINC", ftAutoInc, 0},
+        TDeclaredCase{"BIGINT", ftLargeint, 0}, TDeclaredCase{"int8", ftLargeint, 0},
+        TDeclaredCase{"UNSIGNED BIG INT", ftLargeint, 0}, TDeclaredCase{"TINYINT", ftInteger, 0},
+        TDeclaredCase{"SMALLINT", ftSmallint, 0}, TDeclaredCase{"WORD", ftWord, 0},
+        TDeclaredCase{"AUTOINC", ftAutoInc, 0},
         TDeclaredCase{"INTEGER AUTOINCREMENT", ftAutoInc, 0}, TDeclaredCase{"FLOAT", ftFloat, 0},
         TDeclaredCase{"REAL", ftFloat, 0}, TDeclaredCase{"DOUBLE PRECISION", ftFloat, 0},
         TDeclaredCase{"NUMERIC", ftFloat, 0}, TDeclaredCase{"MONEY", ftCurrency, 0},
@@ -52,7 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
         TDeclaredCase{"BYTES", ftBytes, 0}, TDeclaredCase{"NUMERIC(12,2)", ftCurrency, 0},
         TDeclaredCase{"numeric(18, 4)", ftCurrency, 0}, TDeclaredCase{"NUMERIC(10,0)", ftFloat, 0},
         TDeclaredCase{"NUMERIC(20,6)", ftFloat, 0}, TDeclaredCase{"BYTEA", ftBlob, 0},
-        TDeclaredCase{"character varying(15)", ftString, 15}));
+        TDeclaredCase{"character varying(15)", ftString, 15},
+        // No length, or one beyond what a Size holds: any length (Size 0).
+        TDeclaredCase{"varchar", ftString, 0}, TDeclaredCase{"VARCHAR(65535)", ftString, 65535},
+        TDeclaredCase{"VARCHAR(70000)", ftString, 0}));
 
 struct TServerTypeCase {
     unsigned Oid; // pg_type's oid
@@ -77,12 +80,13 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ServerTypeTest,
     ::testing::Values(TServerTypeCase{16, -1, ftBoolean, 0}, TServerTypeCase{21, -1, ftSmallint, 0},
                       TServerTypeCase{23, -1, ftInteger, 0}, TServerTypeCase{20, -1, ftLargeint, 0},
-                      TServerTypeCase{26, -1, ftLargeint, 0},
-                      TServerTypeCase{701, -1, ftFloat, 0}, TServerTypeCase{700, -1, ftFloat, 0},
+                      TServerTypeCase{26, -1, ftLargeint, 0}, TServerTypeCase{701, -1, ftFloat, 0},
+                      TServerTypeCase{700, -1, ftFloat, 0},
                       TServerTypeCase{1700, (12 << 16 | 2) + 4, ftCurrency, 0},
                       TServerTypeCase{1700, (10 << 16) + 4, ftFloat, 0},
                       TServerTypeCase{1700, -1, ftFloat, 0}, TServerTypeCase{1082, -1, ftDate, 0},
-                      TServerTypeCase{1083, -1, ftTime, 0}, TServerTypeCase{1114, -1, ftDateTime, 0},
+                      TServerTypeCase{1083, -1, ftTime, 0},
+                      TServerTypeCase{1114, -1, ftDateTime, 0},
                       TServerTypeCase{1184, -1, ftDateTime, 0}, TServerTypeCase{17, -1, ftBlob, 0},
                       TServerTypeCase{1043, 15 + 4, ftString, 15},
                       TServerTypeCase{1042, 6 + 4, ftString, 6},
@@ -110,13 +114,13 @@ INSTANTIATE_TEST_SUITE_P(
         TCompatCase{ftCurrency, ftFloat, true}, TCompatCase{ftInteger, ftFloat, false},
         TCompatCase{ftInteger, ftSmallint, true}, TCompatCase{ftLargeint, ftInteger, true},
         TCompatCase{ftFloat, ftLargeint, true}, TCompatCase{ftLargeint, ftFloat, false},
-        TCompatCase{ftInteger, ftAutoInc, true},
-        TCompatCase{ftDateTime, ftDate, true}, TCompatCase{ftDate, ftDateTime, true},
-        TCompatCase{ftString, ftDateTime, false}, TCompatCase{ftDateTime, ftString, false},
-        TCompatCase{ftString, ftString, true}, TCompatCase{ftString, ftInteger, false},
-        TCompatCase{ftTime, ftDateTime, false}, TCompatCase{ftBoolean, ftInteger, true},
-        TCompatCase{ftInteger, ftBoolean, false}, TCompatCase{ftBlob, ftBytes, true},
-        TCompatCase{ftMemo, ftString, true}, TCompatCase{ftFloat, ftString, false}));
+        TCompatCase{ftInteger, ftAutoInc, true}, TCompatCase{ftDateTime, ftDate, true},
+        TCompatCase{ftDate, ftDateTime, true}, TCompatCase{ftString, ftDateTime, false},
+        TCompatCase{ftDateTime, ftString, false}, TCompatCase{ftString, ftString, true},
+        TCompatCase{ftString, ftInteger, false}, TCompatCase{ftTime, ftDateTime, false},
+        TCompatCase{ftBoolean, ftInteger, true}, TCompatCase{ftInteger, ftBoolean, false},
+        TCompatCase{ftBlob, ftBytes, true}, TCompatCase{ftMemo, ftString, true},
+        TCompatCase{ftFloat, ftString, false}));
 
 TEST(SqlTextForms, DatesAndTimesReadBothSeparatorsAndRejectNonsense) {
     int64_t V = 0;

@@ -12,6 +12,9 @@
 #include <QProxyStyle>
 #include <QWidget>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 constexpr int DropDownRows = 7;
@@ -43,6 +46,13 @@ bool KeyFitsField(const QKeyEvent* Event, const TField* Field) {
         }
     }
     return true;
+}
+
+int LineEditMaxLength(const TField* Field, const QString& Shown) {
+    if (!Field || Field->DataType() != ftString || Field->Size() == 0) {
+        return std::numeric_limits<int>::max();
+    }
+    return std::max<int>(Field->Size(), int(Shown.size()));
 }
 
 void UseDropDownRows(QComboBox* Combo) {

@@ -25,6 +25,12 @@ class TField;
 // data-aware edits do. Keys that type nothing always fit.
 bool KeyFitsField(const QKeyEvent* Event, const TField* Field);
 
+// The maxLength of a one-line edit of Field showing Shown: a string field's Size, but never
+// less than what is shown (a stored value longer than its column's length is shown whole; only
+// what is typed is held to the length), and no limit for a field of any length (Size 0) or
+// another type.
+int LineEditMaxLength(const TField* Field, const QString& Shown);
+
 // A data-aware drop-down list: a few rows at a time with a scroll bar (the platform's
 // DropDownRows), not every entry at once as some styles show a list of choices.
 void UseDropDownRows(QComboBox* Combo);

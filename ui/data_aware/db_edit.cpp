@@ -53,12 +53,13 @@ struct TDBEdit::TPrivate {
         const QString Shown = F ? DbQ(F->DisplayText()) : QString();
         // Setting the same text again would lose the selection (the first key typed over a
         // selection puts the record into edit state, which shows the field again).
-        if (Edit->text() != Shown) {
-            Edit->setText(Shown);
-        }
-        const int MaxLength = F && F->DataType() == ftString && F->Size() > 0 ? F->Size() : 32767;
+        // The length first: setText cuts what is longer than maxLength.
+        const int MaxLength = LineEditMaxLength(F, Shown);
         if (Edit->maxLength() != MaxLength) {
             Edit->setMaxLength(MaxLength);
+        }
+        if (Edit->text() != Shown) {
+            Edit->setText(Shown);
         }
         Edit->setReadOnly(!CanModify());
         Link.Reset();

@@ -25,7 +25,7 @@ int DefaultChars(const TField* F) {
     }
     switch (F->DataType()) {
     case ftString:
-        return std::clamp<int>(F->Size(), 4, 30);
+        return F->Size() == 0 ? 30 : std::clamp<int>(F->Size(), 4, 30); // 0: any length
     case ftSmallint:
     case ftWord:
         return 6;

@@ -55,9 +55,6 @@ TInplaceEdit::TInplaceEdit(TDBGrid* Grid, QWidget* ParentWidget, TField* Field)
     } else {
         FLine = new TCellLine(ParentWidget, Field);
         FLine->setFrame(false);
-        if (Field && Field->DataType() == ftString && Field->Size() > 0) {
-            FLine->setMaxLength(Field->Size());
-        }
         W = FLine;
         QObject::connect(FLine, &QLineEdit::textEdited, FLine, [this](const QString&) {
             if (StartEditing && !StartEditing()) {
@@ -92,7 +89,9 @@ void TInplaceEdit::LoadFromField() {
         return;
     }
     FLoadedText = FField ? FField->DisplayText() : std::string();
-    FLine->setText(DbQ(FLoadedText));
+    const QString Shown = DbQ(FLoadedText);
+    FLine->setMaxLength(LineEditMaxLength(FField, Shown)); // before setText, which cuts to it
+    FLine->setText(Shown);
 }
 
 bool TInplaceEdit::Modified() const {
