@@ -3,12 +3,40 @@
 #include "field.h"
 
 #include "data_set.h"
+#include "unicode_text.h"
 #include "value_format.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <string_view>
 
 namespace {
+
+size_t CharacterCount(std::string_view S) {
+    size_t Characters = 0;
+    for (unsigned char C : S) {
+        Characters += (C & 0xC0) != 0x80;
+    }
+    return Characters;
+}
+
+// S in quotes for a message; a long one by its first characters and its length, so that a
+// refusal stays readable.
+std::string QuotedStart(const std::string& S) {
+    constexpr size_t Shown = 40;
+    const size_t Characters = CharacterCount(S);
+    if (Characters <= Shown + 20) {
+        return "'" + S + "'";
+    }
+    size_t End = 0;
+    for (size_t Seen = 0; End < S.size(); ++End) {
+        if ((static_cast<unsigned char>(S[End]) & 0xC0) != 0x80 && Seen++ == Shown) {
+            break;
+        }
+    }
+    return "'" + S.substr(0, End) + "...' (" + std::to_string(Characters) + " characters)";
+}
 
 bool IsTextType(TFieldType T) {
     return StorageClassOf(T) == TStorageClass::scText;
@@ -111,6 +139,26 @@ TValue ParseOrRefuse(TFieldType Type, const std::string& Text, const TField& Fie
     }
 }
 
+// Text that no engine stores as it is, refused where it is set, naming the field. A NUL
+// character: PostgreSQL's text cannot hold one (SQLite can), and both engines must keep the
+// same values, so neither takes it. Bytes that are not well-formed UTF-8: the database
+// connection would turn them into U+FFFD, so what was posted would not be what is stored.
+void RefuseUnstorableText(const std::string& Text, const std::string& Field) {
+    if (const size_t Bad = IllFormedUtf8At(Text); Bad != std::string::npos) {
+        char Byte[8];
+        std::snprintf(Byte, sizeof Byte, "0x%02X", static_cast<unsigned char>(Text[Bad]));
+        throw EConvertError("The text for field '" + Field + "' is not valid UTF-8 (byte " + Byte +
+                            " at byte " + std::to_string(Bad + 1) +
+                            "): a text field holds only well-formed UTF-8 text");
+    }
+    if (const size_t Nul = Text.find('\0'); Nul != std::string::npos) {
+        throw EConvertError(
+            "The text for field '" + Field + "' holds a NUL character (code 0) at character " +
+            std::to_string(CharacterCount(std::string_view(Text).substr(0, Nul)) + 1) +
+            ", which a text field cannot store");
+    }
+}
+
 } // namespace
 
 TValue TField::ConvertValue(const TValue& V) const {
@@ -123,16 +171,15 @@ TValue TField::ConvertValue(const TValue& V) const {
     switch (StorageClassOf(FDataType)) {
     case TStorageClass::scText: {
         TValue Text = std::holds_alternative<std::string>(V) ? V : TValue{GenericText(V)};
+        if (FDataType == ftString || FDataType == ftMemo) {
+            RefuseUnstorableText(std::get<std::string>(Text), DisplayLabel());
+        }
         // A string field holds at most Size characters (its column's length): refused here,
         // where the user typed it, rather than by the database when the record is posted.
         if (FDataType == ftString && FSize > 0) {
             const std::string& S = std::get<std::string>(Text);
-            size_t Characters = 0;
-            for (unsigned char C : S) {
-                Characters += (C & 0xC0) != 0x80;
-            }
-            if (Characters > FSize) {
-                throw EConvertError("'" + S + "' is too long for field '" + DisplayLabel() +
+            if (CharacterCount(S) > FSize) {
+                throw EConvertError(QuotedStart(S) + " is too long for field '" + DisplayLabel() +
                                     "': at most " + std::to_string(FSize) + " characters");
             }
         }
@@ -220,9 +267,10 @@ TValue TField::ConvertValue(const TValue& V) const {
         }
         if (I < Lo || I > Hi) {
             if (FDataType == ftDate || FDataType == ftDateTime) {
-                throw EConvertError("'" + std::to_string(I) +
-                                    "' is out of the date range 0001-01-01..9999-12-31 for field '" +
-                                    DisplayLabel() + "'");
+                throw EConvertError(
+                    "'" + std::to_string(I) +
+                    "' is out of the date range 0001-01-01..9999-12-31 for field '" +
+                    DisplayLabel() + "'");
             }
             if (FDataType == ftTime) {
                 throw EConvertError("'" + std::to_string(I) +
@@ -271,11 +319,10 @@ void TField::ValidateText(const std::string& Text) const {
 int32_t TField::AsInteger() const {
     const int64_t I = AsLargeInt();
     if (I < std::numeric_limits<int32_t>::min() || I > std::numeric_limits<int32_t>::max()) {
-        throw EConvertError("'" + std::to_string(I) + "' of field '" + DisplayLabel() +
-                            "' is out of the integer range " +
-                            std::to_string(std::numeric_limits<int32_t>::min()) + ".." +
-                            std::to_string(std::numeric_limits<int32_t>::max()) +
-                            "; AsLargeInt reads it");
+        throw EConvertError(
+            "'" + std::to_string(I) + "' of field '" + DisplayLabel() +
+            "' is out of the integer range " + std::to_string(std::numeric_limits<int32_t>::min()) +
+            ".." + std::to_string(std::numeric_limits<int32_t>::max()) + "; AsLargeInt reads it");
     }
     return static_cast<int32_t>(I);
 }

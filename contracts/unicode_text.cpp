@@ -6,6 +6,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -90,6 +91,27 @@ UChar32 Folded(UChar32 C) {
 }
 
 } // namespace
+
+size_t IllFormedUtf8At(std::string_view Text) {
+    const auto* S = reinterpret_cast<const uint8_t*>(Text.data());
+    size_t I = 0;
+    while (I < Text.size()) {
+        if (S[I] < 0x80) {
+            ++I;
+            continue;
+        }
+        // ICU reads within an int32_t length: a window from I is enough for one sequence.
+        const int32_t Length = int32_t(std::min<size_t>(Text.size() - I, 8));
+        int32_t Next = 0;
+        UChar32 C;
+        U8_NEXT(S + I, Next, Length, C);
+        if (C < 0) {
+            return I;
+        }
+        I += size_t(Next);
+    }
+    return std::string_view::npos;
+}
 
 bool IsAsciiText(std::string_view Text) {
     const char* P = Text.data();

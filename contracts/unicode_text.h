@@ -8,6 +8,10 @@
 // True when every byte of Text is below 0x80.
 bool IsAsciiText(std::string_view Text);
 
+// Byte offset of the first sequence of Text that is not well-formed UTF-8 (as ICU reads it: no
+// overlong forms, surrogates, or code points past U+10FFFF); npos when all of Text is.
+size_t IllFormedUtf8At(std::string_view Text);
+
 // Simple Unicode case folding, one code point to one ("MÜLLER" -> "müller", "ΣΑΣ" -> "σασ").
 // Bytes that are not well-formed UTF-8 stay as they are. Meant for comparing, not showing.
 std::string FoldCase(std::string_view Text);

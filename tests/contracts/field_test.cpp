@@ -13,7 +13,7 @@
 
 // A one-field table in dsInsert, for typed cases.
 class FieldFixture {
-public:
+  public:
     FieldFixture(TFieldType Type, uint16_t Size = 0) {
         T.FieldDefs().Add("Value", Type, Size);
         T.CreateTable();
@@ -186,17 +186,17 @@ TEST(FieldTest, LargeintFieldHoldsSixtyFourBitsAndAsIntegerRefusesWhatItCannotGi
     struct TCase {
         TFieldType Type;
         std::function<void(TField*)> Write;
-        const char* Shown;   // AsString after the write; null when the write is refused
-        int64_t Large;       // AsLargeInt
-        bool FitsInteger;    // AsInteger gives it (else refuses)
+        const char* Shown; // AsString after the write; null when the write is refused
+        int64_t Large;     // AsLargeInt
+        bool FitsInteger;  // AsInteger gives it (else refuses)
     };
     const TCase Cases[] = {
         {ftLargeint, [](TField* F) { F->SetAsLargeInt(9000000000); }, "9000000000", 9000000000,
          false},
         {ftLargeint, [](TField* F) { F->SetAsLargeInt(-2147483648LL); }, "-2147483648",
          -2147483648LL, true},
-        {ftLargeint, [](TField* F) { F->SetAsLargeInt(2147483648LL); }, "2147483648",
-         2147483648LL, false},
+        {ftLargeint, [](TField* F) { F->SetAsLargeInt(2147483648LL); }, "2147483648", 2147483648LL,
+         false},
         {ftLargeint, [](TField* F) { F->SetAsFloat(1e10); }, "10000000000", 10000000000, false},
         {ftLargeint, [](TField* F) { F->SetAsFloat(1e19); }, nullptr, 0, true},
         {ftLargeint, [](TField* F) { F->SetAsString("4.5"); }, nullptr, 0, true},
@@ -387,8 +387,8 @@ TEST(FieldTest, DatesOutsideTheCalendarAreRefusedWhereTheyAreSet) {
     };
     for (const TWrite& W : Writers) {
         for (const TRangeCase& C : Cases) {
-            SCOPED_TRACE(::testing::Message() << W.Title << " " << FieldTypeName(C.Type) << " "
-                                              << C.Value);
+            SCOPED_TRACE(::testing::Message()
+                         << W.Title << " " << FieldTypeName(C.Type) << " " << C.Value);
             FieldFixture X(C.Type);
             X.F->SetAsString(SampleText(C.Type));
             if (C.Shown) {
@@ -418,4 +418,23 @@ TEST(FieldTest, DatesOutsideTheCalendarAreRefusedWhereTheyAreSet) {
     EXPECT_THROW(D.F->SetAsDateTime(Big), EConvertError);
     // The text form reads no year outside them either.
     EXPECT_THROW(D.F->SetAsString("0000-12-31"), EConvertError);
+}
+
+TEST(FieldTest, TextFieldsRefuseNulAndIllFormedUtf8ButBinaryFieldsTakeAnyBytes) {
+    const std::string Nul("a\0b", 3);
+    const std::string IllFormed = "a\xFF";
+    for (TFieldType Type : {ftString, ftMemo}) {
+        FieldFixture X(Type);
+        X.F->SetAsString("kept");
+        EXPECT_THROW(X.F->SetAsString(Nul), EConvertError) << FieldTypeName(Type);
+        EXPECT_THROW(X.F->SetValue(TValue{IllFormed}), EConvertError) << FieldTypeName(Type);
+        EXPECT_EQ(X.F->AsString(), "kept");
+    }
+    for (TFieldType Type : {ftBlob, ftBytes, ftGraphic}) {
+        FieldFixture X(Type);
+        for (const std::string& Bytes : {Nul, IllFormed}) {
+            X.F->SetValue(TValue{Bytes});
+            EXPECT_EQ(std::get<std::string>(X.F->Value()), Bytes) << FieldTypeName(Type);
+        }
+    }
 }

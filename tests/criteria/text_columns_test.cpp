@@ -1,6 +1,7 @@
-// Text columns that declare no length hold text of any length, read whole or a page at a time:
-// posted, read back, filtered (in memory and by the database), searched for through the criteria
-// tool, and shown whole in a grid and a data-aware edit. A declared length still refuses more.
+// Text columns through the data-aware controls on both engines: a column that declares no length
+// holds text of any length, read whole or a page at a time (posted, read back, filtered in memory
+// and by the database, searched for through the criteria tool, shown whole in a grid and an
+// edit); a declared length still refuses more; a NUL pasted into an edit is refused by name.
 #include "criteria_test_support.h"
 
 #include "database_aliases.h"
@@ -10,6 +11,8 @@
 #include "forms.h"
 #include "test_database.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
 
@@ -56,7 +59,7 @@ struct TLongCase {
     TRowReading Reading;
 };
 
-class LongTextTest : public ::testing::TestWithParam<TLongCase> {
+class TextColumnsTest : public ::testing::TestWithParam<TLongCase> {
   protected:
     void SetUp() override {
         EnsureQtApplication();
@@ -115,7 +118,7 @@ class LongTextTest : public ::testing::TestWithParam<TLongCase> {
     TSievoraProbe* Svr = nullptr;
 };
 
-TEST_P(LongTextTest, IsPostedReadBackFilteredAndShownWhole) {
+TEST_P(TextColumnsTest, IsPostedReadBackFilteredAndShownWhole) {
     const size_t N = GetParam().Characters;
     const std::string Body = LongText(N, unsigned(N));
     const std::string Plain = LongText(N, unsigned(N) + 1);
@@ -172,13 +175,18 @@ TEST_P(LongTextTest, IsPostedReadBackFilteredAndShownWhole) {
     Svr->ClearFilter();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LongTextTest,
+INSTANTIATE_TEST_SUITE_P(Cases, TextColumnsTest,
                          ::testing::Values(TLongCase{4000, rrWhole}, TLongCase{4000, rrPaged},
-                                           TLongCase{100000, rrWhole}, TLongCase{100000, rrPaged}));
+                                           TLongCase{100000, rrWhole}, TLongCase{100000, rrPaged}),
+                         [](const ::testing::TestParamInfo<TLongCase>& P) {
+                             return std::to_string(P.param.Characters) + (P.param.Reading == rrPaged
+                                                                              ? "CharactersPaged"
+                                                                              : "CharactersWhole");
+                         });
 
 // A declared length keeps its limit for what is set, on both engines; on SQLite, which does not
 // hold a column to its length, a longer stored value is read and shown whole, not cut.
-TEST_P(LongTextTest, DeclaredLengthRefusesMoreAndLongerStoredValueIsShownWhole) {
+TEST_P(TextColumnsTest, DeclaredLengthRefusesMoreAndLongerStoredValueIsShownWhole) {
     TField* Code = Table->FieldByName("Code");
     EXPECT_EQ(Code->Size(), 5);
     Table->Edit();
@@ -214,6 +222,32 @@ TEST_P(LongTextTest, DeclaredLengthRefusesMoreAndLongerStoredValueIsShownWhole) 
     Table->Edit();
     EXPECT_THROW(Code->SetAsString("abcdefg"), EConvertError);
     Table->Cancel();
+}
+
+// A NUL character pasted into an edit is refused when the edit writes its text, with the
+// field's name, and nothing reaches the database.
+TEST_P(TextColumnsTest, NulPastedIntoAnEditIsRefusedByName) {
+    GoTo(1);
+    Edit->SetFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form->Widget()->window()));
+    QApplication::clipboard()->setText(QString("a") + QChar(0) + "b");
+    QTest::keyClick(Edit->Widget(), Qt::Key_End);
+    QTest::keySequence(Edit->Widget(), QKeySequence::Paste);
+    ASSERT_EQ(static_cast<QLineEdit*>(Edit->Widget())->text().size(), 8) << "pasted";
+    EXPECT_EQ(Table->State(), dsEdit);
+    Grid->SetFocus(); // the edit writes its text as it loses the focus
+    QApplication::processEvents();
+    const std::vector<std::string> Shown = Dialogs.MessageTexts();
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_NE(Shown[0].find("The text for field 'Body' holds a NUL character (code 0) at "
+                            "character 7"),
+              std::string::npos)
+        << Shown[0];
+    EXPECT_EQ(Table->FieldByName("Body")->AsString(), "short") << "the field keeps its value";
+    EXPECT_THROW(Table->Post(), EConvertError) << "posting writes the edit's text again";
+    Table->Cancel();
+    EXPECT_EQ(SqlColumnAt(Db->Location(), "SELECT \"Body\" FROM \"notes\" WHERE \"Id\" = 1"),
+              std::vector<std::string>{"short"});
 }
 
 } // namespace
