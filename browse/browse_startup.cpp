@@ -42,16 +42,18 @@ int RunBrowser(int argc, char** argv) {
     TApplication Program;
     Program.Initialize();
     const std::string Location = argc > 1 ? argv[1] : DefaultBrowseDatabase();
+    std::string Alias;
     try {
-        DefineBrowseAlias("BROWSE", Location);
+        Alias = BrowseAliasName(Location);
+        DefineBrowseAlias(Alias, Location);
     } catch (const std::exception& E) {
         MessageDlg("Sievora Browse cannot open the database.\n\n" + std::string(E.what()), mtError,
                    {mbOK}, 0);
         return 1;
     }
-    auto Form = std::make_unique<TBrowserForm>(nullptr, "BROWSE");
+    auto Form = std::make_unique<TBrowserForm>(nullptr, Alias);
     if (Form->TableChooser()->count() == 0) {
-        MessageDlg("The database '" + Location + "' holds no table.", mtInformation, {mbOK}, 0);
+        MessageDlg("The database '" + Alias + "' holds no table.", mtInformation, {mbOK}, 0);
         return 1;
     }
     const std::string First =

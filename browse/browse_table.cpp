@@ -6,20 +6,45 @@
 #include "database_aliases.h"
 #include "field.h"
 
+#include <algorithm>
+#include <cctype>
+#include <functional>
+
 namespace {
 
-// The column a person reads to tell the referenced records apart: the first text column that
-// is no key column, else the referenced column itself.
+bool IsText(const TCatalogColumn& C) {
+    return C.Type.DataType == ftString || C.Type.DataType == ftMemo;
+}
+
+// Names people give a column that tells records apart to the eye.
+bool NameLike(std::string Name) {
+    for (char& Ch : Name) {
+        Ch = static_cast<char>(std::tolower(static_cast<unsigned char>(Ch)));
+    }
+    for (const char* Word : {"name", "title", "label", "caption", "description"}) {
+        if (Name.find(Word) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 std::string ReadableColumn(const std::vector<TCatalogColumn>& Columns, const std::string& Key) {
-    for (const TCatalogColumn& C : Columns) {
-        if (C.Type.DataType == ftString && C.KeyPosition == 0) {
-            return C.Name;
+    const std::function<bool(const TCatalogColumn&)> Rules[] = {
+        [](const TCatalogColumn& C) { return IsText(C) && NameLike(C.Name); },
+        [](const TCatalogColumn& C) { return IsText(C) && C.KeyPosition == 0; },
+        [](const TCatalogColumn& C) { return IsText(C); }};
+    for (const auto& Rule : Rules) {
+        for (const TCatalogColumn& C : Columns) {
+            if (Rule(C)) {
+                return C.Name;
+            }
         }
     }
     return Key;
 }
-
-} // namespace
 
 const TBrowseLookup* TBrowseTable::LookupOf(const std::string& Column) const {
     for (const TBrowseLookup& L : Lookups) {
@@ -30,8 +55,8 @@ const TBrowseLookup* TBrowseTable::LookupOf(const std::string& Column) const {
     return nullptr;
 }
 
-TBrowseTable OpenBrowseTable(TComponent* Owner, const std::string& Alias,
-                             const std::string& Table) {
+TBrowseTable OpenBrowseTable(TComponent* Owner, const std::string& Alias, const std::string& Table,
+                             const std::map<std::string, std::string>& ChosenLists) {
     const TCatalogTable Catalog = CatalogTable(Alias, Table);
     if (!Catalog.Exists) {
         throw EDatabaseError("Table '" + Table + "' in database '" + Alias + "' does not exist");
@@ -64,7 +89,20 @@ TBrowseTable OpenBrowseTable(TComponent* Owner, const std::string& Alias,
         TBrowseLookup L;
         L.Column = K.Columns[0];
         L.KeyField = K.ReferencedColumns[0];
-        L.ListField = ReadableColumn(CatalogTable(Alias, K.ReferencedTable).Columns, L.KeyField);
+        L.ReferencedTable = K.ReferencedTable;
+        const std::vector<TCatalogColumn> Referenced =
+            CatalogTable(Alias, K.ReferencedTable).Columns;
+        for (const TCatalogColumn& C : Referenced) {
+            if (IsText(C) || C.Name == L.KeyField) {
+                L.TextColumns.push_back(C.Name);
+            }
+        }
+        L.ListField = ReadableColumn(Referenced, L.KeyField);
+        const auto Chosen = ChosenLists.find(L.Column);
+        if (Chosen != ChosenLists.end() && std::find(L.TextColumns.begin(), L.TextColumns.end(),
+                                                     Chosen->second) != L.TextColumns.end()) {
+            L.ListField = Chosen->second;
+        }
         L.LookupField = L.Column + ": " + L.ListField;
         L.Table = new TTable(Owner);
         L.Table->SetDatabaseName(Alias);

@@ -3,9 +3,11 @@
 // referenced table, which is opened beside it.
 #pragma once
 
+#include "catalog_types.h"
 #include "data_source.h"
 #include "db_table.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,8 @@ struct TBrowseLookup {
     TDataSource* Source = nullptr;
     std::string KeyField;  // its referenced column
     std::string ListField; // its readable column
+    std::string ReferencedTable;
+    std::vector<std::string> TextColumns; // the referenced table's columns a person can read
 };
 
 struct TBrowseTable {
@@ -30,6 +34,13 @@ struct TBrowseTable {
 // SQLite tables of this many rows and more are read a page at a time.
 constexpr size_t SqliteWholeReadLimit = 2000000;
 
-// Opens Table of Alias with its fields and lookups, everything owned by Owner. Raises
-// EDatabaseError when the table cannot be read.
-TBrowseTable OpenBrowseTable(TComponent* Owner, const std::string& Alias, const std::string& Table);
+// The column a lookup shows of the referenced table: the first text column with a name-like
+// name ("name", "title", "label", ...), else the first text column that is not the key, else
+// the first text column, else Key itself.
+std::string ReadableColumn(const std::vector<TCatalogColumn>& Columns, const std::string& Key);
+
+// Opens Table of Alias with its fields and lookups, everything owned by Owner; ChosenLists
+// names the readable column the user chose for a foreign-key column (used when the referenced
+// table still has it). Raises EDatabaseError when the table cannot be read.
+TBrowseTable OpenBrowseTable(TComponent* Owner, const std::string& Alias, const std::string& Table,
+                             const std::map<std::string, std::string>& ChosenLists = {});

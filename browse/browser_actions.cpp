@@ -79,6 +79,8 @@ void TBrowserForm::BuildMenus() {
         {"&Options", "Modify Last Search", QKeySequence(Qt::CTRL | Qt::Key_3), nullptr, true},
         {"&Options", "Ignore Accents", QKeySequence(Qt::CTRL | Qt::Key_4), nullptr, true},
         {"&Options", "Case Sensitive", QKeySequence(Qt::CTRL | Qt::Key_5), nullptr, true},
+        {"&Options", "Lookup Columns...", QKeySequence(Qt::CTRL | Qt::Key_6),
+         [this] { ChooseLookupColumn(); }},
         {"&Help", "Typed Operators...", QKeySequence(Qt::Key_F1), [this] { ShowOperatorHelp(); }},
     };
     std::vector<std::pair<std::string, QMenu*>> Menus;
@@ -142,7 +144,10 @@ void TBrowserForm::GetCriteria() {
         FCurrent.Table->Post();
     }
     ApplyOptions();
-    if (FSvr->GetCriteria()) {
+    // The last search of an earlier run comes back when none was made in this one.
+    const bool Earlier =
+        FSvr->ModifyLast() && FSvr->LastSearch().empty() && !FRememberedSearch.empty();
+    if (Earlier ? FSvr->LoadSearch(FRememberedSearch) : FSvr->GetCriteria()) {
         if (!FRecord.Items().empty()) {
             FRecord.Items().front().Control->SetFocus();
         }
@@ -157,6 +162,7 @@ void TBrowserForm::Execute() {
     }
     if (FSvr->SetFilter()) {
         FCriteriaBox->SetItems(ReadableCriteria(FSvr->CriteriaList()->Items()));
+        RememberSearch();
     }
     UpdateStatus();
 }
@@ -192,11 +198,11 @@ void TBrowserForm::SaveSearch() {
     if (Name.empty()) {
         return;
     }
-    TSavedSearches(FLocation, FTableName).Save(Name, FSvr->LastSearch());
+    TSavedSearches(FSettingsKey, FTableName).Save(Name, FSvr->LastSearch());
 }
 
 void TBrowserForm::ChooseSavedSearch() {
-    TSavedSearches Saved(FLocation, FTableName);
+    TSavedSearches Saved(FSettingsKey, FTableName);
     const std::vector<std::string> Names = Saved.Names();
     if (!FSvr || Names.empty()) {
         MessageDlg("No search of this table has been saved yet.", mtInformation, {mbOK}, 0);
@@ -216,6 +222,7 @@ void TBrowserForm::ChooseSavedSearch() {
         ApplyOptions();
         if (FSvr->ApplySearch(Saved.Find(Chosen))) {
             FCriteriaBox->SetItems(ReadableCriteria(FSvr->CriteriaList()->Items()));
+            RememberSearch();
         }
         UpdateStatus();
     }

@@ -74,9 +74,9 @@ struct TBrowserForm::TStatusLink : public TDataLink {
 
 TBrowserForm::TBrowserForm(TComponent* AOwner, std::string Alias)
     : TForm(AOwner), FAlias(std::move(Alias)), FLocation(ShownBrowseLocation(FAlias)),
-      FStatusLink(std::make_unique<TStatusLink>()) {
+      FSettingsKey(BrowseSettingsKey(FAlias)), FStatusLink(std::make_unique<TStatusLink>()) {
     SetName("BrowserForm");
-    SetCaption("Sievora Browse - " + FLocation);
+    UpdateCaption();
     SetBounds(80, 60, 1100, 720);
     BuildMenus();
     BuildControls();
@@ -91,6 +91,9 @@ TBrowserForm::TBrowserForm(TComponent* AOwner, std::string Alias)
             FCurrent.Source->DataSet() == FCurrent.Table) {
             CountAll();
         }
+        if (Change == TStatusLink::chRecords) {
+            RestoreColumnWidths(); // the grid may have made its columns again
+        }
         UpdateStatus();
     };
     // Each keystroke in a criteria edit, memo or grid cell is counted (coalesced by the timer):
@@ -100,6 +103,7 @@ TBrowserForm::TBrowserForm(TComponent* AOwner, std::string Alias)
     FResizeWatcher = std::make_unique<TResizeWatcher>([this] { Relayout(); });
     Widget()->installEventFilter(FResizeWatcher.get());
     FillTableChooser();
+    ConnectSettings();
 }
 
 TBrowserForm::~TBrowserForm() {
@@ -204,11 +208,12 @@ void TBrowserForm::CloseTable() {
     FTableName.clear();
 }
 
-bool TBrowserForm::OpenTable(const std::string& Table) {
+bool TBrowserForm::OpenTable(const std::string& Name) {
+    const std::string Table = Name; // Name may be this window's own, which closing clears
     CloseTable();
     auto Owner = std::make_unique<TComponent>(nullptr);
     try {
-        FCurrent = OpenBrowseTable(Owner.get(), FAlias, Table);
+        FCurrent = OpenBrowseTable(Owner.get(), FAlias, Table, RememberedLookups(Table));
     } catch (const std::exception& E) {
         FCurrent = TBrowseTable();
         MessageDlg("Cannot open '" + Table + "'.\n\n" + E.what(), mtError, {mbOK}, 0);
@@ -232,6 +237,8 @@ bool TBrowserForm::OpenTable(const std::string& Table) {
     UpdateTabOrder();
     Relayout();
     InitialSplit();
+    RestoreTableSettings();
+    UpdateCaption();
     CountAll();
     UpdateStatus();
     return true;
@@ -239,25 +246,37 @@ bool TBrowserForm::OpenTable(const std::string& Table) {
 
 bool TBrowserForm::OpenDatabase(const std::string& Location) {
     // A location that cannot be opened leaves the window on the database and table it showed.
-    const TAliasDef Previous = AliasDefinition(FAlias);
     const std::string PreviousTable = FTableName;
+    const TAliasDef Previous = AliasDefinition(FAlias);
     CloseTable();
+    std::string Alias;
     try {
-        DefineBrowseAlias(FAlias, Location);
-        FillTableChooser();
+        Alias = BrowseAliasName(Location);
+        if (Alias == FAlias) {
+            DefineBrowseAlias(FAlias, Location);
+        } else {
+            DefineBrowseAlias(Alias, Location);
+            RemoveAlias(FAlias);
+        }
     } catch (const std::exception& E) {
         MessageDlg("Cannot open the database.\n\n" + std::string(E.what()), mtError, {mbOK}, 0);
-        DefineAlias(FAlias, Previous);
-        FillTableChooser();
+        if (Alias == FAlias) {
+            DefineAlias(FAlias, Previous);
+        } else if (!Alias.empty() && AliasDefined(Alias)) {
+            RemoveAlias(Alias);
+        }
         if (!PreviousTable.empty()) {
             OpenTable(PreviousTable);
         }
         return false;
     }
+    FAlias = Alias;
     FLocation = ShownBrowseLocation(FAlias);
-    SetCaption("Sievora Browse - " + FLocation);
+    FSettingsKey = BrowseSettingsKey(FAlias);
+    FillTableChooser();
+    UpdateCaption();
     if (FTableChooser->count() == 0) {
-        MessageDlg("The database holds no table.", mtInformation, {mbOK}, 0);
+        MessageDlg("The database '" + FLocation + "' holds no table.", mtInformation, {mbOK}, 0);
         UpdateStatus();
         return false;
     }

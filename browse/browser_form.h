@@ -10,6 +10,7 @@
 
 #include <QMetaObject>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,7 +38,7 @@ class TBrowserForm : public TForm {
 
     // Shows Table (a table or view of the database); false, with the reason shown, when it
     // cannot be read.
-    bool OpenTable(const std::string& Table);
+    bool OpenTable(const std::string& Name);
     // Opens another database (a file path or a server URL) and its first table.
     bool OpenDatabase(const std::string& Location);
 
@@ -81,6 +82,21 @@ class TBrowserForm : public TForm {
     // Has every control write what was typed into its field; false when a value was refused.
     bool FlushTyped();
     void ApplyOptions();
+    // --- remembered per database and table (browser_settings.cpp) ---
+    // Options, lookup columns, splitter, column widths and the last search of the table.
+    std::map<std::string, std::string> RememberedLookups(const std::string& Table) const;
+    void ConnectSettings();
+    void RestoreTableSettings();
+    void SaveOptions();
+    void SaveSplitter();
+    // Keeps the width the user gave a column (by its title), for this run and later ones.
+    void SaveColumnWidth(int Column, int Width);
+    void RestoreColumnWidths();
+    // Keeps the search just applied, to come back with Modify Last Search in a later run.
+    void RememberSearch();
+    // Options > Lookup Columns: which column of the referenced table a lookup shows.
+    void ChooseLookupColumn();
+    void UpdateCaption();
 
     void GetCriteria();
     void Execute();
@@ -98,7 +114,11 @@ class TBrowserForm : public TForm {
     std::string FAlias;
     std::string FLocation; // as shown: without a password
     std::string FTableName;
-    std::unique_ptr<TComponent> FTableOwner; // the datasets and record controls of the table
+    std::string FSettingsKey;                 // the database as the settings know it
+    std::string FRememberedSearch;            // the last search of an earlier run, "" when none
+    bool FRestoring = false;                  // settings are being applied, not changed by the user
+    std::map<std::string, int> FColumnWidths; // widths the user gave, by column title
+    std::unique_ptr<TComponent> FTableOwner;  // the datasets and record controls of the table
     TBrowseTable FCurrent;
     TRecordControls FRecord;
     TSievora* FSvr = nullptr;

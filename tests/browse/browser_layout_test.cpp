@@ -2,6 +2,7 @@
 // one-line edit (a memo only for values in several lines), the form scrolls, the grid and the
 // status line stay in view at every window size, and Tab reaches every control.
 #include "browser_window.h"
+#include "sqlite_file.h"
 
 #include "browse_database.h"
 #include "browse_panes.h"
@@ -18,8 +19,6 @@
 #include <QSplitter>
 #include <QTest>
 
-#include <sqlite3.h>
-
 #include <filesystem>
 #include <set>
 
@@ -27,54 +26,36 @@ namespace {
 
 std::string DbPath;
 
-void Exec(sqlite3* Db, const std::string& Sql) {
-    char* Error = nullptr;
-    if (sqlite3_exec(Db, Sql.c_str(), nullptr, nullptr, &Error) != SQLITE_OK) {
-        const std::string Message = Error ? Error : "?";
-        sqlite3_free(Error);
-        throw std::runtime_error(Sql + ": " + Message);
-    }
-}
-
 // A table of Columns TEXT columns without a declared length (as most SQLite files have), the
 // first one a key, with a few rows.
-void WriteTextTable(sqlite3* Db, const std::string& Name, int Columns) {
+std::string TextTable(const std::string& Name, int Columns) {
     std::string Create = "CREATE TABLE " + Name + " (";
     std::string Values;
     for (int C = 0; C < Columns; ++C) {
         Create += (C ? ", " : "") + std::string("field_") + std::to_string(C) + " TEXT" +
                   (C == 0 ? " PRIMARY KEY" : "");
     }
-    Exec(Db, Create + ")");
+    std::string Sql = Create + ");";
     for (int R = 0; R < 5; ++R) {
         std::string Row;
         for (int C = 0; C < Columns; ++C) {
             Row += (C ? ", '" : "'") + std::to_string(R) + "-" + std::to_string(C) + "'";
         }
-        Exec(Db, "INSERT INTO " + Name + " VALUES (" + Row + ")");
+        Sql += "INSERT INTO " + Name + " VALUES (" + Row + ");";
     }
+    return Sql;
 }
 
 class BrowserLayout : public TBrowserWindowTest {
   protected:
     static void SetUpTestSuite() {
-        const auto Dir = std::filesystem::temp_directory_path() /
-                         ("sievora_layout_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(Dir);
-        DbPath = (Dir / "schemas.sqlite").string();
-        setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1);
-        sqlite3* Db = nullptr;
-        sqlite3_open(DbPath.c_str(), &Db);
-        Exec(Db, "BEGIN");
-        WriteTextTable(Db, "one_column", 1);
-        WriteTextTable(Db, "fourteen_columns", 14);
-        WriteTextTable(Db, "sixty_columns", 60);
-        Exec(Db, "CREATE TABLE notes (id INTEGER PRIMARY KEY, title VARCHAR(500), body TEXT, "
-                 "remark CLOB)");
-        Exec(Db, "INSERT INTO notes VALUES (1, 'first', 'line one' || char(10) || 'line two', "
-                 "'no break'), (2, 'second', NULL, '')");
-        Exec(Db, "COMMIT");
-        sqlite3_close(Db);
+        DbPath = TestFolder("layout") + "/schemas.sqlite";
+        SqliteExec(DbPath, "BEGIN;" + TextTable("one_column", 1) +
+                               TextTable("fourteen_columns", 14) + TextTable("sixty_columns", 60) +
+                               "CREATE TABLE notes (id INTEGER PRIMARY KEY, title VARCHAR(500), "
+                               "body TEXT, remark CLOB);"
+                               "INSERT INTO notes VALUES (1, 'first', 'line one' || char(10) || "
+                               "'line two', 'no break'), (2, 'second', NULL, ''); COMMIT;");
     }
     static void TearDownTestSuite() {
         std::error_code Ec;

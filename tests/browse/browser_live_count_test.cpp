@@ -2,6 +2,7 @@
 // (edit, memo, lookup combo box, check box, grid cell) and equals what Execute then finds, on a
 // database the test writes; SQLite itself gives the expected counts.
 #include "browser_window.h"
+#include "sqlite_file.h"
 
 #include "browse_database.h"
 #include "status_text.h"
@@ -17,8 +18,6 @@
 #include <QTableView>
 #include <QTest>
 
-#include <sqlite3.h>
-
 #include <filesystem>
 #include <functional>
 
@@ -27,57 +26,28 @@ namespace {
 std::string DbPath;
 constexpr int StaffCount = 3000;
 
-sqlite3* OpenDb() {
-    sqlite3* Db = nullptr;
-    sqlite3_open(DbPath.c_str(), &Db);
-    return Db;
-}
-
-void Exec(sqlite3* Db, const std::string& Sql) {
-    char* Error = nullptr;
-    if (sqlite3_exec(Db, Sql.c_str(), nullptr, nullptr, &Error) != SQLITE_OK) {
-        const std::string Message = Error ? Error : "?";
-        sqlite3_free(Error);
-        throw std::runtime_error(Sql + ": " + Message);
-    }
-}
-
 long long Count(const std::string& Where) {
-    sqlite3* Db = OpenDb();
-    sqlite3_stmt* S = nullptr;
-    sqlite3_prepare_v2(Db, ("SELECT count(*) FROM staff WHERE " + Where).c_str(), -1, &S, nullptr);
-    sqlite3_step(S);
-    const long long N = sqlite3_column_int64(S, 0);
-    sqlite3_finalize(S);
-    sqlite3_close(Db);
-    return N;
+    return SqliteNumber(DbPath, "SELECT count(*) FROM staff WHERE " + Where);
 }
 
 class LiveCount : public TBrowserWindowTest {
   protected:
     static void SetUpTestSuite() {
-        const auto Dir =
-            std::filesystem::temp_directory_path() / ("sievora_live_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(Dir);
-        DbPath = (Dir / "staff.sqlite").string();
-        setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1);
-        sqlite3* Db = OpenDb();
-        Exec(Db, "BEGIN");
-        Exec(Db, "CREATE TABLE teams (code TEXT PRIMARY KEY, short TEXT, team_name TEXT)");
-        Exec(Db, "INSERT INTO teams VALUES ('A', 'a', 'Accounts'), ('B', 'b', 'Build'), "
-                 "('C', 'c', 'Care')");
-        Exec(Db, "CREATE TABLE staff (id INTEGER PRIMARY KEY, name TEXT, city TEXT, "
-                 "team TEXT REFERENCES teams(code), active BOOLEAN, notes TEXT)");
+        DbPath = TestFolder("live") + "/staff.sqlite";
         // Values by a fixed rule of the row number, blanks among them.
-        Exec(Db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                     std::to_string(StaffCount) +
-                     ") INSERT INTO staff SELECT i, 'Person ' || i, "
-                     "CASE i % 4 WHEN 0 THEN 'Oslo' WHEN 1 THEN 'Rome' WHEN 2 THEN NULL "
-                     "ELSE 'Lima' END, char(65 + i % 3), i % 2, "
-                     "CASE WHEN i % 5 = 0 THEN 'line one' || char(10) || 'line ' || i "
-                     "WHEN i % 5 = 1 THEN 'short' END FROM n");
-        Exec(Db, "COMMIT");
-        sqlite3_close(Db);
+        SqliteExec(DbPath,
+                   "BEGIN; CREATE TABLE teams (code TEXT PRIMARY KEY, short TEXT, team_name TEXT);"
+                   "INSERT INTO teams VALUES ('A', 'a', 'Accounts'), ('B', 'b', 'Build'), "
+                   "('C', 'c', 'Care');"
+                   "CREATE TABLE staff (id INTEGER PRIMARY KEY, name TEXT, city TEXT, "
+                   "team TEXT REFERENCES teams(code), active BOOLEAN, notes TEXT);"
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                       std::to_string(StaffCount) +
+                       ") INSERT INTO staff SELECT i, 'Person ' || i, "
+                       "CASE i % 4 WHEN 0 THEN 'Oslo' WHEN 1 THEN 'Rome' WHEN 2 THEN NULL "
+                       "ELSE 'Lima' END, char(65 + i % 3), i % 2, "
+                       "CASE WHEN i % 5 = 0 THEN 'line one' || char(10) || 'line ' || i "
+                       "WHEN i % 5 = 1 THEN 'short' END FROM n; COMMIT;");
     }
     static void TearDownTestSuite() {
         std::error_code Ec;

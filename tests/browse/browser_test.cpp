@@ -267,7 +267,7 @@ TEST_F(Browser, AnotherDatabaseIsOpenedAndOneThatFailsLeavesTheWindowAsItWas) {
     Dialogs.QueueInputOk(Copy);
     Press(Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(Form->TableName(), "departments");
-    EXPECT_EQ(Form->Caption(), "Sievora Browse - " + Copy);
+    EXPECT_EQ(Form->Caption(), "departments - " + Copy + " - Sievora Browse");
     EXPECT_EQ(Dialogs.Messages.size(), 1u);
 }
 
