@@ -1,6 +1,7 @@
 // Declared SQL types to field types, and store values to and from SQL values.
 #include "field_type_map.h"
 
+#include "sqlite_numeric_time.h"
 #include "value_format.h"
 
 #include <sqlite3.h>
@@ -233,16 +234,29 @@ bool ReadSqlDateTime(std::string_view Text, int64_t& Seconds) {
     return true;
 }
 
+namespace {
+
+// A number in a date or date-time column, read as SQLite reads one (sqlite_numeric_time.h);
+// null where that gives no day of the calendar a date field can hold (nor print).
+TValue DateOfNumber(TFieldType Type, double Number) {
+    int64_t Seconds = 0;
+    if (!SecondsOfSqliteNumber(Number, Seconds) || Seconds < MinCalendarSecond ||
+        Seconds > MaxCalendarSecond) {
+        return {};
+    }
+    return Type == ftDate ? DateOfDateTime(Seconds) : Seconds;
+}
+
+} // namespace
+
 TValue StoreValueOfInteger(TFieldType Type, int64_t V) {
+    if (Type == ftDate || Type == ftDateTime) {
+        return DateOfNumber(Type, static_cast<double>(V)); // SQLite reads it as a double too
+    }
     switch (StorageClassOf(Type)) {
     case TStorageClass::scInteger:
         if (Type == ftBoolean) {
             return int64_t(V != 0);
-        }
-        // A number beyond the calendar is no day a date field can hold (nor print).
-        if ((Type == ftDate && (V < MinCalendarDay || V > MaxCalendarDay)) ||
-            (Type == ftDateTime && (V < MinCalendarSecond || V > MaxCalendarSecond))) {
-            return {};
         }
         return V;
     case TStorageClass::scFloat:
@@ -254,6 +268,9 @@ TValue StoreValueOfInteger(TFieldType Type, int64_t V) {
 }
 
 TValue StoreValueOfFloat(TFieldType Type, double V) {
+    if (Type == ftDate || Type == ftDateTime) {
+        return DateOfNumber(Type, V);
+    }
     switch (StorageClassOf(Type)) {
     case TStorageClass::scInteger:
         if (!std::isfinite(V)) {

@@ -20,13 +20,19 @@
 //   contains BYTES, BINARY                                            -> ftBytes
 //   contains BLOB or BYTEA                                            -> ftBlob
 //   contains CHAR, TEXT or STRING (VARCHAR(n), CHAR(n), TEXT)         -> ftString, Size n
-//                                                                        (0, any length, without one)
+//                                                                        (0, any length, without
+//                                                                        one)
 //   empty (an expression column)                                      -> from the value's class
 //   anything else                                                     -> ftString, Size 0
 //
 // Stored in SQLite as: integers, Booleans (0/1) and floats as numbers; dates as 'yyyy-mm-dd',
 // times as 'hh:nn:ss', date-times as 'yyyy-mm-dd hh:nn:ss'; strings as text; bytes and blobs
-// as blobs. Reading also accepts a date-time's 'T' separator and fractional seconds.
+// as blobs. Reading also accepts a date-time's 'T' separator and fractional seconds, and a
+// number in a date or date-time column, which another program may store: read as SQLite's date
+// functions read it with 'auto' (a Julian day from 0.0 to 5373484.499999, else Unix seconds).
+// A date or date-time that is written goes in the text form whatever the column held before:
+// it is the form this engine writes everywhere, exact to the second (a Julian day as a double
+// is not) and read alike by SQLite's date functions, by the filter translation and here.
 #pragma once
 
 #include "db_types.h"

@@ -87,6 +87,8 @@ class TTranslator {
     }
 
     std::string Column(const TFilterColumn& C) const { return Name(C); }
+    // The column's value as a comparison reads it (a blank test reads the column itself).
+    std::string Value(const TFilterColumn& C) const { return D.StoredValue(Column(C), C.DataType); }
 
     std::string Blank(const TFilterColumn& C) const {
         const std::string N = Column(C);
@@ -121,7 +123,7 @@ class TTranslator {
                 (N.Left.DataType == ftDateTime && !D.DateInRange(DateOfDateTime(N.Int)))) {
                 return false;
             }
-            Test = D.ByCode(L, N.Left.DataType) + " " + SqlOp(N.Op) + " ?";
+            Test = D.ByCode(Value(N.Left), N.Left.DataType) + " " + SqlOp(N.Op) + " ?";
             Param(N.Left.DataType, N.Int);
             return true;
         case bfFloatCompare:
@@ -146,6 +148,8 @@ class TTranslator {
             std::string R = Column(N.Right);
             std::string Left = L;
             if (IsDateLike(N.Left.DataType)) {
+                Left = Value(N.Left);
+                R = Value(N.Right);
                 const bool Promoted = N.LeftScale != 1 || N.RightScale != 1;
                 if (N.LeftScale != 1) {
                     Left = D.DateAsDateTime(Left);
@@ -218,6 +222,16 @@ class TSqliteDialect final : public TSqlFilterDialect {
         return SqliteFoldCollation(Fold, Left) + " " + Op + " " + Right;
     }
     std::string TextParameter() const override { return "?"; }
+    // A number in a date or date-time column is read as SQLite's own date functions read it
+    // with 'auto' (a Julian day, or else Unix seconds), as the engine reads it into a record
+    // (sqlite_numeric_time.h); text stays as stored, in the forms the engine writes.
+    std::string StoredValue(const std::string& Expr, TFieldType Type) const override {
+        if (Type != ftDate && Type != ftDateTime) {
+            return Expr;
+        }
+        return "(CASE WHEN typeof(" + Expr + ") IN ('integer', 'real') THEN " +
+               (Type == ftDate ? "date(" : "datetime(") + Expr + ", 'auto') ELSE " + Expr + " END)";
+    }
     std::string DateAsDateTime(const std::string& Expr) const override {
         return "(" + Expr + " || ' 00:00:00')";
     }
@@ -237,6 +251,7 @@ class TPostgresDialect final : public TSqlFilterDialect {
         return {};
     }
     std::string TextParameter() const override { return "CAST(? AS text)"; }
+    std::string StoredValue(const std::string& Expr, TFieldType) const override { return Expr; }
     std::string DateAsDateTime(const std::string& Expr) const override {
         return "CAST(" + Expr + " AS timestamp)";
     }

@@ -29,4 +29,14 @@ TEST_F(FilterDifferential, EmptyTextStoredByAnotherProgramCountsAsBlank) {
     RunFilterDifferential("DIFF", Engine, 7, 60, 400, /*EmptyTextRows=*/true);
 }
 
+// Numbers that another program stored in date and date-time columns (Julian days and Unix
+// seconds) are read alike by the database's translation and by the records.
+TEST_F(FilterDifferential, NumbersInDateColumnsAreReadAlikeInTheDatabase) {
+    if (TestsOnServer()) {
+        GTEST_SKIP() << "a server's date column holds no numbers";
+    }
+    RunFilterDifferential("DIFF", Engine, 31, 80, 1500, /*EmptyTextRows=*/false,
+                          /*NumericDateRows=*/true);
+}
+
 } // namespace

@@ -60,8 +60,8 @@ const std::vector<std::string>& Pool(TFieldType T) {
     static const std::vector<std::string> Ints = {"-3", "-1", "0", "1", "2", "3", "100"};
     // Beyond 32 bits both ways, and the 64-bit ends.
     static const std::vector<std::string> Larges = {
-        "-9223372036854775808", "-9000000001", "-1", "0", "3", "2147483648", "9000000000",
-        "9223372036854775807"};
+        "-9223372036854775808", "-9000000001",        "-1", "0", "3", "2147483648",
+        "9000000000",           "9223372036854775807"};
     static const std::vector<std::string> Floats = {"-2.5", "0", "1", "1.5", "2.25", "3"};
     static const std::vector<std::string> Booleans = {"True", "False"};
     static const std::vector<std::string> Dates = {"2020-01-01", "2020-01-02", "2020-01-03",
@@ -148,8 +148,8 @@ class TGenerator {
             return Quoted(Pick(Pool(T)));
         }
         const std::string& V = Pick(Pool(T));
-        const bool Number = T == ftInteger || T == ftSmallint || T == ftLargeint || T == ftFloat ||
-                            T == ftCurrency;
+        const bool Number =
+            T == ftInteger || T == ftSmallint || T == ftLargeint || T == ftFloat || T == ftCurrency;
         if (Number && Chance(60)) {
             return V;
         }
@@ -167,9 +167,9 @@ class TGenerator {
         if (Kind <= 2) {
             // Two fields of one family.
             static const std::vector<std::pair<const char*, const char*>> Pairs = {
-                {"S", "T"}, {"T", "S"},  {"I", "N"},  {"I", "F"}, {"F", "C"},   {"Id", "I"},
-                {"D", "E"}, {"D", "DT"}, {"DT", "D"}, {"B", "B"}, {"TM", "TM"}, {"S", "S"},
-                {"L", "I"}, {"F", "L"}, {"L", "L"}};
+                {"S", "T"},   {"T", "S"}, {"I", "N"},  {"I", "F"},  {"F", "C"},
+                {"Id", "I"},  {"D", "E"}, {"D", "DT"}, {"DT", "D"}, {"B", "B"},
+                {"TM", "TM"}, {"S", "S"}, {"L", "I"},  {"F", "L"},  {"L", "L"}};
             const auto& P = Pick(Pairs);
             return "[" + std::string(P.first) + "] " + Op() + " [" + P.second + "]";
         }
@@ -272,7 +272,7 @@ std::string DifferentialTableSql(TDifferentialDialect Engine) {
 }
 
 void RunFilterDifferential(const std::string& Alias, TDifferentialDialect Engine, uint32_t Seed,
-                           int Rows, int Filters, bool EmptyTextRows) {
+                           int Rows, int Filters, bool EmptyTextRows, bool NumericDateRows) {
     const TSqlFilterDialect& Dialect =
         Engine == ddSqlite ? SqliteFilterDialect() : PostgresFilterDialect();
     TGenerator Gen(Seed);
@@ -311,12 +311,40 @@ void RunFilterDifferential(const std::string& Alias, TDifferentialDialect Engine
             Exec(Db, "INSERT INTO \"diff\" (" + Names + ") VALUES (" + Values + ")");
         }
     }
+    const int NumericRows = NumericDateRows ? 40 : 0;
+    for (int R = 1; R <= NumericRows; ++R) {
+        std::string Values = std::to_string(Rows + 100 + R);
+        for (const char* Column : {"D", "E", "DT"}) {
+            const TFieldType Type = std::string(Column) == "DT" ? ftDateTime : ftDate;
+            const TValue Stored = StoreValueOfText(ftDateTime, Gen.Pick(Pool(Type)));
+            const int64_t Seconds =
+                std::get<int64_t>(Stored) + (Type == ftDate ? Gen.Below(86400) : 0);
+            char Number[64];
+            switch (Gen.Below(4)) {
+            case 0: // a Julian day as a real, as SQLite's julianday() gives it
+                std::snprintf(Number, sizeof Number, "%.17g",
+                              double(Seconds) / 86400.0 + 2440587.5);
+                break;
+            case 1: // Unix seconds as an integer
+                std::snprintf(Number, sizeof Number, "%lld", static_cast<long long>(Seconds));
+                break;
+            case 2: // Unix seconds with a fraction
+                std::snprintf(Number, sizeof Number, "%lld.25", static_cast<long long>(Seconds));
+                break;
+            default: // blank
+                std::snprintf(Number, sizeof Number, "NULL");
+                break;
+            }
+            Values += std::string(", ") + Number;
+        }
+        Exec(Db, "INSERT INTO \"diff\" (\"Id\", \"D\", \"E\", \"DT\") VALUES (" + Values + ")");
+    }
     TTable Table;
     Table.SetDatabaseName(Alias);
     Table.SetTableName("diff");
     Table.Open();
     const int Total = Table.RecordCount();
-    ASSERT_EQ(Total, Rows + (EmptyTextRows ? 5 : 0));
+    ASSERT_EQ(Total, Rows + (EmptyTextRows ? 5 : 0) + NumericRows);
     const bool Folds = !Dialect.Folded("x", ffCase).empty();
     int InDatabase = 0;
     int Refused = 0;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include <QString>
@@ -170,18 +171,46 @@ TEST(SqlTextForms, ValuesConvertToTheFieldsStorage) {
     EXPECT_TRUE(SqlParameterOf(ftString, TValue{std::string()}).isNull());
 }
 
-// A number stored in a date column beyond the years 0001 to 9999 is no day a field can hold
-// or print: it is read as blank, as other values that do not convert are.
-TEST(SqlTextForms, NumbersBeyondTheCalendarAreNoDates) {
-    EXPECT_EQ(std::get<int64_t>(StoreValueOfInteger(ftDate, MaxCalendarDay)), MaxCalendarDay);
-    EXPECT_EQ(std::get<int64_t>(StoreValueOfInteger(ftDateTime, MinCalendarSecond)),
-              MinCalendarSecond);
-    EXPECT_TRUE(IsNullValue(StoreValueOfInteger(ftDate, MaxCalendarDay + 1)));
-    EXPECT_TRUE(IsNullValue(StoreValueOfInteger(ftDateTime, MinCalendarSecond - 1)));
-    EXPECT_TRUE(IsNullValue(StoreValueOfInteger(ftDate, std::numeric_limits<int64_t>::min())));
-    EXPECT_TRUE(IsNullValue(StoreValueOfFloat(ftDate, 1e300)));
-    EXPECT_TRUE(IsNullValue(StoreValueOfFloat(ftDateTime, -1e17)));
-    EXPECT_EQ(std::get<int64_t>(StoreValueOfFloat(ftDate, 18000.4)), 18000);
+// A number stored in a date column is read as SQLite's date functions read it with 'auto': a
+// Julian day from 0.0 up to 5373484.5, otherwise Unix seconds. One that lands beyond the years
+// 0001 to 9999, or beyond both ranges, is no day a field can hold or print: it is read as
+// blank, as other values that do not convert are.
+TEST(SqlTextForms, NumbersInDateColumnsAreJulianDaysOrUnixSeconds) {
+    struct TCase {
+        double Number;
+        TFieldType Type;
+        const char* Shown; // null: no value
+    };
+    const TCase Cases[] = {
+        {2461400.08, ftDateTime, "2026-12-25 13:55:12"},
+        {2461400.08, ftDate, "2026-12-25"},
+        {2440587.5, ftDateTime, "1970-01-01"},
+        {1721425.5, ftDateTime, "0001-01-01"}, // the calendar's first second
+        {1721425.49999, ftDateTime, nullptr},  // a second before it
+        {5373484.49999, ftDateTime, "9999-12-31 23:59:59"},
+        {5373484.5, ftDateTime, "1970-03-04 04:38:04"}, // past the Julian days: Unix seconds
+        {0.0, ftDate, nullptr},                         // Julian day 0 is in -4713
+        {-1, ftDateTime, "1969-12-31 23:59:59"},
+        {-0.5, ftDateTime, "1969-12-31 23:59:59"},
+        {-62135596800.0, ftDateTime, "0001-01-01"},
+        {-62135596801.0, ftDateTime, nullptr},
+        {253402300799.0, ftDateTime, "9999-12-31 23:59:59"},
+        {253402300800.0, ftDate, nullptr}, // beyond both ranges
+        {1e300, ftDate, nullptr},
+        {-1e17, ftDateTime, nullptr},
+    };
+    for (const TCase& C : Cases) {
+        const TValue V = StoreValueOfFloat(C.Type, C.Number);
+        if (!C.Shown) {
+            EXPECT_TRUE(IsNullValue(V)) << C.Number << " gave " << FormatValue(C.Type, V);
+            continue;
+        }
+        ASSERT_FALSE(IsNullValue(V)) << C.Number;
+        EXPECT_EQ(FormatValue(C.Type, V), C.Shown) << C.Number;
+        if (C.Number == std::floor(C.Number)) {
+            EXPECT_EQ(StoreValueOfInteger(C.Type, int64_t(C.Number)), V) << C.Number;
+        }
+    }
 }
 
 TEST(DistinctColumnNames, RepeatedNamesGetRunningNumbers) {
