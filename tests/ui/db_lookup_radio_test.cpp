@@ -244,3 +244,51 @@ TEST_F(DbRadioGroupTest, ABlankCriteriaRowMarksNothingAndAClickSetsIt) {
     dsOrders->SetDataSet(Orders);
     EXPECT_EQ(Group->ItemIndex(), 0);
 }
+
+// Only an ordinary data field takes a click: a lookup field follows its key and a calculated
+// field is computed, so neither is written, and the record is not even put into edit state.
+TEST_F(DbRadioGroupTest, AClickOnAGroupOfALookupOrCalculatedFieldWritesNothing) {
+    TkbmMemTable Calculated;
+    Calculated.FieldDefs().Add("ShipVIA", ftString, 7);
+    Calculated.FieldDefs().Add("Shown", ftString, 7);
+    Calculated.CreateTable();
+    Calculated.FieldByName("Shown")->SetFieldKind(fkCalculated);
+    Calculated.SetOnCalcFields([](TDataSet* D) {
+        D->FieldByName("Shown")->SetAsString(D->FieldByName("ShipVIA")->AsString());
+    });
+    Calculated.Open();
+    AddRow(Calculated, {{"ShipVIA", "UPS"}});
+    TDataSource CalculatedSource;
+    CalculatedSource.SetDataSet(&Calculated);
+
+    struct TCase {
+        const char* Name;
+        TDataSource* Source;
+        TDataSet* Set;
+        const char* Field;
+        std::vector<std::string> Items;
+        const char* Key; // the field whose value must stay
+        const char* KeyValue;
+    };
+    const TCase Cases[] = {
+        {"lookup", dsOrders, Orders, "Employee", {"Ann", "Bob", "Cy"}, "EmpNo", "5"},
+        {"calculated", &CalculatedSource, &Calculated, "Shown", {"UPS", "DHL"}, "ShipVIA", "UPS"},
+    };
+    ShowForm();
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Group->SetDataSource(C.Source);
+        Group->SetDataField(C.Field);
+        Group->SetItems(C.Items);
+        ASSERT_EQ(Group->ItemIndex(), 0);
+        QRadioButton* Second = Buttons()[1];
+        QTest::mouseClick(Second, Qt::LeftButton, Qt::NoModifier, QPoint(6, Second->height() / 2));
+        EXPECT_EQ(C.Set->State(), dsBrowse);
+        EXPECT_EQ(C.Set->FieldByName(C.Key)->AsString(), C.KeyValue);
+        EXPECT_EQ(C.Set->FieldByName(C.Field)->AsString(), C.Items[0]);
+        EXPECT_EQ(Group->ItemIndex(), 0);
+        EXPECT_EQ(Checked(), 0);
+    }
+    EXPECT_TRUE(Errors.empty()) << Errors[0];
+    Group->SetDataSource(nullptr);
+}

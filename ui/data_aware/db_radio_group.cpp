@@ -124,14 +124,11 @@ void TDBRadioGroup::ClickItem(int Index) {
     if (Index < 0 || Index >= int(P->Items.size())) {
         return;
     }
-    SafeCall([&] {
-        TField* F = P->Link.Field();
-        const bool CanChange =
-            F && P->Link.Active() && P->Link.DataSet()->CanModify() && !F->ReadOnly();
-        if (CanChange && P->Link.Edit()) {
-            F->SetAsString(P->ButtonValue(Index));
-        }
-    });
+    // The same check as the edit's and the memo's: a lookup field follows its key and a
+    // calculated one is computed, so only an ordinary data field takes the click.
+    if (StartFieldEdit(P->Link)) {
+        SafeCall([&] { P->Link.Field()->SetAsString(P->ButtonValue(Index)); });
+    }
     // The marks always end up showing the field, whether the click was taken or not.
     P->DataChange();
 }
