@@ -113,6 +113,9 @@ class TSievora : public TCustQueryTools {
     std::string BuildFieldCondition(int Index);
     // The same for field Index of a request (the criteria row's, or one kept).
     std::string BuildRequestCondition(int Index, const TCriteriaRequest& Request);
+    // Whether the criterion of key field KeyIndex, with an operator other than Equal To,
+    // builds a condition of its own; then a lookup on that key builds none.
+    bool KeyOperatorDecides(int KeyIndex, const TCriteriaRequest& Request);
     // The chain of equalities "([C]=a) or ([C]=b)" of a comma list.
     std::string ExpandInList(const std::string& List, const std::string& Column);
 

@@ -8,6 +8,7 @@
 
 #include "dialogs.h"
 #include "field.h"
+#include "filter.h"
 #include "forms.h"
 
 std::string TSievora::ExpandInList(const std::string& List, const std::string& Column) {
@@ -25,6 +26,23 @@ std::string TSievora::ExpandInList(const std::string& List, const std::string& C
         }
     } while (Comma != std::string::npos);
     return Result;
+}
+
+bool TSievora::KeyOperatorDecides(int KeyIndex, const TCriteriaRequest& Request) {
+    // A lookup's equality on its key would contradict any other operator on that key
+    // ("[EmpNo] > '50' AND [EmpNo] = '50'" finds nothing), so then the key's criterion
+    // decides alone. With Equal To, or a key set through the lookup's combo box only, the
+    // equality agrees with the key's and both stay.
+    const TSvkData& Key = Request.Criteria[KeyIndex];
+    if (Key.OpKind == okCompare && Key.OpText == " = ") {
+        return false;
+    }
+    const std::string SavedLabel = FLineLabel;
+    const std::string SavedText = FLineText;
+    const bool KeyBuilds = !BuildRequestCondition(KeyIndex, Request).empty();
+    FLineLabel = SavedLabel;
+    FLineText = SavedText;
+    return KeyBuilds;
 }
 
 std::string TSievora::BuildFieldCondition(int Index) {
@@ -51,12 +69,17 @@ std::string TSievora::BuildRequestCondition(int Index, const TCriteriaRequest& R
     if (IsLookup && Name.find(';') != std::string::npos) {
         return Result;
     }
+    const TField* Key = FCriteriaTable->FieldByName(Name);
+    const int KeyIndex = Key->Index();
+    if (IsLookup && Key->FieldKind() != fkLookup && KeyOperatorDecides(KeyIndex, Request)) {
+        return Result;
+    }
     FLineLabel = Utf8Prefix(Field->DisplayLabel());
     const std::string Label = FLineLabel;
-    const std::string Value = Request.Values[FCriteriaTable->FieldByName(Name)->Index()];
+    const std::string Value = Request.Values[KeyIndex];
     FLineText = Utf8Prefix(Value);
     const std::string Shown = FLineText;
-    const std::string Column = "[" + Name + "]";
+    const std::string Column = BracketedFieldName(Name);
     const std::string Sep = LineSeparator;
     if (BuildOptInCondition(*Record, Name, Label, Value, Result)) {
         return Result;

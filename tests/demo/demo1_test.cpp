@@ -293,4 +293,59 @@ TEST_F(Demo1, CriteriaOnDatesTextAndNumbersFindTheMatchingOrders) {
     }
 }
 
+// An operator on EmpNo decides alone which orders are found: the employee lookup, filtered on
+// the same key, adds its equality only where EmpNo compares by Equal To (or when only the combo
+// box was used), since any other operator beside it would be contradicted.
+TEST_F(Demo1, AnOperatorOnEmpNoFindsWhatTheEngineFindsDespiteTheEmployeeLookup) {
+    struct TCase {
+        const char* Operator; // from the Ctrl+Alt menu; "" keeps Equal To
+        const char* Typed;    // into DBEdit5; "" chooses the first employee in the combo box
+        const char* Answer;   // for the input box of Between and In
+        std::string Where;
+        int Lines; // display lines: EmpNo's, and the lookup's where it stays
+    };
+    const TCase Cases[] = {
+        {"Greater Than", "50", "", "EmpNo > 50", 1},
+        {"Lesser Than", "50", "", "EmpNo < 50", 1},
+        {"Not Equal To", "51", "", "EmpNo <> 51", 1},
+        {"Between", "20", "80", "EmpNo >= 20 AND EmpNo <= 80", 1},
+        {"Not Between", "20", "80", "EmpNo IS NULL OR NOT (EmpNo >= 20 AND EmpNo <= 80)", 1},
+        {"In", "51", "12,51,65", "EmpNo IN (12, 51, 65)", 1},
+        {"Not In", "51", "12,51,65", "EmpNo IS NULL OR EmpNo NOT IN (12, 51, 65)", 1},
+        {"Greater Than", "", "", "EmpNo > (SELECT min(EmpNo) FROM \"employee.db\")", 1},
+        {"", "51", "", "EmpNo = 51", 2},
+        {"", "", "", "EmpNo = (SELECT min(EmpNo) FROM \"employee.db\")", 2},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(std::string(C.Operator) + " " + C.Typed + " " + C.Answer);
+        const int Expected = SqlCount("SELECT count(*) FROM \"orders.db\" WHERE " + C.Where);
+        ASSERT_GT(Expected, 0);
+        ASSERT_LT(Expected, TotalOrders);
+        RunDemo<TForm1>(Launcher->Button1, [&](TForm1* F) {
+            ClickOn(F->GetButt);
+            ASSERT_EQ(F->Svr->State(), qsCriteria);
+            if (*C.Typed) {
+                TypeInto(F->DBEdit5, C.Typed);
+            } else {
+                Focus(F->DBLookupComboBox2);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+                ASSERT_EQ(F->DBEdit5->Text(),
+                          SqlColumn("SELECT min(EmpNo) FROM \"employee.db\"")[0]);
+            }
+            if (*C.Operator) {
+                Focus(F->DBEdit5);
+                if (*C.Answer) {
+                    Dialogs->QueueInputOk(C.Answer);
+                }
+                ChooseOperator(C.Operator);
+            }
+            ClickOn(F->SetButt);
+            EXPECT_TRUE(Dialogs->Messages.empty()) << Dialogs->Messages[0].Msg;
+            ASSERT_EQ(F->Svr->State(), qsFiltered);
+            EXPECT_EQ(Module->OrderTable->RecordCount(), Expected) << Module->OrderTable->Filter();
+            EXPECT_EQ(F->Svr->CriteriaList()->Count(), C.Lines) << Module->OrderTable->Filter();
+        });
+    }
+}
+
 } // namespace
