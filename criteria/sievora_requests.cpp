@@ -9,6 +9,7 @@
 
 #include "dialogs.h"
 #include "field.h"
+#include "filter.h"
 
 #include <exception>
 
@@ -192,7 +193,7 @@ bool TSievora::BuildOptInCondition(const TSvkData& Record, const std::string& Na
     }
     const TField* Target = FTargetDataSet ? FTargetDataSet->FindField(Name) : nullptr;
     const TFieldType Type = Target ? Target->DataType() : ftString;
-    const std::string Column = "[" + Name + "]";
+    const std::string Column = BracketedFieldName(Name);
     if (FTypedOperators && !Record.MenuChosen) {
         const TBuiltCondition B = BuildTypedCondition(
             Column, Label, ParseTypedCriterion(Value, Type), Type, FWholeDayDates);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What a [Name] in the text binds to.
@@ -18,6 +19,9 @@ struct TFilterColumn {
     TFieldKind Kind = fkData;
     int StoreColumn = -1; // -1 for lookup and calculated fields
 };
+
+// Name as a filter text writes it: between square brackets, each "]" doubled.
+std::string BracketedFieldName(std::string_view Name);
 
 // Returns the field of that name (case-insensitive), or nothing when there is none.
 using TFilterResolver = std::function<std::optional<TFilterColumn>(const std::string& Name)>;

@@ -1,6 +1,8 @@
 // Splitting a filter text into tokens, with the position of each for error messages.
 #include "filter_lexer.h"
 
+#include "filter.h"
+
 #include "db_types.h"
 
 #include <cstdio>
@@ -57,12 +59,26 @@ int FilterCharPosition(std::string_view Text, size_t Offset) {
     return Pos;
 }
 
+std::string BracketedFieldName(std::string_view Name) {
+    std::string Result = "[";
+    for (char C : Name) {
+        Result += C;
+        if (C == ']') {
+            Result += ']';
+        }
+    }
+    return Result + "]";
+}
+
 std::string DescribeFilterToken(const TFilterToken& Token) {
     switch (Token.Kind) {
     case tkEnd:
         return "the end of the text";
-    case tkField:
-        return "'[" + Token.Text + "]'";
+    case tkField: {
+        std::string Quoted = "'";
+        Quoted += BracketedFieldName(Token.Text);
+        return Quoted + "'";
+    }
     case tkString: {
         std::string Quoted = "'";
         for (char C : Token.Text) {
@@ -107,12 +123,24 @@ std::vector<TFilterToken> TokenizeFilter(std::string_view Text) {
         T.Position = PositionAt(I);
         const size_t Start = I;
         if (C == '[') {
-            const size_t Close = Text.find(']', I + 1);
-            if (Close == std::string_view::npos) {
-                Fail("missing ']' after field name", Start);
-            }
+            // "]]" inside the brackets stands for one "]", so that any column can be named;
+            // a "]" after a field name was refused before, so no text changes its meaning.
             T.Kind = tkField;
-            T.Text = std::string(Text.substr(I + 1, Close - I - 1));
+            size_t From = I + 1;
+            for (;;) {
+                const size_t Close = Text.find(']', From);
+                if (Close == std::string_view::npos) {
+                    Fail("missing ']' after field name", Start);
+                }
+                T.Text.append(Text.substr(From, Close - From));
+                if (Close + 1 < N && Text[Close + 1] == ']') {
+                    T.Text += ']';
+                    From = Close + 2;
+                    continue;
+                }
+                I = Close + 1;
+                break;
+            }
             bool Blank = true;
             for (char Ch : T.Text) {
                 Blank = Blank && IsBlank(Ch);
@@ -120,7 +148,6 @@ std::vector<TFilterToken> TokenizeFilter(std::string_view Text) {
             if (Blank) {
                 Fail("empty field name", Start);
             }
-            I = Close + 1;
         } else if (C == '\'') {
             T.Kind = tkString;
             ++I;

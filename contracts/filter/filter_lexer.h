@@ -8,7 +8,7 @@
 #include <vector>
 
 enum TFilterTokenKind : uint8_t {
-    tkField,   // [name]; Text is the name between the brackets
+    tkField,   // [name]; Text is the name between the brackets, each "]]" made "]"
     tkString,  // 'text'; Text has doubled quotes made single
     tkNumber,  // 2000, -5, 4.5; Text as written
     tkCompare, // = <> < > <= >=; Text is the operator
