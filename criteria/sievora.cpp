@@ -8,6 +8,9 @@
 #include "field.h"
 #include "forms.h"
 
+#include <algorithm>
+#include <cstdint>
+
 bool TakesCriterion(TFieldType Type) {
     // Auto-increment keys, memos, blobs and graphics take none.
     return Type != ftAutoInc && (IsNumericType(Type) || IsDateTimeType(Type) || Type == ftString ||
@@ -21,19 +24,32 @@ void Warn(const std::string& Message) {
 }
 
 // With typed operators on, a criteria field of these types is a text field, so that ">100"
-// can be typed into it; Booleans and lookup keys keep their type for their controls.
+// can be typed into it, and "=" or "<>" into a Boolean's (a check box still reads and writes
+// "True" and "False" there); lookup keys keep their type for their combo boxes.
 bool TypedAsText(const TDataSet* Target, const TField* Source) {
-    if (!IsNumericType(Source->DataType()) && !IsDateTimeType(Source->DataType())) {
+    const TFieldType Type = Source->DataType();
+    if (!IsNumericType(Type) && !IsDateTimeType(Type) && Type != ftBoolean) {
         return false;
     }
     for (int I = 0; I < Target->FieldCount(); ++I) {
         const TField* F = Target->Fields(I);
         if (F->FieldKind() == fkLookup &&
-            (";" + F->KeyFields() + ";").find(";" + Source->FieldName() + ";") != std::string::npos) {
+            (";" + F->KeyFields() + ";").find(";" + Source->FieldName() + ";") !=
+                std::string::npos) {
             return false;
         }
     }
     return true;
+}
+
+// The size of a text criteria field under typed operators: room for an operator with a whole
+// value (">=" and Size characters), for a range of two whole values ("x .. y") and, as for the
+// menu's lists, for at least 255 characters of a list. Size 0 (any length) stays.
+uint16_t TypedTextSize(uint16_t Size) {
+    if (Size == 0) {
+        return 0;
+    }
+    return uint16_t(std::min<int>(UINT16_MAX, std::max<int>(255, 2 * Size + 4)));
 }
 
 TSvkData* CriterionOf(const TField* Field) {
@@ -309,7 +325,9 @@ void TSievora::BuildCriteriaTable() {
             continue;
         }
         const TFieldType Type = Source->DataType() == ftAutoInc ? ftInteger : Source->DataType();
-        AddCriteriaFieldDef(Source->FieldName(), Type, Source->Size());
+        const bool TypedText = FTypedOperators && Type == ftString;
+        AddCriteriaFieldDef(Source->FieldName(), Type,
+                            TypedText ? TypedTextSize(Source->Size()) : Source->Size());
     }
     FCriteriaTable->CreateTable();
     try {

@@ -45,7 +45,8 @@ class TSievora : public TCustQueryTools {
     // --- published, opt-in: each is off after construction ------------------------------
     // A value typed into a criteria control may carry its operator (">100", "1..5", "a;b",
     // "=" alone; typed_operators.h lists the forms); one chosen from the menu wins. Read by
-    // GetCriteria, which then gives number, date and time criteria fields text fields.
+    // GetCriteria, which then gives number, date, time and Boolean criteria fields text
+    // fields, and text ones room for operators, ranges and lists beyond the column's Size.
     bool TypedOperators() const { return FTypedOperators; }
     void SetTypedOperators(bool Value) { FTypedOperators = Value; }
     // A date alone compared with a date-time field stands for that whole day.

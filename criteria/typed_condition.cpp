@@ -73,9 +73,6 @@ TBuiltCondition BuildTypedCondition(const std::string& Column, const std::string
         B.Line = Label + Sep + "!N";
         break;
     case tkCompare:
-        if (IsBlankText(C.Value)) {
-            break; // ">" with nothing after it compares with nothing
-        }
         if (!DayWise || !WholeDayComparison(Column, C.Op, C.Value, B.Condition)) {
             B.Condition = "(" + Column + C.Op + QuotedConstant(C.Value) + ")";
         }

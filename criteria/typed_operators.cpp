@@ -86,6 +86,11 @@ TTypedCriterion ParseTypedCriterion(const std::string& Text, TFieldType Type) {
         const std::string Typed = O.Typed;
         if (T.compare(0, Typed.size(), Typed) == 0) {
             const std::string Rest = T.substr(Typed.size());
+            if (Rest.empty()) {
+                // ">" alone compares with nothing, so it is no operator form but a value,
+                // which a text field compares with and any other field refuses.
+                return Compare(" = ", Text);
+            }
             // "=" is the literal escape: the rest stands as typed, blanks included.
             return Compare(O.Op, Typed == "=" ? Rest : Trimmed(Rest));
         }

@@ -25,10 +25,11 @@ struct TTypedCriterion {
     std::vector<std::string> Items; // tkList
 };
 
-// Reads Text, typed into a criteria field whose target has type Type:
+// Reads Text, typed into a criteria field whose target has type Type. The form is read from
+// Text trimmed of blanks and control characters at both ends; a plain value keeps Text whole.
 // - "=" alone: is blank; "<>" alone: is not blank;
 // - ">x", ">=x", "<x", "<=x", "<>x": that comparison with x (blanks after the operator are
-//   dropped);
+//   dropped); ">", ">=", "<", "<=" alone compare with nothing and are plain values;
 // - "=x": equal to x taken literally, whatever x holds (">5", "1..2", "a;b"), the escape for a
 //   value that would otherwise read as an operator;
 // - "x..y": from x to y, only when both ends are there, neither holds a blank-free run of dots

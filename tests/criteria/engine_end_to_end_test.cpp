@@ -5,9 +5,11 @@
 
 #include "database_aliases.h"
 #include "test_database.h"
+#include "db_memo.h"
 #include "db_query.h"
 #include "db_table.h"
 
+#include <QCheckBox>
 #include <QTest>
 
 
@@ -58,6 +60,9 @@ class EngineEndToEnd : public TCriteriaForm {
         Db.reset();
     }
     std::vector<std::string> OrderNos(TDataSet* D) const { return ColumnValues(D, "OrderNo"); }
+    int SqlCount(const std::string& Sql) const {
+        return std::stoi(SqlColumnAt(Db->Location(), Sql)[0]);
+    }
     void TypeInto(TDBEdit* Edit, const std::string& Text) {
         Focus(Edit);
         QTest::keyClicks(Edit->Widget(), QString::fromStdString(Text));
@@ -122,6 +127,136 @@ TEST_F(EngineEndToEnd, ReadOnlyJoinResultTakesCriteria) {
     EXPECT_EQ(Query->RecordCount(), 4);
     delete Source;
     delete Query;
+}
+
+// Typed operators through the form's real edits: an edit of a text column takes a list, a range
+// or an operator with a whole value although the column is narrower; an operator with nothing
+// after it is a plain value, which a text column compares with and a number or date refuses;
+// what Execute finds is what the engine counts, and the count beforehand says the same.
+TEST_F(EngineEndToEnd, TypedOperatorsFindWhatTheEngineFindsOrAreRefused) {
+    SqlExecAt(Db->Location(), "INSERT INTO \"orders.db\" VALUES (1005, 1351, 2, '>', 'Odd', NULL);"
+                              "INSERT INTO \"orders.db\" VALUES (1006, 1356, 4, '<=', 'Odd', NULL)");
+    Orders->Close();
+    Orders->Open();
+    const std::string Orders_ = "SELECT count(*) FROM \"orders.db\" WHERE ";
+    struct TCase {
+        std::vector<std::pair<TDBEdit*, std::string>> Typed; // nullptr: ShipDate's field
+        std::string Where; // "" when Execute must refuse the criteria
+    };
+    const TCase Cases[] = {
+        {{{ShipEdit, "UPS;DHL;Fed Ex"}}, "ShipVIA IN ('UPS', 'DHL', 'Fed Ex')"},
+        {{{ShipEdit, "DHL..UPS"}}, "ShipVIA >= 'DHL' AND ShipVIA <= 'UPS'"},
+        {{{ShipEdit, ">=Fed Ex"}}, "ShipVIA >= 'Fed Ex'"},
+        {{{ShipEdit, ">"}}, "ShipVIA = '>'"},
+        {{{ShipEdit, "<="}}, "ShipVIA = '<='"},
+        {{{ShipEdit, "<= "}}, "ShipVIA = '<= '"},
+        {{{CustEdit, ">1351"}}, "CustNo > 1351"},
+        {{{CustEdit, ">"}}, ""},
+        {{{CustEdit, ">= "}}, ""},
+        {{{ShipEdit, "UPS"}, {CustEdit, "<"}}, ""},
+        {{{nullptr, "<="}}, ""},
+    };
+    Svr->SetTypedOperators(true);
+    Form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form->Widget()));
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Typed[0].second + " / " + C.Where);
+        Dialogs.Messages.clear();
+        ASSERT_TRUE(Svr->GetCriteria());
+        for (const auto& [Edit, Text] : C.Typed) {
+            if (Edit) {
+                TypeInto(Edit, Text);
+                EXPECT_EQ(Edit->Text(), Text) << "the edit cut what was typed";
+            } else {
+                Svr->FCriteriaTable->FieldByName("ShipDate")->SetAsString(Text);
+            }
+        }
+        Focus(CompanyEdit); // the last edit writes its text
+        const int Counted = Svr->CountMatches();
+        const bool Applied = Svr->SetFilter();
+        if (C.Where.empty()) {
+            EXPECT_FALSE(Applied) << Svr->FilterText();
+            EXPECT_EQ(Counted, -1);
+            ASSERT_EQ(Dialogs.Messages.size(), 1u);
+            EXPECT_EQ(Dialogs.Messages[0].Msg.substr(0, 12), "Filter Error");
+            EXPECT_EQ(Svr->State(), qsInactive);
+            continue;
+        }
+        const int Expected = SqlCount(Orders_ + C.Where);
+        EXPECT_TRUE(Applied);
+        EXPECT_TRUE(Dialogs.Messages.empty()) << Dialogs.Messages[0].Msg;
+        EXPECT_EQ(Orders->RecordCount(), Expected) << Svr->FilterText();
+        EXPECT_EQ(Counted, Expected);
+        Svr->ClearFilter();
+    }
+}
+
+// A Boolean column under typed operators: "=" finds the blank ones and "<>" the others, typed
+// into an edit, while its check box still cycles True, False and blank on the same criterion.
+TEST_F(EngineEndToEnd, ABooleanCriterionTakesBlankAndNotBlankAndItsCheckBox) {
+    SqlExecAt(Db->Location(),
+              "CREATE TABLE \"flags.db\" (\"Id\" INTEGER PRIMARY KEY, \"Done\" BOOLEAN);"
+              "INSERT INTO \"flags.db\" VALUES (1, " + PerEngine("1", "true") + ");"
+              "INSERT INTO \"flags.db\" VALUES (2, " + PerEngine("0", "false") + ");"
+              "INSERT INTO \"flags.db\" VALUES (3, NULL);"
+              "INSERT INTO \"flags.db\" VALUES (4, " + PerEngine("1", "true") + ")");
+    auto* Flags = new TTable(&Data);
+    Flags->SetDatabaseName("CRITERIA_TEST");
+    Flags->SetTableName("flags.db");
+    Flags->Open();
+    ASSERT_EQ(Flags->FieldByName("Done")->DataType(), ftBoolean);
+    auto* Source = new TDataSource(&Data);
+    Source->SetDataSet(Flags);
+    auto* Edit = new TDBEdit(Form);
+    Edit->SetParent(Form);
+    Edit->SetBounds(260, 152, 80, 21);
+    Edit->SetDataSource(Source);
+    Edit->SetDataField("Done");
+    auto* Box = new TDBCheckBox(Form);
+    Box->SetParent(Form);
+    Box->SetBounds(260, 192, 80, 21);
+    Box->SetDataSource(Source);
+    Box->SetDataField("Done");
+    Svr->SetDataSource(Source);
+    Svr->SetTypedOperators(true);
+    Form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form->Widget()));
+    const std::string Flags_ = "SELECT count(*) FROM \"flags.db\" WHERE ";
+    const struct {
+        const char* Typed; // into the edit; "" for that many clicks on the check box
+        int Clicks;
+        std::string Where;
+    } Cases[] = {
+        {"=", 0, "\"Done\" IS NULL"},
+        {"<>", 0, "\"Done\" IS NOT NULL"},
+        {"True", 0, "\"Done\" = " + PerEngine("1", "true")},
+        {"", 1, "\"Done\" = " + PerEngine("1", "true")},
+        {"", 2, "\"Done\" = " + PerEngine("0", "false")},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::string(C.Typed) + " " + std::to_string(C.Clicks));
+        ASSERT_TRUE(Svr->GetCriteria());
+        if (*C.Typed) {
+            TypeInto(Edit, C.Typed);
+            Focus(CompanyEdit); // the edit writes its text
+            EXPECT_EQ(Box->State(), C.Typed == std::string("True") ? 1 : -1);
+        }
+        for (int I = 0; I < C.Clicks; ++I) {
+            QTest::mouseClick(Box->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(6, 10));
+        }
+        const int Expected = SqlCount(Flags_ + C.Where);
+        const int Counted = Svr->CountMatches();
+        ASSERT_TRUE(Svr->SetFilter()) << (Dialogs.Messages.empty() ? "" : Dialogs.Messages[0].Msg);
+        EXPECT_EQ(Flags->RecordCount(), Expected) << Svr->FilterText();
+        EXPECT_EQ(Counted, Expected);
+        Svr->ClearFilter();
+    }
+    EXPECT_TRUE(Dialogs.Messages.empty()) << Dialogs.Messages[0].Msg;
+    Svr->SetDataSource(Book.Source);
+    delete Box;
+    delete Edit;
+    delete Source;
+    delete Flags;
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 
+#include <exception>
+
 struct TDBMemo::TPrivate {
     class TTextEdit : public QPlainTextEdit {
       public:
@@ -118,15 +120,26 @@ struct TDBCheckBox::TPrivate {
     TFieldDataLink& Link;
     bool Showing = false;
 
+    // 1 for True, 0 for False, -1 for blank; a text field may hold a text that is neither
+    // (a criterion typed as "<>"), shown as undecided too.
+    int FieldState() const {
+        TField* F = Link.Field();
+        if (!F || F->IsNull()) {
+            return -1;
+        }
+        try {
+            return F->AsBoolean() ? 1 : 0;
+        } catch (const std::exception&) {
+            return -1;
+        }
+    }
+
     void DataChange() {
         TField* F = Link.Field();
         Showing = true;
         Box->setTristate(true);
-        if (!F || F->IsNull()) {
-            Box->setCheckState(Qt::PartiallyChecked);
-        } else {
-            Box->setCheckState(F->AsBoolean() ? Qt::Checked : Qt::Unchecked);
-        }
+        const int State = FieldState();
+        Box->setCheckState(State < 0 ? Qt::PartiallyChecked : State ? Qt::Checked : Qt::Unchecked);
         Box->setEnabled(FieldLinkWritable(Link) || !F);
         Showing = false;
     }
@@ -137,7 +150,7 @@ struct TDBCheckBox::TPrivate {
         if (Showing || !F) {
             return;
         }
-        const int Was = F->IsNull() ? -1 : (F->AsBoolean() ? 1 : 0);
+        const int Was = FieldState();
         if (!StartFieldEdit(Link)) {
             DataChange();
             return;
