@@ -2,6 +2,7 @@
 // searches and the help on typed operators.
 #include "browser_form.h"
 
+#include "browse_settings.h"
 #include "criteria_lines.h"
 #include "saved_searches.h"
 #include "sievora.h"
@@ -199,6 +200,11 @@ void TBrowserForm::SaveSearch() {
         return;
     }
     TSavedSearches(FSettingsKey, FTableName).Save(Name, FSvr->LastSearch());
+    // The order the records were shown in goes with the search.
+    TBrowseSettings(FSettingsKey, FTableName)
+        .SetValue("search sort/" + Name,
+                  QStringList{QString::fromStdString(FCurrent.Table->SortField()),
+                              FCurrent.Table->SortDescending() ? "descending" : "ascending"});
 }
 
 void TBrowserForm::ChooseSavedSearch() {
@@ -223,6 +229,12 @@ void TBrowserForm::ChooseSavedSearch() {
         if (FSvr->ApplySearch(Saved.Find(Chosen))) {
             FCriteriaBox->SetItems(ReadableCriteria(FSvr->CriteriaList()->Items()));
             RememberSearch();
+            const QStringList Sort = TBrowseSettings(FSettingsKey, FTableName)
+                                         .Value("search sort/" + Chosen)
+                                         .toStringList();
+            if (Sort.size() == 2) {
+                ApplySort(Sort[0].toStdString(), Sort[1] == "descending");
+            }
         }
         UpdateStatus();
     }

@@ -93,6 +93,7 @@ TBrowserForm::TBrowserForm(TComponent* AOwner, std::string Alias)
         }
         if (Change == TStatusLink::chRecords) {
             RestoreColumnWidths(); // the grid may have made its columns again
+            ShowSortMarker();
         }
         UpdateStatus();
     };
@@ -162,6 +163,7 @@ void TBrowserForm::BuildControls() {
     FSplitter->setStretchFactor(1, 1);
     FGrid = new TDBGrid(this);
     FGrid->SetParent(FGridPane);
+    FGrid->SetOnTitleClick([this](int Column) { SortByColumn(Column); });
     FCriteriaHeading = new TLabel(this);
     FCriteriaHeading->SetParent(FGridPane);
     FCriteriaHeading->SetCaption("Last search");

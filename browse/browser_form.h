@@ -97,6 +97,11 @@ class TBrowserForm : public TForm {
     // Options > Lookup Columns: which column of the referenced table a lookup shows.
     void ChooseLookupColumn();
     void UpdateCaption();
+    // --- sorting by a column's title (browser_sorting.cpp) ---
+    void SortByColumn(int Column);
+    // Orders the table by Field ("" for its own order) and marks the column's title.
+    void ApplySort(const std::string& Field, bool Descending);
+    void ShowSortMarker();
 
     void GetCriteria();
     void Execute();

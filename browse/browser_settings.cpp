@@ -71,6 +71,8 @@ void TBrowserForm::RestoreTableSettings() {
         FColumnWidths[It.key().toStdString()] = It.value().toInt();
     }
     RestoreColumnWidths();
+    ApplySort(Settings.Value("sort").toString().toStdString(),
+              Settings.Value("sort descending").toBool());
     FRememberedSearch = Settings.Value("last search").toString().toStdString();
     const QStringList Lines = Settings.Value("last search lines").toStringList();
     std::vector<std::string> Shown;

@@ -288,8 +288,7 @@ void TDataSet::NotifyStoreChanged() {
         return;
     }
     if (P->UseVisible) {
-        P->Visible.clear();
-        P->Compiled->SelectRows(FStore, P->Visible);
+        SelectVisibleRows();
     }
     int N = static_cast<int>(P->StoredCount(FStore));
     bool WasEmpty = P->Cur < 0;

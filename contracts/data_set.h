@@ -138,6 +138,16 @@ class TDataSet : public TComponent {
     std::unique_ptr<TBoundFilter> BindFilterText(const std::string& Text,
                                                  TFilterOptions Options) const;
 
+    // --- order ------------------------------------------------------------------------------
+    // Shows the visible records ordered by the data field FieldName (values as stored: text by
+    // character code, blanks first; reversed when Descending), ties in the records' own order;
+    // "" gives back the records' own order. Kept through filtering and Refresh; a record posted
+    // keeps its place until the order is set again. The cursor goes to the first record.
+    // Raises EDatabaseError for a field that is not a data field of this dataset.
+    virtual void SetSortOrder(const std::string& FieldName, bool Descending);
+    const std::string& SortField() const { return FSortField; }
+    bool SortDescending() const { return FSortDescending; }
+
     // --- controls ------------------------------------------------------------------------------
     void DisableControls(); // nested
     void EnableControls();  // the last one refreshes every control once
@@ -197,6 +207,11 @@ class TDataSet : public TComponent {
     void DataEvent(TDataEvent Event, intptr_t Info = 0);
 
   protected:
+    // Stores the order without applying it (a subclass that orders its records itself).
+    void StoreSortOrder(const std::string& FieldName, bool Descending) {
+        FSortField = FieldName;
+        FSortDescending = Descending;
+    }
     // Subclass hooks, in the order Open calls them: InternalInitFieldDefs fills FieldDefs from
     // the source; the base then gives the store one column per definition (storage class of its
     // type); InternalOpen fills the store rows (MutableStore(): Reserve, InsertRow, Set, or the
@@ -240,6 +255,7 @@ class TDataSet : public TComponent {
     void CursorToFirst();      // cursor on the first visible record (none when empty)
     void SelectVisibleRows();  // the visible rows for FFiltered and the compiled filter
     void RefilterAndGoFirst(); // re-selects, then scrolls to the first record with its events
+    void SortVisibleRows();    // orders P->Visible by the sort field (see SetSortOrder)
     void ChangeFilter(const std::string& Text, TFilterOptions Options);
     void StartInsert(bool Appending); // Insert and Append
     // Back to dsBrowse after Post, Cancel or Delete: drops the buffer and tells the sources.
@@ -254,6 +270,8 @@ class TDataSet : public TComponent {
     bool FPersistentFields = false;
     std::string FFilter;
     bool FFiltered = false;
+    std::string FSortField;
+    bool FSortDescending = false;
     TFilterOptions FFilterOptions;
     int FDisableCount = 0;
     bool FStreamedActive = false;

@@ -148,7 +148,7 @@ void TDataSet::Post() {
             const size_t Now = P->Paged->Edited(size_t(P->Cur));
             const int N = static_cast<int>(P->Paged->Count());
             P->Cur = Now == PagedNoRecord ? std::min<int>(P->Cur, N - 1) : static_cast<int>(Now);
-        } else if (P->UseVisible && !P->Compiled->Matches(FStore, Row)) {
+        } else if (P->UseVisible && P->Compiled && !P->Compiled->Matches(FStore, Row)) {
             // As the platform: a record that no longer matches leaves the visible records.
             P->Visible.erase(P->Visible.begin() + P->Cur);
             P->Cur = std::min<int>(P->Cur, static_cast<int>(P->Visible.size()) - 1);
@@ -176,7 +176,13 @@ void TDataSet::Post() {
                     ++R;
                 }
             }
-            if (P->Compiled->Matches(FStore, At)) {
+            if (!FSortField.empty() && (!P->Compiled || P->Compiled->Matches(FStore, At))) {
+                // Ordered: the new record stands where it was inserted, until sorted again.
+                const size_t Pos = P->Appending ? P->Visible.size()
+                                                : std::min(size_t(P->InsertPos), P->Visible.size());
+                P->Visible.insert(P->Visible.begin() + Pos, uint32_t(At));
+                P->Cur = static_cast<int>(Pos);
+            } else if (P->Compiled && P->Compiled->Matches(FStore, At)) {
                 auto It = std::lower_bound(P->Visible.begin(), P->Visible.end(), uint32_t(At));
                 P->Cur = static_cast<int>(It - P->Visible.begin());
                 P->Visible.insert(It, uint32_t(At));

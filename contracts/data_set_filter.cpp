@@ -1,7 +1,9 @@
 // The dataset's filter: the text is compiled when it is assigned (a rejected one changes
 // nothing), and while Filtered the visible records are the store rows that match.
 #include "data_set_private.h"
+
 #include "filter_bound.h"
+#include <numeric>
 
 std::unique_ptr<TBoundFilter> TDataSet::BindFilterText(const std::string& Text,
                                                        TFilterOptions Options) const {
@@ -82,8 +84,15 @@ void TDataSet::SelectVisibleRows() {
     if (FFiltered && P->Compiled) {
         P->Compiled->SelectRows(FStore, P->Visible);
         P->UseVisible = true;
+    } else if (!FSortField.empty()) {
+        P->Visible.resize(FStore.RowCount());
+        std::iota(P->Visible.begin(), P->Visible.end(), 0u);
+        P->UseVisible = true;
     } else {
         P->Visible.shrink_to_fit();
+    }
+    if (!FSortField.empty()) {
+        SortVisibleRows();
     }
 }
 

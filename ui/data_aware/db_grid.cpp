@@ -230,6 +230,29 @@ TDBGrid::TDBGrid(TComponent* AOwner) : TWinControl(AOwner), P(std::make_unique<T
     TitleFontChanged();
 }
 
+void TDBGrid::SetOnTitleClick(std::function<void(int Column)> Handler) {
+    QHeaderView* H = P->View->horizontalHeader();
+    QObject::disconnect(H, &QHeaderView::sectionClicked, nullptr, nullptr);
+    H->setSectionsClickable(static_cast<bool>(Handler));
+    if (Handler) {
+        QObject::connect(H, &QHeaderView::sectionClicked, H, [this, Handler](int Section) {
+            if (Section >= 0 && Section < int(P->Shown.size())) {
+                SafeCall([&] { Handler(P->Shown[size_t(Section)]); });
+            }
+        });
+    }
+}
+
+void TDBGrid::SetSortMarker(int Column, bool Descending) {
+    QHeaderView* H = P->View->horizontalHeader();
+    const auto It = std::find(P->Shown.begin(), P->Shown.end(), Column);
+    H->setSortIndicatorShown(Column >= 0 && It != P->Shown.end());
+    if (Column >= 0 && It != P->Shown.end()) {
+        H->setSortIndicator(int(It - P->Shown.begin()),
+                            Descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    }
+}
+
 TDBGrid::~TDBGrid() {
     BeginDestroy();
     if (P->Editor) {

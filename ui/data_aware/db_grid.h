@@ -6,6 +6,7 @@
 #include "controls.h"
 #include "data_source.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,13 @@ class TDBGrid : public TWinControl {
     int RowCount() const;
     // The row of the current record, -1 when there is none.
     int Row() const;
+
+    // Runs on a click on a column's title (Column: an index into Columns); while one is set the
+    // titles are clickable, otherwise they stay as they are.
+    void SetOnTitleClick(std::function<void(int Column)> Handler);
+    // The platform's sort indicator on the title of Column (an index into Columns), or on none
+    // when Column is -1.
+    void SetSortMarker(int Column, bool Descending);
 
     // The cell editor's widget lives in the grid's viewport.
     QWidget* ClientWidget() const override;

@@ -1,0 +1,65 @@
+// Sorting the browser's grid by a click on a column's title: ascending, then descending, then
+// the table's own order again; the sort combines with a search and is remembered per table.
+#include "browser_form.h"
+
+#include "browse_settings.h"
+
+#include "data_source.h"
+#include "db_grid.h"
+#include "dialogs.h"
+#include "field.h"
+
+void TBrowserForm::SortByColumn(int Column) {
+    if (!FCurrent.Table || FCurrent.Source->DataSet() != FCurrent.Table) {
+        return; // the criteria row is not sorted
+    }
+    const TField* F = FGrid->Columns(Column).Field();
+    if (!F || (F->FieldKind() != fkData && F->FieldKind() != fkLookup)) {
+        return;
+    }
+    // A lookup column sorts by the key it shows a name for.
+    const std::string Name = F->FieldKind() == fkLookup ? F->KeyFields() : F->FieldName();
+    const bool Same = FCurrent.Table->SortField() == Name;
+    if (Same && FCurrent.Table->SortDescending()) {
+        ApplySort("", false);
+    } else {
+        ApplySort(Name, Same);
+    }
+}
+
+void TBrowserForm::ApplySort(const std::string& Field, bool Descending) {
+    if (!FCurrent.Table) {
+        return;
+    }
+    if (!Field.empty() && !FCurrent.Table->FindField(Field)) {
+        return; // a column the table no longer has
+    }
+    if (FCurrent.Table->Paging() && !Field.empty()) {
+        MessageDlg("'" + FTableName +
+                       "' is read a page at a time; it is shown in the "
+                       "database's own order.",
+                   mtInformation, {mbOK}, 0);
+        return;
+    }
+    FCurrent.Table->SetSortOrder(Field, Descending);
+    ShowSortMarker();
+    if (!FRestoring) {
+        TBrowseSettings Settings(FSettingsKey, FTableName);
+        Settings.SetValue("sort", QString::fromStdString(Field));
+        Settings.SetValue("sort descending", Descending);
+    }
+}
+
+void TBrowserForm::ShowSortMarker() {
+    const std::string& Sorted = FCurrent.Table ? FCurrent.Table->SortField() : std::string();
+    int Marked = -1;
+    if (!Sorted.empty() && FCurrent.Source && FCurrent.Source->DataSet() == FCurrent.Table) {
+        for (int C = 0; C < FGrid->ColumnCount() && Marked < 0; ++C) {
+            const TField* F = FGrid->Columns(C).Field();
+            if (F && F->FieldKind() == fkData && F->FieldName() == Sorted) {
+                Marked = C;
+            }
+        }
+    }
+    FGrid->SetSortMarker(Marked, FCurrent.Table && FCurrent.Table->SortDescending());
+}

@@ -1,0 +1,162 @@
+// Sorting by a click on a column's title, in a real window over a file the test writes: each
+// order compared with SQLite's ORDER BY (ties in the table's order), the sort indicator, a
+// search combined with the sort, the sort kept with a saved search and for the next run.
+#include "browser_window.h"
+#include "sqlite_file.h"
+
+#include "browse_database.h"
+
+#include "database_aliases.h"
+#include "db_grid.h"
+#include "sievora.h"
+
+#include <QAbstractItemModel>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+
+namespace {
+
+std::string Folder;
+std::string DbPath;
+
+// The ids of SELECT id FROM crew ... in order.
+std::vector<std::string> SqliteIds(const std::string& Rest) {
+    sqlite3* Db = nullptr;
+    sqlite3_open(DbPath.c_str(), &Db);
+    sqlite3_stmt* S = nullptr;
+    sqlite3_prepare_v2(Db, ("SELECT id FROM crew " + Rest).c_str(), -1, &S, nullptr);
+    std::vector<std::string> Ids;
+    while (sqlite3_step(S) == SQLITE_ROW) {
+        Ids.push_back(reinterpret_cast<const char*>(sqlite3_column_text(S, 0)));
+    }
+    sqlite3_finalize(S);
+    sqlite3_close(Db);
+    return Ids;
+}
+
+class BrowserSort : public TBrowserWindowTest {
+  protected:
+    static void SetUpTestSuite() {
+        Folder = TestFolder("sort");
+        DbPath = Folder + "/crew.sqlite";
+        // Ids not in the order of the rows, repeated and blank cities, names sharing long
+        // beginnings.
+        SqliteExec(DbPath, "BEGIN; CREATE TABLE crew (id INTEGER PRIMARY KEY, name TEXT, "
+                           "city TEXT, pay REAL);"
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < 2000) INSERT INTO crew SELECT (i * 7919) % 100003, "
+                           "'member of the crew ' || ((i * 31) % 97), CASE i % 5 WHEN 0 THEN "
+                           "'Oslo' WHEN 1 THEN 'Zürich' WHEN 2 THEN NULL WHEN 3 THEN 'Århus' "
+                           "ELSE 'lima' END, (i % 13) * 1.5 FROM n; COMMIT;");
+    }
+    static void TearDownTestSuite() {
+        std::error_code Ec;
+        std::filesystem::remove_all(Folder, Ec);
+    }
+    void SetUp() override {
+        std::filesystem::remove_all(Folder + "/config");
+        Open();
+    }
+    void Open() {
+        DefineBrowseAlias("CREW", DbPath);
+        ShowBrowser("CREW", "crew");
+    }
+    void TearDown() override {
+        TBrowserWindowTest::TearDown();
+        RemoveAlias("CREW");
+    }
+    QTableView* View() const { return qobject_cast<QTableView*>(Form->Grid()->Widget()); }
+    int Column(const std::string& Title) const {
+        QAbstractItemModel* M = View()->model();
+        for (int C = 0; C < M->columnCount(); ++C) {
+            if (M->headerData(C, Qt::Horizontal).toString().toStdString() == Title) {
+                return C;
+            }
+        }
+        return -1;
+    }
+    void ClickTitle(const std::string& Title) {
+        QHeaderView* H = View()->horizontalHeader();
+        const int C = Column(Title);
+        ASSERT_GE(C, 0) << Title;
+        QTest::mouseClick(H->viewport(), Qt::LeftButton, {},
+                          QPoint(H->sectionViewportPosition(C) + 10, H->height() / 2));
+    }
+    std::vector<std::string> GridIds() const {
+        std::vector<std::string> Ids;
+        for (int R = 0; R < Form->Grid()->RowCount(); ++R) {
+            Ids.push_back(Form->Grid()->CellText(R, 0));
+        }
+        return Ids;
+    }
+    // The sort indicator as the header shows it: the column and the order, or -1.
+    std::pair<int, Qt::SortOrder> Marker() const {
+        QHeaderView* H = View()->horizontalHeader();
+        return {H->isSortIndicatorShown() ? H->sortIndicatorSection() : -1,
+                H->sortIndicatorOrder()};
+    }
+};
+
+TEST_F(BrowserSort, TitleClicksCycleAscendingDescendingAndTheTablesOrder) {
+    const std::vector<std::string> Own = SqliteIds("ORDER BY rowid");
+    ASSERT_EQ(GridIds(), Own);
+    struct TStep {
+        const char* Title;
+        const char* OrderBy;
+        int Marked;
+        Qt::SortOrder Order;
+    };
+    const TStep Steps[] = {
+        {"city", "ORDER BY city, rowid", 2, Qt::AscendingOrder},
+        {"city", "ORDER BY city DESC, rowid", 2, Qt::DescendingOrder},
+        {"city", "ORDER BY rowid", -1, Qt::AscendingOrder},
+        {"name", "ORDER BY name, rowid", 1, Qt::AscendingOrder},
+        {"pay", "ORDER BY pay, rowid", 3, Qt::AscendingOrder},
+        {"pay", "ORDER BY pay DESC, rowid", 3, Qt::DescendingOrder},
+    };
+    for (const TStep& S : Steps) {
+        SCOPED_TRACE(S.OrderBy);
+        ClickTitle(S.Title);
+        EXPECT_EQ(GridIds(), SqliteIds(S.OrderBy));
+        EXPECT_EQ(Marker().first, S.Marked);
+        if (S.Marked >= 0) {
+            EXPECT_EQ(Marker().second, S.Order);
+        }
+    }
+}
+
+TEST_F(BrowserSort, ASearchIsShownInTheOrderChosenAndTheOrderGoesWithItsSave) {
+    ClickTitle("name");
+    Press(Qt::Key_F7);
+    EXPECT_EQ(Marker().first, -1) << "the criteria row is not sorted";
+    TypeInto("city", "Oslo;lima");
+    Press(Qt::Key_F8);
+    const std::string Where = "WHERE city IN ('Oslo', 'lima') ";
+    EXPECT_EQ(GridIds(), SqliteIds(Where + "ORDER BY name, rowid"));
+    EXPECT_EQ(Marker().first, 1);
+    ClickTitle("name"); // descending, and saved so
+    Dialogs.QueueInputOk("by name");
+    Press(Qt::Key_S, Qt::ControlModifier);
+    ClickTitle("name"); // the table's own order
+    EXPECT_EQ(GridIds(), SqliteIds(Where + "ORDER BY rowid"));
+    Press(Qt::Key_F9);
+    Dialogs.QueuePopupChoice("by name");
+    Press(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(GridIds(), SqliteIds(Where + "ORDER BY name DESC, rowid"));
+    EXPECT_EQ(Marker(), std::make_pair(1, Qt::DescendingOrder));
+    // The next run shows the table as it was last sorted.
+    delete Form;
+    Form = nullptr;
+    RemoveAlias("CREW");
+    Open();
+    EXPECT_EQ(GridIds(), SqliteIds("ORDER BY name DESC, rowid"));
+    EXPECT_EQ(Marker(), std::make_pair(1, Qt::DescendingOrder));
+    EXPECT_EQ(Dialogs.Unanswered, 0);
+}
+
+} // namespace
