@@ -236,22 +236,32 @@ bool ReadSqlDateTime(std::string_view Text, int64_t& Seconds) {
 
 namespace {
 
-// A number in a date or date-time column, read as SQLite reads one (sqlite_numeric_time.h);
-// null where that gives no day of the calendar a date field can hold (nor print).
-TValue DateOfNumber(TFieldType Type, double Number) {
+// A number in a date, date-time or time column, read as SQLite's date functions read one
+// (sqlite_numeric_time.h): its day, its moment or its time of day; null where SQLite gives
+// none, or (for a date) a day beyond the calendar that a date field can hold (nor print).
+TValue MomentOfNumber(TFieldType Type, double Number) {
     int64_t Seconds = 0;
-    if (!SecondsOfSqliteNumber(Number, Seconds) || Seconds < MinCalendarSecond ||
-        Seconds > MaxCalendarSecond) {
+    if (!SecondsOfSqliteNumber(Number, Seconds)) {
+        return {};
+    }
+    if (Type == ftTime) {
+        return TimeOfDateTime(Seconds);
+    }
+    if (Seconds < MinCalendarSecond || Seconds > MaxCalendarSecond) {
         return {};
     }
     return Type == ftDate ? DateOfDateTime(Seconds) : Seconds;
 }
 
+bool IsMomentType(TFieldType T) {
+    return T == ftDate || T == ftDateTime || T == ftTime;
+}
+
 } // namespace
 
 TValue StoreValueOfInteger(TFieldType Type, int64_t V) {
-    if (Type == ftDate || Type == ftDateTime) {
-        return DateOfNumber(Type, static_cast<double>(V)); // SQLite reads it as a double too
+    if (IsMomentType(Type)) {
+        return MomentOfNumber(Type, static_cast<double>(V)); // SQLite reads it as a double too
     }
     switch (StorageClassOf(Type)) {
     case TStorageClass::scInteger:
@@ -268,8 +278,8 @@ TValue StoreValueOfInteger(TFieldType Type, int64_t V) {
 }
 
 TValue StoreValueOfFloat(TFieldType Type, double V) {
-    if (Type == ftDate || Type == ftDateTime) {
-        return DateOfNumber(Type, V);
+    if (IsMomentType(Type)) {
+        return MomentOfNumber(Type, V);
     }
     switch (StorageClassOf(Type)) {
     case TStorageClass::scInteger:

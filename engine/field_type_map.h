@@ -28,8 +28,9 @@
 // Stored in SQLite as: integers, Booleans (0/1) and floats as numbers; dates as 'yyyy-mm-dd',
 // times as 'hh:nn:ss', date-times as 'yyyy-mm-dd hh:nn:ss'; strings as text; bytes and blobs
 // as blobs. Reading also accepts a date-time's 'T' separator and fractional seconds, and a
-// number in a date or date-time column, which another program may store: read as SQLite's date
-// functions read it with 'auto' (a Julian day from 0.0 to 5373484.499999, else Unix seconds).
+// number in a date, date-time or time column, which another program may store: read as SQLite's
+// date functions read it with 'auto' (a Julian day from 0.0 to 5373484.499999, else Unix
+// seconds), giving its day, its moment or its time of day.
 // A date or date-time that is written goes in the text form whatever the column held before:
 // it is the form this engine writes everywhere, exact to the second (a Julian day as a double
 // is not) and read alike by SQLite's date functions, by the filter translation and here.

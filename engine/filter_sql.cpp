@@ -222,15 +222,16 @@ class TSqliteDialect final : public TSqlFilterDialect {
         return SqliteFoldCollation(Fold, Left) + " " + Op + " " + Right;
     }
     std::string TextParameter() const override { return "?"; }
-    // A number in a date or date-time column is read as SQLite's own date functions read it
-    // with 'auto' (a Julian day, or else Unix seconds), as the engine reads it into a record
-    // (sqlite_numeric_time.h); text stays as stored, in the forms the engine writes.
+    // A number in a date, date-time or time column is read as SQLite's own date functions
+    // read it with 'auto' (a Julian day, or else Unix seconds), as the engine reads it into a
+    // record (sqlite_numeric_time.h); text stays as stored, in the forms the engine writes.
     std::string StoredValue(const std::string& Expr, TFieldType Type) const override {
-        if (Type != ftDate && Type != ftDateTime) {
+        if (!IsDateLike(Type)) {
             return Expr;
         }
-        return "(CASE WHEN typeof(" + Expr + ") IN ('integer', 'real') THEN " +
-               (Type == ftDate ? "date(" : "datetime(") + Expr + ", 'auto') ELSE " + Expr + " END)";
+        const char* Fn = Type == ftDate ? "date(" : Type == ftTime ? "time(" : "datetime(";
+        return "(CASE WHEN typeof(" + Expr + ") IN ('integer', 'real') THEN " + Fn + Expr +
+               ", 'auto') ELSE " + Expr + " END)";
     }
     std::string DateAsDateTime(const std::string& Expr) const override {
         return "(" + Expr + " || ' 00:00:00')";

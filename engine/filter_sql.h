@@ -34,8 +34,8 @@ class TSqlFilterDialect {
                                       const std::string& Right, TFilterFold Fold) const = 0;
     // A parameter placeholder used as text inside a function call.
     virtual std::string TextParameter() const = 0;
-    // A column's value of field type Type as the comparisons read it: on SQLite a date or
-    // date-time column may hold a number, read as its date functions read one; Expr elsewhere.
+    // A column's value of field type Type as the comparisons read it: on SQLite a date,
+    // date-time or time column may hold a number, read as its date functions read one.
     virtual std::string StoredValue(const std::string& Expr, TFieldType Type) const = 0;
     // A date column's value as the date-time at its midnight, comparable with date-time values.
     virtual std::string DateAsDateTime(const std::string& Expr) const = 0;

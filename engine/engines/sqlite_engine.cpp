@@ -292,12 +292,11 @@ std::string TSqliteEngine::SameValueCondition(const std::string& QuotedColumn, T
                                               std::vector<QVariant>& Params) const {
     if (!IsNullValue(Value) && (Type == ftDate || Type == ftDateTime || Type == ftTime)) {
         // SQLite keeps dates as text, and '2024-01-09' is the same day as '2024-01-09 00:00:00':
-        // both sides go through SQLite's own calendar. A date or date-time column may also hold
-        // a number, read by 'auto' as the engine reads it (a Julian day, or else Unix seconds).
+        // both sides go through SQLite's own calendar. The column may also hold a number,
+        // read by 'auto' as the engine reads it (a Julian day, or else Unix seconds).
         const char* Fn = Type == ftDate ? "date" : Type == ftTime ? "time" : "datetime";
-        const char* Auto = Type == ftTime ? "" : ", 'auto'";
         Params.push_back(Parameter(Type, Value));
-        return std::string(Fn) + "(" + QuotedColumn + Auto + ") = " + Fn + "(?" + Auto + ")";
+        return std::string(Fn) + "(" + QuotedColumn + ", 'auto') = " + Fn + "(?, 'auto')";
     }
     return TEngine::SameValueCondition(QuotedColumn, Type, Value, Params);
 }

@@ -17,8 +17,8 @@ std::string DifferentialTableSql(TDifferentialDialect Engine);
 // Fills "diff" of Alias with Rows seeded random rows (blanks in every column but the key) and
 // checks Filters seeded random filters. With EmptyTextRows, a few rows are added by SQL with
 // the empty text in every column that can hold it, as another program might store them.
-// With NumericDateRows (SQLite), a few rows are added by SQL whose date and date-time columns
-// hold numbers, Julian days and Unix seconds, integers and reals, as another program might
+// With NumericDateRows (SQLite), a few rows are added by SQL whose date, date-time and time
+// columns hold numbers, Julian days and Unix seconds, integers and reals, as another program might
 // store them. The engine's dialect translates.
 // Placements other than fully in the database are allowed only where the dialect cannot fold
 // letter case.

@@ -1,7 +1,7 @@
-// Numbers in SQLite date and date-time columns, stored there by another program, are read as
-// SQLite's own datetime(x, 'auto') and date(x, 'auto') read them (a Julian day, or else Unix
-// seconds): read whole, a page at a time and through Qt SQL, filtered in the database, and
-// written back in the text form when changed.
+// Numbers in SQLite date, date-time and time columns, stored there by another program, are read
+// as SQLite's own date(x, 'auto'), datetime(x, 'auto') and time(x, 'auto') read them (a Julian
+// day, or else Unix seconds): read whole, a page at a time and through Qt SQL, filtered in the
+// database, and written back in the text form when changed.
 #include "database_aliases.h"
 #include "db_table.h"
 #include "field.h"
@@ -63,21 +63,22 @@ class NumericDates : public ::testing::Test {
 
     void SetUp() override {
         SqlExecAt(Db.Location(), "CREATE TABLE dates (Id INTEGER PRIMARY KEY, D DATE, "
-                                 "DT DATETIME, Note VARCHAR(10))");
+                                 "DT DATETIME, TM TIME, Note VARCHAR(10))");
     }
-    // Stores each number in both date columns, with SQLite's own client, as its class.
+    // Stores each number in the date, date-time and time columns, with SQLite's own client, as
+    // its class.
     void Store(const std::vector<TNumber>& Numbers) {
         CloseDirectConnection(Db.Location());
         sqlite3* H = nullptr;
         ASSERT_EQ(sqlite3_open(Db.Location().c_str(), &H), SQLITE_OK);
         sqlite3_exec(H, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* S = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(H, "INSERT INTO dates (Id, D, DT) VALUES (?, ?, ?)", -1, &S,
-                                     nullptr),
+        ASSERT_EQ(sqlite3_prepare_v2(H, "INSERT INTO dates (Id, D, DT, TM) VALUES (?, ?, ?, ?)", -1,
+                                     &S, nullptr),
                   SQLITE_OK);
         for (size_t I = 0; I < Numbers.size(); ++I) {
             sqlite3_bind_int64(S, 1, int64_t(I + 1));
-            for (int P : {2, 3}) {
+            for (int P : {2, 3, 4}) {
                 if (Numbers[I].Integer) {
                     sqlite3_bind_int64(S, P, int64_t(Numbers[I].Value));
                 } else {
@@ -93,17 +94,21 @@ class NumericDates : public ::testing::Test {
     }
     // SQLite's own reading of every row, as the fields show it (the time left out at
     // midnight); rows it puts outside the years 0001 to 9999, which no field holds, are removed.
-    std::map<int64_t, std::pair<std::string, std::string>> SqliteReading() {
+    struct TShown {
+        std::string Date, DateTime, Time;
+    };
+    std::map<int64_t, TShown> SqliteReading() {
         SqlExecAt(Db.Location(), "DELETE FROM dates WHERE datetime(DT, 'auto') IS NULL OR "
                                  "datetime(DT, 'auto') NOT BETWEEN '0001' AND '9999-12-31 24'");
-        std::map<int64_t, std::pair<std::string, std::string>> R;
-        for (const auto& Row : SqlRowsAt(Db.Location(), "SELECT Id, date(D, 'auto'), "
-                                                        "datetime(DT, 'auto') FROM dates")) {
+        std::map<int64_t, TShown> R;
+        for (const auto& Row :
+             SqlRowsAt(Db.Location(), "SELECT Id, date(D, 'auto'), datetime(DT, 'auto'), "
+                                      "time(TM, 'auto') FROM dates")) {
             std::string DateTime = Row[2];
             if (DateTime.size() == 19 && DateTime.compare(10, 9, " 00:00:00") == 0) {
                 DateTime.resize(10);
             }
-            R[std::stoll(Row[0])] = {Row[1], DateTime};
+            R[std::stoll(Row[0])] = {Row[1], DateTime, Row[3]};
         }
         return R;
     }
@@ -132,12 +137,14 @@ TEST_F(NumericDates, AreReadAsSqlitesDateFunctionsReadThem) {
         size_t Seen = 0;
         int Wrong = 0;
         for (T.First(); !T.Eof() && Wrong < 10; T.Next(), ++Seen) {
-            const auto& [Date, DateTime] = Expected.at(T.FieldByName("Id")->AsLargeInt());
+            const TShown& Shown = Expected.at(T.FieldByName("Id")->AsLargeInt());
             const std::string D = T.FieldByName("D")->AsString();
             const std::string DT = T.FieldByName("DT")->AsString();
-            Wrong += D != Date || DT != DateTime;
-            EXPECT_EQ(D, Date) << "Id " << T.FieldByName("Id")->AsString();
-            EXPECT_EQ(DT, DateTime) << "Id " << T.FieldByName("Id")->AsString();
+            const std::string TM = T.FieldByName("TM")->AsString();
+            Wrong += D != Shown.Date || DT != Shown.DateTime || TM != Shown.Time;
+            EXPECT_EQ(D, Shown.Date) << "Id " << T.FieldByName("Id")->AsString();
+            EXPECT_EQ(DT, Shown.DateTime) << "Id " << T.FieldByName("Id")->AsString();
+            EXPECT_EQ(TM, Shown.Time) << "Id " << T.FieldByName("Id")->AsString();
         }
         EXPECT_EQ(Seen, Expected.size());
     }
@@ -155,12 +162,12 @@ TEST_F(NumericDates, FilterInTheDatabaseSelectsWhatSqlitesDateFunctionsSelect) {
     T.SetRowReading(rrPaged);
     T.Open();
     std::mt19937 Random(11);
-    std::vector<std::pair<std::string, std::string>> Values;
+    std::vector<TShown> Values;
     for (const auto& [Id, V] : Expected) {
         Values.push_back(V);
     }
     for (int I = 0; I < 40; ++I) {
-        const auto& [Date, DateTime] = Values[Random() % Values.size()];
+        const auto& [Date, DateTime, Time] = Values[Random() % Values.size()];
         struct TCase {
             std::string Filter;
             std::string Where;
@@ -170,7 +177,8 @@ TEST_F(NumericDates, FilterInTheDatabaseSelectsWhatSqlitesDateFunctionsSelect) {
              {TCase{"[DT] >= '" + DateTime + "'", "datetime(DT, 'auto') >= '" + Full + "'"},
               TCase{"[DT] < '" + DateTime + "'", "datetime(DT, 'auto') < '" + Full + "'"},
               TCase{"[D] = '" + Date + "'", "date(D, 'auto') = '" + Date + "'"},
-              TCase{"NOT ([D] <= '" + Date + "')", "date(D, 'auto') > '" + Date + "'"}}) {
+              TCase{"NOT ([D] <= '" + Date + "')", "date(D, 'auto') > '" + Date + "'"},
+              TCase{"[TM] > '" + Time + "'", "time(TM, 'auto') > '" + Time + "'"}}) {
             T.SetFilter(C.Filter);
             T.SetFiltered(true);
             ASSERT_EQ(T.FilterPlacement(), fpDatabase) << C.Filter;

@@ -314,11 +314,19 @@ void RunFilterDifferential(const std::string& Alias, TDifferentialDialect Engine
     const int NumericRows = NumericDateRows ? 40 : 0;
     for (int R = 1; R <= NumericRows; ++R) {
         std::string Values = std::to_string(Rows + 100 + R);
-        for (const char* Column : {"D", "E", "DT"}) {
-            const TFieldType Type = std::string(Column) == "DT" ? ftDateTime : ftDate;
-            const TValue Stored = StoreValueOfText(ftDateTime, Gen.Pick(Pool(Type)));
-            const int64_t Seconds =
-                std::get<int64_t>(Stored) + (Type == ftDate ? Gen.Below(86400) : 0);
+        for (const char* Column : {"D", "E", "DT", "TM"}) {
+            const std::string Name = Column;
+            const TFieldType Type = Name == "DT" ? ftDateTime : Name == "TM" ? ftTime : ftDate;
+            // A moment whose date, date-time or time of day is one of the pool's.
+            int64_t Seconds = 0;
+            if (Type == ftTime) {
+                Seconds =
+                    std::get<int64_t>(StoreValueOfText(ftDate, Gen.Pick(Pool(ftDate)))) * 86400 +
+                    std::get<int64_t>(StoreValueOfText(ftTime, Gen.Pick(Pool(ftTime))));
+            } else {
+                Seconds = std::get<int64_t>(StoreValueOfText(ftDateTime, Gen.Pick(Pool(Type)))) +
+                          (Type == ftDate ? int64_t(Gen.Below(86400)) : 0);
+            }
             char Number[64];
             switch (Gen.Below(4)) {
             case 0: // a Julian day as a real, as SQLite's julianday() gives it
@@ -337,7 +345,8 @@ void RunFilterDifferential(const std::string& Alias, TDifferentialDialect Engine
             }
             Values += std::string(", ") + Number;
         }
-        Exec(Db, "INSERT INTO \"diff\" (\"Id\", \"D\", \"E\", \"DT\") VALUES (" + Values + ")");
+        Exec(Db,
+             "INSERT INTO \"diff\" (\"Id\", \"D\", \"E\", \"DT\", \"TM\") VALUES (" + Values + ")");
     }
     TTable Table;
     Table.SetDatabaseName(Alias);

@@ -171,10 +171,10 @@ TEST(SqlTextForms, ValuesConvertToTheFieldsStorage) {
     EXPECT_TRUE(SqlParameterOf(ftString, TValue{std::string()}).isNull());
 }
 
-// A number stored in a date column is read as SQLite's date functions read it with 'auto': a
-// Julian day from 0.0 up to 5373484.5, otherwise Unix seconds. One that lands beyond the years
-// 0001 to 9999, or beyond both ranges, is no day a field can hold or print: it is read as
-// blank, as other values that do not convert are.
+// A number stored in a date, date-time or time column is read as SQLite's date functions read it
+// with 'auto': a Julian day from 0.0 up to 5373484.5, otherwise Unix seconds. A date that lands
+// beyond the years 0001 to 9999, or a number beyond both ranges, is no value a field can hold or
+// print: it is read as blank, as other values that do not convert are.
 TEST(SqlTextForms, NumbersInDateColumnsAreJulianDaysOrUnixSeconds) {
     struct TCase {
         double Number;
@@ -198,6 +198,13 @@ TEST(SqlTextForms, NumbersInDateColumnsAreJulianDaysOrUnixSeconds) {
         {253402300800.0, ftDate, nullptr}, // beyond both ranges
         {1e300, ftDate, nullptr},
         {-1e17, ftDateTime, nullptr},
+        // A time column's number gives its time of day, whatever the year.
+        {2461400.08, ftTime, "13:55:12"},
+        {3600, ftTime, "12:00:00"}, // Julian day 3600, at noon
+        {0.25, ftTime, "18:00:00"},
+        {-1, ftTime, "23:59:59"},
+        {1766670912, ftTime, "13:55:12"},
+        {253402300800.0, ftTime, nullptr},
     };
     for (const TCase& C : Cases) {
         const TValue V = StoreValueOfFloat(C.Type, C.Number);
