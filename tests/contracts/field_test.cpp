@@ -438,3 +438,23 @@ TEST(FieldTest, TextFieldsRefuseNulAndIllFormedUtf8ButBinaryFieldsTakeAnyBytes) 
         }
     }
 }
+
+// A refusal of a value too long for its field quotes a long value by its start and its length,
+// so that the message stays readable.
+TEST(FieldTest, TooLongRefusalQuotesALongValueByItsStart) {
+    FieldFixture X(ftString, 5);
+    const std::pair<std::string, std::string> Cases[] = {
+        {"abcdef", "'abcdef'"},
+        {std::string(40, 'a') + std::string(60, 'b'),
+         "'" + std::string(40, 'a') + "...' (100 characters)"},
+    };
+    for (const auto& [Value, Quoted] : Cases) {
+        try {
+            X.F->SetAsString(Value);
+            ADD_FAILURE() << Value << " taken";
+        } catch (const EConvertError& E) {
+            EXPECT_EQ(std::string(E.what()),
+                      Quoted + " is too long for field 'Value': at most 5 characters");
+        }
+    }
+}
