@@ -46,6 +46,8 @@ void TBrowserForm::BuildMenus() {
              FTableChooser->setFocus();
              FTableChooser->showPopup();
          }},
+        {"&File", "Export Found Records...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
+         [this] { ExportFound(); }},
         {"&File", "Quit", QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { Close(); }},
         {"&Record", "First Record", QKeySequence(Qt::ALT | Qt::Key_Home),
          [this] { FNavigator->BtnClick(nbFirst); }},
@@ -55,6 +57,9 @@ void TBrowserForm::BuildMenus() {
          [this] { FNavigator->BtnClick(nbNext); }},
         {"&Record", "Last Record", QKeySequence(Qt::ALT | Qt::Key_End),
          [this] { FNavigator->BtnClick(nbLast); }},
+        {"&Record", "Go to Record...", QKeySequence(Qt::CTRL | Qt::Key_G),
+         [this] { GoToRecord(); }},
+        {"&Record", "Copy Cells", QKeySequence(QKeySequence::Copy), [this] { CopyCells(); }},
         {"&Record", "New Record", QKeySequence(Qt::ALT | Qt::Key_Insert),
          [this] { FNavigator->BtnClick(nbInsert); }},
         {"&Record", "Delete Record", QKeySequence(Qt::ALT | Qt::Key_Delete),

@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QTableView>
 #include <QTimer>
 #include <QWidget>
 
@@ -164,6 +165,9 @@ void TBrowserForm::BuildControls() {
     FGrid = new TDBGrid(this);
     FGrid->SetParent(FGridPane);
     FGrid->SetOnTitleClick([this](int Column) { SortByColumn(Column); });
+    // Cells are selected in blocks, to be copied as tab-separated text.
+    qobject_cast<QTableView*>(FGrid->Widget())
+        ->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FCriteriaHeading = new TLabel(this);
     FCriteriaHeading->SetParent(FGridPane);
     FCriteriaHeading->SetCaption("Last search");
@@ -172,6 +176,10 @@ void TBrowserForm::BuildControls() {
     FCriteriaBox->SetTabStop(false);
     FStatus = new TLabel(this);
     FStatus->SetParent(this);
+    FPosition = new TLabel(this);
+    FPosition->SetParent(this);
+    FPosition->Widget()->setProperty("alignment",
+                                     QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter));
     FCountTimer = new QTimer(Widget());
     FCountTimer->setSingleShot(true);
     FCountTimer->setInterval(0); // keystrokes that arrive together are counted once
@@ -308,7 +316,10 @@ void TBrowserForm::Relayout() {
     Y += ButtonHeight + Margin;
     const int SplitterBottom = H - StatusHeight;
     FSplitter->setGeometry(Margin, Y, std::max(0, W - 2 * Margin), std::max(0, SplitterBottom - Y));
-    FStatus->SetBounds(Margin, H - StatusHeight, W - 2 * Margin, StatusHeight - 4);
+    constexpr int PositionWidth = 220;
+    FStatus->SetBounds(Margin, H - StatusHeight, W - 3 * Margin - PositionWidth, StatusHeight - 4);
+    FPosition->SetBounds(W - Margin - PositionWidth, H - StatusHeight, PositionWidth,
+                         StatusHeight - 4);
 }
 
 void TBrowserForm::LayoutRecordForm() {
@@ -343,6 +354,10 @@ void TBrowserForm::CountAll() {
     FVisible = FCurrent.Table ? FCurrent.Table->RecordCount() : 0;
 }
 
+std::string TBrowserForm::PositionText() const {
+    return FPosition->Caption();
+}
+
 std::string TBrowserForm::StatusLine() const {
     return FStatus->Caption();
 }
@@ -350,6 +365,7 @@ std::string TBrowserForm::StatusLine() const {
 void TBrowserForm::UpdateStatus() {
     if (!FSvr || !FCurrent.Table) {
         FStatus->SetCaption("No table");
+        FPosition->SetCaption("");
         return;
     }
     const int64_t Total = FTotal;
@@ -368,6 +384,11 @@ void TBrowserForm::UpdateStatus() {
         Line += "  [Omit]";
     }
     FStatus->SetCaption(Line);
+    TDataSet* Shown = FCurrent.Source->DataSet();
+    FPosition->SetCaption(Shown == FCurrent.Table && !Shown->IsEmpty()
+                              ? "Record " + GroupedCount(Shown->RecNo()) + " of " +
+                                    GroupedCount(FVisible)
+                              : std::string());
     Action("Omit This Request")->setChecked(State == qsCriteria && FSvr->Omit());
 }
 

@@ -54,6 +54,7 @@ class TBrowserForm : public TForm {
     TScrollPane* FormPane() const { return FFormPane; }
     QSplitter* Splitter() const { return FSplitter; }
     TLabel* StatusLabel() const { return FStatus; }
+    std::string PositionText() const;
     std::string StatusLine() const;
     const TRecordControls& Record() const { return FRecord; }
     const TBrowseTable& Current() const { return FCurrent; }
@@ -102,7 +103,16 @@ class TBrowserForm : public TForm {
     // Orders the table by Field ("" for its own order) and marks the column's title.
     void ApplySort(const std::string& Field, bool Descending);
     void ShowSortMarker();
+    // --- record commands (browser_records.cpp) ---
+    void GoToRecord();
+    void CopyCells();
+    void ExportFound();
 
+  public:
+    // The selected cells of the grid as tab-separated text, one line per row.
+    std::string SelectedCellsText() const;
+
+  private:
     void GetCriteria();
     void Execute();
     void ClearCriteria();
@@ -141,6 +151,7 @@ class TBrowserForm : public TForm {
     TListBox* FCriteriaBox = nullptr;
     TLabel* FCriteriaHeading = nullptr;
     TLabel* FStatus = nullptr;
+    TLabel* FPosition = nullptr; // "Record 17 of 34,924"
     QTimer* FCountTimer = nullptr;
     int64_t FLiveMatches = -1;
     int64_t FTotal = 0;   // records of the table

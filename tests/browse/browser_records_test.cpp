@@ -1,0 +1,211 @@
+// The browser's record commands in a real window over a file the test writes: the position
+// shown and Go to Record, the selected cells copied as tab-separated text, and the found records
+// exported to CSV (read back by an RFC 4180 reader and compared with SQLite's rows), cancelled
+// from the progress window.
+#include "browser_window.h"
+#include "sqlite_file.h"
+
+#include "browse_database.h"
+#include "status_text.h"
+
+#include "database_aliases.h"
+#include "db_grid.h"
+#include "long_operation.h"
+#include "long_operation_feedback.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QClipboard>
+#include <QProgressDialog>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using TRows = std::vector<std::vector<std::string>>;
+std::string Folder;
+std::string DbPath;
+constexpr int ItemCount = 30000;
+
+// Rows of Sql as texts, NULL as "".
+TRows SqliteRows(const std::string& Sql) {
+    sqlite3* Db = nullptr;
+    sqlite3_open(DbPath.c_str(), &Db);
+    sqlite3_stmt* S = nullptr;
+    sqlite3_prepare_v2(Db, Sql.c_str(), -1, &S, nullptr);
+    TRows Rows;
+    while (sqlite3_step(S) == SQLITE_ROW) {
+        std::vector<std::string> Row;
+        for (int C = 0; C < sqlite3_column_count(S); ++C) {
+            const unsigned char* T = sqlite3_column_text(S, C);
+            Row.push_back(T ? reinterpret_cast<const char*>(T) : "");
+        }
+        Rows.push_back(Row);
+    }
+    sqlite3_finalize(S);
+    sqlite3_close(Db);
+    return Rows;
+}
+
+// An RFC 4180 reader: records end with CRLF, quoted fields may hold anything, "" is a quote.
+TRows ReadCsv(const std::string& Text, bool& AllCrLf) {
+    TRows Rows(1, std::vector<std::string>(1));
+    AllCrLf = true;
+    bool Quoted = false;
+    for (size_t I = 0; I < Text.size(); ++I) {
+        const char C = Text[I];
+        if (Quoted) {
+            if (C == '"' && I + 1 < Text.size() && Text[I + 1] == '"') {
+                Rows.back().back() += '"';
+                ++I;
+            } else if (C == '"') {
+                Quoted = false;
+            } else {
+                Rows.back().back() += C;
+            }
+        } else if (C == '"') {
+            Quoted = true;
+        } else if (C == ',') {
+            Rows.back().emplace_back();
+        } else if (C == '\r' || C == '\n') {
+            AllCrLf = AllCrLf && C == '\r' && I + 1 < Text.size() && Text[I + 1] == '\n';
+            I += C == '\r' ? 1 : 0;
+            Rows.emplace_back(1);
+        } else {
+            Rows.back().back() += C;
+        }
+    }
+    if (Rows.back().size() == 1 && Rows.back()[0].empty()) {
+        Rows.pop_back();
+    }
+    return Rows;
+}
+
+class BrowserRecords : public TBrowserWindowTest {
+  protected:
+    static void SetUpTestSuite() {
+        Folder = TestFolder("records");
+        DbPath = Folder + "/items.sqlite";
+        SqliteExec(
+            DbPath,
+            "BEGIN; CREATE TABLE items (id INTEGER PRIMARY KEY, label TEXT, amount REAL);"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                std::to_string(ItemCount) +
+                ") INSERT INTO items SELECT i, CASE i % 6 WHEN 0 THEN NULL WHEN 1 THEN "
+                "'plain ' || i WHEN 2 THEN 'comma, ' || i WHEN 3 THEN 'say \"' || i || "
+                "'\"' WHEN 4 THEN 'two' || char(10) || 'lines' ELSE 'Ελλάδα	日本 ' || i "
+                "END, CASE WHEN i % 7 = 0 THEN NULL ELSE (i % 100) * 0.5 END FROM n;"
+                "COMMIT;");
+    }
+    static void TearDownTestSuite() {
+        std::error_code Ec;
+        std::filesystem::remove_all(Folder, Ec);
+    }
+    void SetUp() override {
+        DefineBrowseAlias("ITEMS", DbPath);
+        ShowBrowser("ITEMS", "items");
+    }
+    void TearDown() override {
+        TBrowserWindowTest::TearDown();
+        RemoveAlias("ITEMS");
+    }
+    QTableView* View() const { return qobject_cast<QTableView*>(Form->Grid()->Widget()); }
+    QPoint CellCentre(int Row, int Col) const {
+        return View()->visualRect(View()->model()->index(Row, Col)).center();
+    }
+};
+
+TEST_F(BrowserRecords, ThePositionIsShownAndGoToRecordMovesThere) {
+    EXPECT_EQ(Form->PositionText(), "Record 1 of 30,000");
+    Dialogs.QueueInputOk("12,345");
+    Press(Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(Form->Grid()->Row(), 12344);
+    EXPECT_EQ(Form->PositionText(), "Record 12,345 of 30,000");
+    Dialogs.QueueInputOk("999999"); // past the end: the last record
+    Press(Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(Form->PositionText(), "Record 30,000 of 30,000");
+    Dialogs.QueueInputOk("twelve");
+    Press(Qt::Key_G, Qt::ControlModifier);
+    ASSERT_EQ(Dialogs.Messages.size(), 1u);
+    EXPECT_EQ(Form->PositionText(), "Record 30,000 of 30,000");
+}
+
+TEST_F(BrowserRecords, SelectedCellsAreCopiedAsTabSeparatedText) {
+    // Rows 2 to 6 (ids 2..6), columns label and amount: a click, then a click with Shift.
+    QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, CellCentre(1, 1));
+    QTest::mouseClick(View()->viewport(), Qt::LeftButton, Qt::ShiftModifier, CellCentre(5, 2));
+    Press(Qt::Key_C, Qt::ControlModifier);
+    std::string Expected;
+    for (const auto& Row : SqliteRows("SELECT label, amount FROM items WHERE id BETWEEN 2 AND 6")) {
+        std::string Label = Row[0];
+        if (Label.find_first_of("\t\n\"") != std::string::npos) {
+            std::string Q = "\"";
+            for (char C : Label) {
+                Q += C == '"' ? std::string("\"\"") : std::string(1, C);
+            }
+            Label = Q + "\"";
+        }
+        // The grid shows numbers in their shortest form.
+        std::string Amount = Row[1];
+        if (Amount.size() > 2 && Amount.substr(Amount.size() - 2) == ".0") {
+            Amount.resize(Amount.size() - 2);
+        }
+        Expected += Label + "\t" + Amount + "\n";
+    }
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), Expected);
+}
+
+TEST_F(BrowserRecords, FoundRecordsAreExportedAsCsvAndACancelledExportLeavesNoFile) {
+    Press(Qt::Key_F7);
+    TypeInto("amount", ">=20");
+    Press(Qt::Key_F8);
+    const std::string Path = Folder + "/found.csv";
+    Dialogs.QueueInputOk(Path);
+    Press(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    std::ifstream In(Path, std::ios::binary);
+    std::stringstream Text;
+    Text << In.rdbuf();
+    bool AllCrLf = false;
+    const TRows Read = ReadCsv(Text.str(), AllCrLf);
+    EXPECT_TRUE(AllCrLf);
+    TRows Expected{{"id", "label", "amount"}};
+    for (auto& Row : SqliteRows("SELECT id, label, amount FROM items WHERE amount >= 20")) {
+        if (Row[2].size() > 2 && Row[2].substr(Row[2].size() - 2) == ".0") {
+            Row[2].resize(Row[2].size() - 2);
+        }
+        Expected.push_back(Row);
+    }
+    ASSERT_EQ(Read.size(), Expected.size());
+    EXPECT_EQ(Read, Expected);
+    EXPECT_NE(Form->StatusLine().find("Exported " + GroupedCount(int64_t(Expected.size()) - 1)),
+              std::string::npos);
+
+    // Cancel in the progress window (shown at once here) stops the export and keeps no file.
+    TLongOperationFeedback AtOnce(0);
+    TLongOperationObserver* Before = SetLongOperationObserver(&AtOnce);
+    Press(Qt::Key_F9);
+    const std::string Cancelled = Folder + "/cancelled.csv";
+    Dialogs.QueueInputOk(Cancelled);
+    bool Clicked = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* Window = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) {
+            Window->cancel();
+            Clicked = true;
+        }
+    });
+    Press(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    SetLongOperationObserver(Before);
+    EXPECT_TRUE(Clicked);
+    EXPECT_FALSE(std::filesystem::exists(Cancelled));
+    ASSERT_FALSE(Dialogs.Messages.empty());
+    EXPECT_NE(Dialogs.Messages.back().Msg.find("cancelled"), std::string::npos);
+}
+
+} // namespace
