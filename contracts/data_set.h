@@ -26,14 +26,15 @@ using TDataSetNotifyEvent = std::function<void(TDataSet*)>;
 
 // What a dataset tells its data sources and through them their links.
 enum TDataEvent : uint8_t {
-    deFieldChange,   // a field of the current record changed (Info: the TField*)
-    deRecordChange,  // the current record's values changed as a whole
-    deDataSetChange, // the visible records changed (open, filter, post, delete, refresh)
-    deDataSetScroll, // the cursor moved
-    deLayoutChange,  // the fields changed
-    deUpdateRecord,  // links must write pending control text into their fields now
-    deUpdateState,   // State changed
-    deActiveChange   // opened or closed
+    deFieldChange,      // a field of the current record changed (Info: the TField*)
+    deRecordChange,     // the current record's values changed as a whole
+    deDataSetChange,    // the visible records changed (open, filter, post, delete, refresh)
+    deDataSetScroll,    // the cursor moved
+    deLayoutChange,     // the fields changed
+    deUpdateRecord,     // links must write pending control text into their fields now
+    deUpdateState,      // State changed
+    deActiveChange,     // opened or closed
+    deRecordCountChange // the record count became known (it was an estimate until then)
 };
 
 #define SV_EVENT(Type, Name)                                                                       \
@@ -79,6 +80,10 @@ class TDataSet : public TComponent {
     void SetRecNo(int Value);
     // Visible records; in dsInsert the pending new record counts too (it is shown at RecNo()).
     int RecordCount() const;
+    // The record count as far as it is known now, never waiting: a paged table whose count
+    // has not been read yet gives an estimate and counts in the background; links hear
+    // deRecordCountChange when the count is known. Exact otherwise, as RecordCount.
+    TCountEstimate RecordCountEstimate() const;
     bool IsEmpty() const;
 
     // --- editing --------------------------------------------------------------------

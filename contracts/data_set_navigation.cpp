@@ -17,6 +17,18 @@ int TDataSet::RecordCount() const {
     return static_cast<int>(P->StoredCount(FStore)) + (FState == dsInsert ? 1 : 0);
 }
 
+TCountEstimate TDataSet::RecordCountEstimate() const {
+    if (!Active()) {
+        return {};
+    }
+    if (!P->Paged) {
+        return {size_t(RecordCount()), TCountEstimate::ceExact};
+    }
+    TCountEstimate E = P->Paged->EstimatedCount();
+    E.Records += FState == dsInsert ? 1 : 0;
+    return E;
+}
+
 bool TDataSet::IsEmpty() const {
     if (!Active()) {
         return true;
@@ -116,11 +128,14 @@ int TDataSet::MoveBy(int Distance) {
 void TDataSet::SetRecNo(int Value) {
     TDataSetAccess::CheckActive(this);
     CheckBrowseMode();
-    int N = static_cast<int>(P->StoredCount(FStore));
-    if (N == 0) {
-        return;
+    // A record that exists needs no count (a paged table's may not be known yet).
+    if (Value < 1 || !P->HasVisible(FStore, size_t(Value - 1))) {
+        const int N = static_cast<int>(P->StoredCount(FStore));
+        if (N == 0) {
+            return;
+        }
+        Value = std::clamp(Value, 1, N);
     }
-    Value = std::clamp(Value, 1, N);
     if (Value - 1 == P->Cur) {
         return;
     }

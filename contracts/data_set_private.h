@@ -85,6 +85,17 @@ struct TDataSet::TPrivate {
     bool HasVisible(const TRecordStore& S, size_t V) const {
         return Paged ? Paged->HasRecord(V) : V < StoredCount(S);
     }
+    // Whether display index D exists (with Inserting, the pending new record at InsertPos is
+    // one), asked without counting a paged source's records.
+    bool HasShown(const TRecordStore& S, bool Inserting, int D) const {
+        if (Inserting) {
+            if (D == InsertPos) {
+                return true;
+            }
+            D -= D > InsertPos ? 1 : 0;
+        }
+        return D >= 0 && HasVisible(S, size_t(D));
+    }
     size_t VisToStore(size_t V) const {
         if (Paged) {
             return Paged->StoreRow(V);

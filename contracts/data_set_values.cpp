@@ -164,7 +164,7 @@ size_t TDataSet::StoreRowOf(int RecNo) const {
         return DataSetNoRow;
     }
     int D = RecNo - 1;
-    if (D < 0 || D >= RecordCount()) {
+    if (D < 0 || !P->HasShown(FStore, FState == dsInsert, D)) {
         return DataSetNoRow;
     }
     if (FState == dsInsert) {
@@ -186,7 +186,7 @@ TValue TDataSet::ValueAt(int RecNo, const TField* Field) const {
         DatabaseError("Field '" + Field->FieldName() + "' is not a field of this dataset", this);
     }
     int D = RecNo - 1;
-    if (D < 0 || D >= RecordCount()) {
+    if (D < 0 || !P->HasShown(FStore, FState == dsInsert, D)) {
         return {};
     }
     TRowRef Ref;

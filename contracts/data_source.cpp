@@ -168,6 +168,9 @@ void TDataLink::DataEvent(TDataEvent Event, intptr_t Info) {
     case deActiveChange:
         ActiveChanged();
         break;
+    case deRecordCountChange:
+        RecordCountChanged();
+        break;
     }
 }
 

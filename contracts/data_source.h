@@ -12,7 +12,7 @@
 class TDataLink;
 
 class TDataSource : public TComponent {
-public:
+  public:
     explicit TDataSource(TComponent* AOwner = nullptr);
     ~TDataSource() override;
 
@@ -28,17 +28,17 @@ public:
     // Called by the dataset.
     void DataEvent(TDataEvent Event, intptr_t Info);
 
-protected:
+  protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
-private:
+  private:
     TDataSet* FDataSet = nullptr;
     std::vector<TDataLink*> FLinks;
 };
 
 // A control's connection to a data source. Override the hooks to hear of changes.
 class TDataLink {
-public:
+  public:
     TDataLink() = default;
     TDataLink(const TDataLink&) = delete;
     TDataLink& operator=(const TDataLink&) = delete;
@@ -55,7 +55,7 @@ public:
     // Called by the data source.
     void DataEvent(TDataEvent Event, intptr_t Info);
 
-protected:
+  protected:
     virtual void ActiveChanged() {}        // dataset opened, closed or replaced
     virtual void DataSetChanged() {}       // visible records changed (also after replace)
     virtual void DataSetScrolled(int) {}   // cursor moved
@@ -63,8 +63,9 @@ protected:
     virtual void LayoutChanged() {}        // fields changed
     virtual void EditingChanged() {}       // state changed
     virtual void UpdateData() {}           // write pending control text now
+    virtual void RecordCountChanged() {}   // the record count, estimated until now, is known
 
-private:
+  private:
     TDataSource* FDataSource = nullptr;
     bool FUpdating = false;
     friend class TDataSource;
@@ -72,7 +73,7 @@ private:
 
 // A link to one field by name, re-resolved whenever the dataset or its fields change.
 class TFieldDataLink : public TDataLink {
-public:
+  public:
     const std::string& FieldName() const { return FFieldName; }
     void SetFieldName(const std::string& Value);
     TField* Field() const { return FField; }
@@ -88,7 +89,7 @@ public:
     std::function<void()> OnUpdateData; // write the control's text into the field
     std::function<void()> OnActiveChange;
 
-protected:
+  protected:
     void ActiveChanged() override;
     void DataSetChanged() override;
     void DataSetScrolled(int) override;
@@ -97,7 +98,7 @@ protected:
     void EditingChanged() override;
     void UpdateData() override;
 
-private:
+  private:
     // Re-resolves Field by name; true when it changed.
     bool UpdateField();
     std::string FFieldName;

@@ -116,9 +116,9 @@ const TEngine& TDBDataSet::Engine() const {
 
 void TDBDataSet::RaiseRefusal(const std::string& Action, const std::string& EngineText,
                               const std::string& Table, TStatementKind Kind) const {
-    throw EDatabaseError(Action + " " +
-                         Engine().Refusal(EngineText, Table, FDatabaseName,
-                                          AliasDefinition(FDatabaseName), Kind));
+    throw EDatabaseError(
+        Action + " " +
+        Engine().Refusal(EngineText, Table, FDatabaseName, AliasDefinition(FDatabaseName), Kind));
 }
 
 TFieldType TDBDataSet::StoreColumnType(size_t Column) const {
@@ -191,12 +191,19 @@ void TDBDataSet::LoadRows(TEngineResult& Result, const std::vector<int>& ResultC
 void TDBDataSet::LoadRows(QSqlQuery& Query, const std::vector<int>& ResultColumns,
                           const std::string& Context,
                           const std::function<void(const QSqlQuery&)>& EachRow) {
-    TRecordStore& Store = MutableStore();
+    LoadRows(Query, MutableStore(), ResultColumns, Context, PagedNoRecord, EachRow);
+}
+
+size_t TDBDataSet::LoadRows(QSqlQuery& Query, TRecordStore& Store,
+                            const std::vector<int>& ResultColumns, const std::string& Context,
+                            size_t MaxRows, const std::function<void(const QSqlQuery&)>& EachRow) {
     std::vector<TFieldType> Types(Store.ColumnCount());
     for (size_t C = 0; C < Types.size(); ++C) {
         Types[C] = StoreColumnType(C);
     }
-    while (Query.next()) {
+    size_t Read = 0;
+    while (Read < MaxRows && Query.next()) {
+        ++Read;
         const size_t Row = Store.InsertRow(Store.RowCount());
         ReportLongOperation(Row);
         for (size_t C = 0; C < Types.size(); ++C) {
@@ -217,6 +224,21 @@ void TDBDataSet::LoadRows(QSqlQuery& Query, const std::vector<int>& ResultColumn
             EachRow(Query);
         }
     }
+    return Read;
+}
+
+void TDBDataSet::RecordsWillChange() {
+    if (FReader) {
+        FReader->RecordsWillChange();
+    }
+}
+
+void TDBDataSet::RecordCountKnown() {
+    DataEvent(deRecordCountChange);
+}
+
+size_t TDBDataSet::CountStatements() const {
+    return FReader ? FReader->CountStatements() : 0;
 }
 
 std::vector<QVariant> TDBDataSet::ExactKey(size_t StoreRow) const {

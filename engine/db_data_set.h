@@ -59,6 +59,9 @@ class TDBDataSet : public TDataSet {
     TFilterPlacement FilterPlacement() const;
     // Paged: counted by the database.
     size_t CountMatching(const std::string& Text, TFilterOptions Options) const override;
+    // Paged: the count statements sent to the database since the table opened, here and in
+    // the background (each is asked once per state of the table and filter); 0 otherwise.
+    size_t CountStatements() const;
 
   protected:
     friend class TPagedReader;
@@ -90,6 +93,15 @@ class TDBDataSet : public TDataSet {
     void LoadRows(class QSqlQuery& Query, const std::vector<int>& ResultColumns,
                   const std::string& Context,
                   const std::function<void(const QSqlQuery&)>& EachRow = {});
+    // The same into Store (columns as the dataset's), at most MaxRows rows: the rows read,
+    // fewer than MaxRows once the result ends.
+    size_t LoadRows(class QSqlQuery& Query, TRecordStore& Store,
+                    const std::vector<int>& ResultColumns, const std::string& Context,
+                    size_t MaxRows, const std::function<void(const QSqlQuery&)>& EachRow = {});
+    // Paged: the records are about to change here (a post or a delete).
+    void RecordsWillChange();
+    // Paged: the count, estimated until now, is known (links hear deRecordCountChange).
+    void RecordCountKnown();
     // Paged: the values that find store row StoreRow's record by its key exactly, in key
     // order (as read, or as this dataset wrote it); empty when not paged.
     std::vector<QVariant> ExactKey(size_t StoreRow) const;

@@ -342,6 +342,7 @@ void TTable::Write(QSqlDatabase& Db, const std::string& Sql, const std::vector<Q
                                 : Sql.rfind("DELETE", 0) == 0 ? skDelete
                                                               : skUpdate;
     bool Missing = false;
+    RecordsWillChange();
     {
         QSqlQuery Q(Db);
         try {

@@ -3,6 +3,7 @@
 // in-memory fallback for a filter the database cannot evaluate exactly.
 #include "paged_reader.h"
 
+#include "database_aliases.h"
 #include "db_data_set.h"
 #include "engine.h"
 #include "filter_bound.h"
@@ -14,7 +15,13 @@
 #include <functional>
 
 TPagedReader::TPagedReader(TDBDataSet& Owner, TPagedSource Source)
-    : FOwner(Owner), FSource(std::move(Source)) {
+    : FOwner(Owner), FSource(std::move(Source)),
+      FCounter(
+          Owner.Engine(), [&Owner] { return Owner.Connection(); },
+          [&Owner] { return AliasDefinition(Owner.DatabaseName()); },
+          [this](const std::string& Error) {
+              FOwner.RaiseRefusal("Cannot count the records of", Error, FSource.Context);
+          }) {
     FSource.PageSize = std::max<size_t>(FSource.PageSize, 1);
     FSource.MaxPages = std::max<size_t>(FSource.MaxPages, 2);
     FReadList = FSource.SelectList;
@@ -119,20 +126,8 @@ size_t TPagedReader::DatabaseCount() const {
     }
     if (!FCount) {
         std::vector<QVariant> Params;
-        const std::string Where = Condition(Params);
-        QSqlQuery Q(FOwner.Connection());
-        Q.setForwardOnly(true);
-        const std::string Sql =
-            "SELECT count(*) FROM " + FSource.From + (Where.empty() ? "" : " WHERE " + Where);
-        Q.prepare(QString::fromStdString(Sql));
-        for (const QVariant& P : Params) {
-            Q.addBindValue(P);
-        }
-        if (!Q.exec() || !Q.next()) {
-            FOwner.RaiseRefusal("Cannot count the records of", Q.lastError().text().toStdString(),
-                                FSource.Context);
-        }
-        FCount = size_t(Q.value(0).toLongLong());
+        const std::string Sql = CountSql(Params);
+        FCount = FCounter.Count(Sql, Params);
     }
     return *FCount;
 }
@@ -384,6 +379,8 @@ void TPagedReader::FilterChanged() {
 }
 
 void TPagedReader::Reread() {
+    FCounter.Forget(); // other users' changes are seen from here on
+    FEstimate.reset();
     std::vector<size_t> Held;
     for (const auto& Entry : FPages) {
         Held.push_back(Entry.first);
@@ -407,37 +404,23 @@ size_t TPagedReader::CountMatching(const std::string& Text, TFilterOptions Optio
     const TSqlFilter Sql = TranslateFilter(
         Bound.get(), FOwner.Engine().FilterDialect(),
         [this](const TFilterColumn& C) { return FSource.ColumnSql[size_t(C.StoreColumn)]; });
-    std::string Select = "SELECT " + std::string(Sql.Residual ? FSource.SelectList : "count(*)") +
-                         " FROM " + FSource.From + (Sql.Where.empty() ? "" : " WHERE " + Sql.Where);
-    QSqlQuery Q(FOwner.Connection());
-    Q.setForwardOnly(true);
-    Q.prepare(QString::fromStdString(Select));
+    std::vector<QVariant> Params;
     for (const TSqlParam& P : Sql.Params) {
-        Q.addBindValue(FOwner.Engine().Parameter(P.Type, P.Value));
+        Params.push_back(FOwner.Engine().Parameter(P.Type, P.Value));
     }
-    if (!Q.exec()) {
-        FOwner.RaiseRefusal("Cannot count the records of", Q.lastError().text().toStdString(),
-                            FSource.Context);
-    }
+    const std::string Where = Sql.Where.empty() ? "" : " WHERE " + Sql.Where;
     if (!Sql.Residual) {
-        return Q.next() ? size_t(Q.value(0).toLongLong()) : 0;
+        // The same statement as the table's own count under that filter, and kept with it.
+        return FCounter.Count("SELECT count(*) FROM " + FSource.From + Where, Params);
     }
-    // The rest of the filter is tested in memory, on the database part's records read into
-    // the store for the while.
-    TRecordStore& Store = FOwner.MutableStore();
-    const size_t Before = Store.RowCount();
-    std::vector<int> ResultColumns(FSource.ColumnSql.size());
-    for (size_t I = 0; I < ResultColumns.size(); ++I) {
-        ResultColumns[I] = int(I);
-    }
-    FOwner.LoadRows(Q, ResultColumns, "Cannot read " + FSource.Context);
+    // The rest of the filter is tested in memory, on the database part's records.
+    const std::string Select = "SELECT " + FSource.SelectList + " FROM " + FSource.From + Where;
     const auto Rest = CompileBoundFilter(*Sql.Residual);
-    size_t N = 0;
-    for (size_t R = Before; R < Store.RowCount(); ++R) {
-        N += Rest->Matches(Store, R);
+    std::string Key = Select + "\x1d" + std::to_string(int(Options.Bits())) + "\x1d" + Text;
+    for (const QVariant& P : Params) {
+        Key += "\x1f" + P.toString().toStdString();
     }
-    RemoveStoreRows(Before, Store.RowCount() - Before);
-    return N;
+    return FCounter.Count(Key, [&] { return CountTested(Select, Params, *Rest); });
 }
 
 size_t TPagedReader::FindRecord(const std::vector<int>& Columns, const TValue* Keys) const {
@@ -473,9 +456,8 @@ size_t TPagedReader::FindRecord(const std::vector<int>& Columns, const TValue* K
         Params.push_back(Parameter(size_t(Columns[K]), Keys[K]));
     }
     const size_t Row = FOwner.Store().RowCount();
-    const size_t Read = LoadInto("SELECT " + FReadList + " FROM " + FSource.From +
-                                     " WHERE " + Where + " LIMIT 1",
-                                 Params);
+    const size_t Read = LoadInto(
+        "SELECT " + FReadList + " FROM " + FSource.From + " WHERE " + Where + " LIMIT 1", Params);
     FLookups[Key] = Read ? Row : PagedNoRecord;
     return FLookups[Key];
 }

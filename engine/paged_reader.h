@@ -8,6 +8,7 @@
 
 #include "filter_sql.h"
 #include "paged_records.h"
+#include "record_counter.h"
 
 #include <QVariant>
 
@@ -22,12 +23,12 @@ class TDBDataSet;
 
 // What the reader needs to know of its table.
 struct TPagedSource {
-    std::string SelectList;             // the columns in store-column order, as SQL names them
-    std::string From;                   // the table as SQL names it
-    std::vector<std::string> ColumnSql; // each store column as SQL names it
-    std::vector<size_t> KeyColumns;     // store columns of the primary key, in key order
+    std::string SelectList;               // the columns in store-column order, as SQL names them
+    std::string From;                     // the table as SQL names it
+    std::vector<std::string> ColumnSql;   // each store column as SQL names it
+    std::vector<size_t> KeyColumns;       // store columns of the primary key, in key order
     std::vector<std::string> ExactKeySql; // each key column read exactly, in key order
-    std::string Context;                // "table 'x' of database 'y'", for messages
+    std::string Context;                  // "table 'x' of database 'y'", for messages
     size_t PageSize = 200;
     size_t MaxPages = 16;
 };
@@ -37,6 +38,7 @@ class TPagedReader final : public TPagedRecords {
     TPagedReader(TDBDataSet& Owner, TPagedSource Source);
 
     size_t Count() const override;
+    TCountEstimate EstimatedCount() const override;
     size_t StoreRow(size_t Index) const override;
     size_t Edited(size_t Index) override;
     size_t Inserted(size_t Index, const std::vector<TValue>& Values) override;
@@ -51,6 +53,11 @@ class TPagedReader final : public TPagedRecords {
     TFilterPlacement Placement() const { return FPlacement; }
     // Records that Text under Options would select, counted by the database where it can.
     size_t CountMatching(const std::string& Text, TFilterOptions Options) const;
+    // The table's records are about to change here (a post or delete): counts running on
+    // other connections stop, so that they neither hold the database nor answer for before.
+    void RecordsWillChange() { FCounter.Forget(); }
+    // Count statements sent to the database since the table opened (tests, benchmarks).
+    size_t CountStatements() const { return FCounter.StatementsSent(); }
     // Pages held now (for tests and benchmarks: the cache stays bounded).
     size_t PagesHeld() const { return FPages.size(); }
     // The key of store row StoreRow exactly as the database holds it, ready to bind; empty
@@ -107,8 +114,19 @@ class TPagedReader final : public TPagedRecords {
     // Records read for lookups into the dataset, by their key values: store rows apart.
     mutable std::map<std::vector<TValue>, size_t> FLookups;
 
+    // Counts asked once per table state and statement, here or in the background.
+    mutable TRecordCounter FCounter;
+    // The database's estimate of the table's rows, asked once per open.
+    mutable std::optional<long long> FEstimate;
+
     // The condition of the database sequence (filter, pinned records left out) and its values.
     std::string Condition(std::vector<QVariant>& Params) const;
+    // The statement that counts the database sequence, its values added to Params.
+    std::string CountSql(std::vector<QVariant>& Params) const;
+    // Records that Sql's rows would give once the residual filter Rest tested them, read a
+    // few at a time into a store of their own (never every row at once).
+    size_t CountTested(const std::string& Sql, const std::vector<QVariant>& Params,
+                       const TCompiledFilter& Rest) const;
     size_t DatabaseCount() const;
     // Visible index -> the pin at it, or the database sequence's index.
     const TPin* PinAt(size_t Index) const;

@@ -17,6 +17,9 @@ class TPagedRecords {
     virtual ~TPagedRecords() = default;
     // Visible records, the dataset's filter applied.
     virtual size_t Count() const = 0;
+    // Count() as far as it is known now without asking the database for a walk; when not
+    // exact, the count is asked in the background and the dataset hears when it is known.
+    virtual TCountEstimate EstimatedCount() const = 0;
     // Whether visible record Index exists; answered without counting every record where the
     // pages read tell.
     virtual bool HasRecord(size_t Index) const = 0;

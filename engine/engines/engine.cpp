@@ -39,6 +39,14 @@ long long TEngine::RowCountHint(QSqlDatabase&, const std::string&) const {
     return -1;
 }
 
+long long TEngine::EstimatedRowCount(QSqlDatabase&, const std::string&) const {
+    return -1;
+}
+
+std::function<void()> TEngine::Interrupter(QSqlDatabase&) const {
+    return {};
+}
+
 QVariant TEngine::Parameter(TFieldType Type, const TValue& Value) const {
     return SqlParameterOf(Type, Value);
 }
@@ -62,7 +70,7 @@ const char* TEngine::ConstraintWords(const std::string& EngineText, TStatementKi
     // The server says which side failed: the row referred to, or the row that refers.
     if (EngineText.find("violates foreign key constraint") != std::string::npos) {
         return EngineText.find("update or delete on table") != std::string::npos ? ReferredTo
-                                                                                  : NoMatch;
+                                                                                 : NoMatch;
     }
     // SQLite does not: a delete can only fail as the row referred to, an insert only as the
     // row that refers, and an update either way.

@@ -11,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,12 @@ class TEngine {
     // The number of rows a table holds when it is cheap to know (-1 otherwise), so that the
     // store is sized once before a load.
     virtual long long RowCountHint(QSqlDatabase& Db, const std::string& SqlTableName) const;
+    // About how many rows a table holds, from what the database knows without a walk (its
+    // statistics, the span of its row ids); -1 when it knows nothing cheap.
+    virtual long long EstimatedRowCount(QSqlDatabase& Db, const std::string& SqlTableName) const;
+    // A call that stops the statement running on Db, safe from any thread while Db stays
+    // open (a background count given up); empty when the engine has none.
+    virtual std::function<void()> Interrupter(QSqlDatabase& Db) const;
 
     // The value bound for a store value of a field of type Type.
     virtual QVariant Parameter(TFieldType Type, const TValue& Value) const;

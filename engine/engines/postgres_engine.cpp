@@ -8,14 +8,19 @@
 #include "filter_sql.h"
 #include "identifier_case.h"
 #include "long_operation.h"
+#include "statement_trace.h"
 
 #include <libpq-fe.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlDriver>
 #include <QSqlQuery>
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -520,7 +525,73 @@ bool TPostgresEngine::ConnectionLost(const QSqlDatabase& Db) const {
     return Conn != nullptr && PQstatus(Conn) == CONNECTION_BAD;
 }
 
+namespace {
+
+// libpq's trace of the messages a connection sends, read line by line: each query or parse
+// message carries a statement's text. The stream lives as long as the process (a connection
+// may be closed without telling it), which only a traced run pays for.
+ssize_t TraceWritten(void* Cookie, const char* Data, size_t Size) {
+    std::string& Line = *static_cast<std::string*>(Cookie);
+    for (size_t I = 0; I < Size; ++I) {
+        if (Data[I] != '\n') {
+            Line += Data[I];
+            continue;
+        }
+        // "F <length> Query "text"" or "F <length> Parse "name" "text" ...": sent by us.
+        if (Line.rfind("F\t", 0) == 0 && (Line.find("\tQuery\t") != std::string::npos ||
+                                          Line.find("\tParse\t") != std::string::npos)) {
+            ReportStatement(Line);
+        }
+        Line.clear();
+    }
+    return ssize_t(Size);
+}
+
+void TraceConnection(PGconn* Conn) {
+    cookie_io_functions_t Io{};
+    Io.write = TraceWritten;
+    if (FILE* Stream = fopencookie(new std::string, "w", Io)) {
+        setvbuf(Stream, nullptr, _IOLBF, 0);
+        PQtrace(Conn, Stream);
+        PQsetTraceFlags(Conn, PQTRACE_SUPPRESS_TIMESTAMPS);
+    }
+}
+
+} // namespace
+
+long long TPostgresEngine::EstimatedRowCount(QSqlDatabase& Db,
+                                             const std::string& SqlTableName) const {
+    // The planner's estimate: the statistics where ANALYZE ran, else the table's size on
+    // disk over its rows' width; never a walk.
+    QSqlQuery Q(Db);
+    Q.setForwardOnly(true);
+    if (!Q.exec(QString::fromStdString("EXPLAIN (FORMAT JSON) SELECT 1 FROM " + SqlTableName)) ||
+        !Q.next()) {
+        return -1;
+    }
+    const QJsonDocument Plan = QJsonDocument::fromJson(Q.value(0).toString().toUtf8());
+    const QJsonValue Rows =
+        Plan.array().at(0).toObject().value("Plan").toObject().value(QStringLiteral("Plan Rows"));
+    return Rows.isDouble() ? static_cast<long long>(Rows.toDouble()) : -1;
+}
+
+std::function<void()> TPostgresEngine::Interrupter(QSqlDatabase& Db) const {
+    PGconn* Conn = NativeHandle(Db);
+    PGcancel* Cancel = Conn ? PQgetCancel(Conn) : nullptr;
+    if (Cancel == nullptr) {
+        return {};
+    }
+    std::shared_ptr<PGcancel> Shared(Cancel, PQfreeCancel);
+    return [Shared] {
+        char Error[256];
+        PQcancel(Shared.get(), Error, sizeof Error);
+    };
+}
+
 void TPostgresEngine::ConnectionOpened(QSqlDatabase& Db, const TAliasDef& Def) const {
+    if (PGconn* Conn = StatementsObserved() ? NativeHandle(Db) : nullptr) {
+        TraceConnection(Conn);
+    }
     // Dates and times travel in the ISO forms that the readers expect.
     QSqlQuery(Db).exec(QStringLiteral("SET DateStyle TO ISO, YMD"));
     // Numbers travel with every digit they need (the shortest text that reads back exactly),

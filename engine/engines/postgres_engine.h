@@ -25,6 +25,8 @@ class TPostgresEngine : public TEngine {
                         TStatementKind Kind) const override;
     bool ConnectionLost(const QSqlDatabase& Db) const override;
     void ConnectionOpened(QSqlDatabase& Db, const TAliasDef& Def) const override;
+    long long EstimatedRowCount(QSqlDatabase& Db, const std::string& SqlTableName) const override;
+    std::function<void()> Interrupter(QSqlDatabase& Db) const override;
     const TSqlFilterDialect& FilterDialect() const override;
 };
 

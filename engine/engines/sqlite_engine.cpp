@@ -7,6 +7,7 @@
 #include "filter_sql.h"
 #include "long_operation.h"
 #include "sqlite_filter_fold.h"
+#include "statement_trace.h"
 
 #include <sqlite3.h>
 
@@ -287,6 +288,52 @@ long long TSqliteEngine::RowCountHint(QSqlDatabase& Db, const std::string& SqlTa
     return Count;
 }
 
+long long TSqliteEngine::EstimatedRowCount(QSqlDatabase& Db,
+                                           const std::string& SqlTableName) const {
+    sqlite3* H = NativeHandle(Db);
+    if (H == nullptr) {
+        return -1;
+    }
+    // The rows that ANALYZE counted, where it ran; else the span of the row ids, which the
+    // b-tree's two ends tell at once (gaps make it more than the rows).
+    auto One = [H](const std::string& Sql, const std::string& Bound) {
+        sqlite3_stmt* S = nullptr;
+        long long Value = -1;
+        if (sqlite3_prepare_v2(H, Sql.c_str(), -1, &S, nullptr) == SQLITE_OK &&
+            (Bound.empty() || sqlite3_bind_text(S, 1, Bound.c_str(), int(Bound.size()),
+                                                SQLITE_TRANSIENT) == SQLITE_OK) &&
+            sqlite3_step(S) == SQLITE_ROW && sqlite3_column_type(S, 0) != SQLITE_NULL) {
+            Value = sqlite3_column_int64(S, 0);
+        }
+        sqlite3_finalize(S);
+        return Value;
+    };
+    std::string Plain = SqlTableName;
+    if (Plain.size() >= 2 && Plain.front() == '"' && Plain.back() == '"') {
+        Plain = Plain.substr(1, Plain.size() - 2);
+        for (size_t At = Plain.find("\"\""); At != std::string::npos;
+             At = Plain.find("\"\"", At + 1)) {
+            Plain.erase(At, 1);
+        }
+    }
+    const long long Analyzed =
+        One("SELECT CAST(stat AS INTEGER) FROM sqlite_stat1 WHERE tbl = ? LIMIT 1", Plain);
+    if (Analyzed >= 0) {
+        return Analyzed;
+    }
+    return One("SELECT (SELECT max(rowid) FROM " + SqlTableName + ") - (SELECT min(rowid) FROM " +
+                   SqlTableName + ") + 1",
+               {});
+}
+
+std::function<void()> TSqliteEngine::Interrupter(QSqlDatabase& Db) const {
+    sqlite3* H = NativeHandle(Db);
+    if (H == nullptr) {
+        return {};
+    }
+    return [H] { sqlite3_interrupt(H); };
+}
+
 std::string TSqliteEngine::SameValueCondition(const std::string& QuotedColumn, TFieldType Type,
                                               const TValue& Value,
                                               std::vector<QVariant>& Params) const {
@@ -342,6 +389,15 @@ void TSqliteEngine::ConnectionOpened(QSqlDatabase& Db, const TAliasDef&) const {
         // The tables' REFERENCES hold, as on a server: SQLite checks them only when asked to,
         // per connection, and a record that refers to nothing would otherwise be written.
         sqlite3_exec(H, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+        if (StatementsObserved()) {
+            sqlite3_trace_v2(
+                H, SQLITE_TRACE_STMT,
+                [](unsigned, void*, void*, void* Text) {
+                    ReportStatement(static_cast<const char*>(Text));
+                    return 0;
+                },
+                nullptr);
+        }
     }
 }
 

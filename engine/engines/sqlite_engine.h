@@ -14,6 +14,8 @@ class TSqliteEngine : public TEngine {
     std::unique_ptr<TEngineResult> OpenResult(QSqlDatabase& Db, const TAliasDef& Def,
                                               const std::string& Sql) const override;
     long long RowCountHint(QSqlDatabase& Db, const std::string& SqlTableName) const override;
+    long long EstimatedRowCount(QSqlDatabase& Db, const std::string& SqlTableName) const override;
+    std::function<void()> Interrupter(QSqlDatabase& Db) const override;
     std::string SameValueCondition(const std::string& QuotedColumn, TFieldType Type,
                                    const TValue& Value,
                                    std::vector<QVariant>& Params) const override;

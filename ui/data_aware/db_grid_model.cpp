@@ -5,10 +5,17 @@
 #include "data_set.h"
 #include "field.h"
 
+#include <algorithm>
+#include <climits>
+
 TDBGridModel::TDBGridModel(QObject* Parent) : QAbstractTableModel(Parent) {}
 
 int TDBGridModel::CountNow() const {
-    return FDataSet && FDataSet->Active() ? FDataSet->RecordCount() : 0;
+    // As far as known now: a paged table's count may still be on its way (the rows follow it).
+    if (!FDataSet || !FDataSet->Active()) {
+        return 0;
+    }
+    return int(std::min<size_t>(FDataSet->RecordCountEstimate().Records, size_t(INT_MAX)));
 }
 
 void TDBGridModel::SetBinding(TDataSet* DataSet, const std::vector<TField*>& Fields,

@@ -82,6 +82,7 @@ class TDBGrid::TPrivate::TLink : public TDataLink {
         }
     }
     void DataSetChanged() override { G->RecordsChanged(); }
+    void RecordCountChanged() override { G->RecordsChanged(); }
     void DataSetScrolled(int) override { G->SyncCurrent(); }
     void RecordChanged(TField* F) override {
         TDataSet* D = G->DataSet();

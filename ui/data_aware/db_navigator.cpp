@@ -99,6 +99,7 @@ class TNavDataLink : public TDataLink {
     void DataSetChanged() override { Fire(); }
     void DataSetScrolled(int) override { Fire(); }
     void EditingChanged() override { Fire(); }
+    void RecordCountChanged() override { Fire(); }
 
   private:
     void Fire() {
@@ -123,7 +124,12 @@ struct TDBNavigator::TPrivate {
         // The edges by the cursor's place, not only by Bof and Eof: a move that ends on the
         // first or last record without trying to pass it leaves them unset.
         const bool Up = D && !D->Bof() && D->RecNo() > 1;
-        const bool Down = D && !D->Eof() && D->RecNo() < D->RecordCount();
+        // The count as far as known (a paged table's may still be on its way): the edge
+        // is the last record only once the count is exact.
+        const TCountEstimate Count = D ? D->RecordCountEstimate() : TCountEstimate{};
+        const bool Down =
+            D && !D->Eof() &&
+            (Count.Kind != TCountEstimate::ceExact || size_t(D->RecNo()) < Count.Records);
         const std::array<bool, ButtonCount> On = {Up,
                                                   Up,
                                                   Down,

@@ -1,0 +1,83 @@
+// Paged reading: the count of the database's sequence, what is known of it before it is
+// counted (the database's estimate, the records read so far), and counts of a filter with a
+// part that only memory can test, read a slice at a time.
+#include "paged_reader.h"
+
+#include "db_data_set.h"
+#include "engine.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+std::string TPagedReader::CountSql(std::vector<QVariant>& Params) const {
+    const std::string Where = Condition(Params);
+    return "SELECT count(*) FROM " + FSource.From + (Where.empty() ? "" : " WHERE " + Where);
+}
+
+TCountEstimate TPagedReader::EstimatedCount() const {
+    if (FResident || FCount) {
+        return {Count(), TCountEstimate::ceExact};
+    }
+    std::vector<QVariant> Params;
+    const std::string Sql = CountSql(Params);
+    if (const std::optional<size_t> Known = FCounter.Known(Sql, Params)) {
+        FCount = *Known;
+        return {Count(), TCountEstimate::ceExact};
+    }
+    FCounter.CountInBackground(Sql, Params, [this] { FOwner.RecordCountKnown(); });
+    // At least the records of the pages read: the furthest one's end.
+    size_t Read = 0;
+    for (const auto& [Number, Page] : FPages) {
+        Read = std::max(Read, Number * FSource.PageSize + Page.Rows);
+    }
+    if (FWhere.empty()) {
+        if (!FEstimate) {
+            QSqlDatabase Db = FOwner.Connection();
+            FEstimate = FOwner.Engine().EstimatedRowCount(Db, FSource.From);
+        }
+        if (*FEstimate >= 0 && size_t(*FEstimate) > Read) {
+            return {size_t(*FEstimate) + FPins.size(), TCountEstimate::ceAbout};
+        }
+    }
+    return {Read + FPins.size(), TCountEstimate::ceAtLeast};
+}
+
+size_t TPagedReader::CountTested(const std::string& Sql, const std::vector<QVariant>& Params,
+                                 const TCompiledFilter& Rest) const {
+    QSqlQuery Q(FOwner.Connection());
+    Q.setForwardOnly(true);
+    Q.prepare(QString::fromStdString(Sql));
+    for (const QVariant& P : Params) {
+        Q.addBindValue(P);
+    }
+    if (!Q.exec()) {
+        FOwner.RaiseRefusal("Cannot count the records of", Q.lastError().text().toStdString(),
+                            FSource.Context);
+    }
+    // A store of its own with the table's columns, emptied after each slice.
+    TRecordStore Slice;
+    std::vector<TStorageClass> Classes;
+    for (size_t C = 0; C < FOwner.Store().ColumnCount(); ++C) {
+        Classes.push_back(FOwner.Store().ClassOf(C));
+    }
+    Slice.Reset(Classes);
+    std::vector<int> ResultColumns(FSource.ColumnSql.size());
+    for (size_t I = 0; I < ResultColumns.size(); ++I) {
+        ResultColumns[I] = int(I);
+    }
+    constexpr size_t SliceRows = 4096;
+    size_t N = 0;
+    for (;;) {
+        const size_t Read =
+            FOwner.LoadRows(Q, Slice, ResultColumns, "Cannot read " + FSource.Context, SliceRows);
+        for (size_t R = 0; R < Slice.RowCount(); ++R) {
+            N += Rest.Matches(Slice, R);
+        }
+        Slice.Clear();
+        if (Read < SliceRows) {
+            return N;
+        }
+    }
+}
