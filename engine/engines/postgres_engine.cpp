@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <set>
 
 namespace {
@@ -548,11 +549,21 @@ ssize_t TraceWritten(void* Cookie, const char* Data, size_t Size) {
 }
 
 void TraceConnection(PGconn* Conn) {
+    // Kept where the process can reach them to its end: a connection may outlive any owner.
+    struct TTrace {
+        std::string Line;
+        FILE* Stream = nullptr;
+    };
+    static std::mutex Lock;
+    static auto* Traces = new std::vector<std::unique_ptr<TTrace>>;
+    const std::lock_guard<std::mutex> Guard(Lock);
+    TTrace& T = *Traces->emplace_back(std::make_unique<TTrace>());
     cookie_io_functions_t Io{};
     Io.write = TraceWritten;
-    if (FILE* Stream = fopencookie(new std::string, "w", Io)) {
-        setvbuf(Stream, nullptr, _IOLBF, 0);
-        PQtrace(Conn, Stream);
+    T.Stream = fopencookie(&T.Line, "w", Io);
+    if (T.Stream) {
+        setvbuf(T.Stream, nullptr, _IOLBF, 0);
+        PQtrace(Conn, T.Stream);
         PQsetTraceFlags(Conn, PQTRACE_SUPPRESS_TIMESTAMPS);
     }
 }
