@@ -416,9 +416,11 @@ size_t TPagedReader::CountMatching(const std::string& Text, TFilterOptions Optio
     // The rest of the filter is tested in memory, on the database part's records.
     const std::string Select = "SELECT " + FSource.SelectList + " FROM " + FSource.From + Where;
     const auto Rest = CompileBoundFilter(*Sql.Residual);
-    std::string Key = Select + "\x1d" + std::to_string(int(Options.Bits())) + "\x1d" + Text;
+    std::string Key = Select;
+    Key.append(1, '\x1d').append(std::to_string(int(Options.Bits()))).append(1, '\x1d');
+    Key.append(Text);
     for (const QVariant& P : Params) {
-        Key += "\x1f" + P.toString().toStdString();
+        Key.append(1, '\x1f').append(P.toString().toStdString());
     }
     return FCounter.Count(Key, [&] { return CountTested(Select, Params, *Rest); });
 }
