@@ -106,7 +106,8 @@ TEST(PagedFirstScreen, TheGridPaintsItsFirstRowsBeforeTheCountAndFollowsIt) {
     EXPECT_EQ(View->model()->index(1, 1).data().toString(), "name 2");
     EXPECT_EQ(View->rowAt(0), 0);
     EXPECT_EQ(Gate.MainThreadCounts, 0);
-    EXPECT_EQ(Gate.HeldCounts, 1);
+    // The count has started on its own connection (opening one takes a while) and is held.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Gate.HeldCounts == 1; }, 30000));
     const TCountEstimate Before = Table->RecordCountEstimate();
     EXPECT_NE(Before.Kind, TCountEstimate::ceExact);
     EXPECT_GE(Before.Records, 50u);
