@@ -12,9 +12,10 @@
 #include <cstdint>
 
 bool TakesCriterion(TFieldType Type) {
-    // Auto-increment keys, memos, blobs and graphics take none.
+    // A memo's text compares as text; auto-increment keys, blobs and graphics take none (a
+    // text typed for a blob or graphic is refused when Execute is chosen).
     return Type != ftAutoInc && (IsNumericType(Type) || IsDateTimeType(Type) || Type == ftString ||
-                                 Type == ftBoolean || Type == ftBytes);
+                                 Type == ftMemo || Type == ftBoolean || Type == ftBytes);
 }
 
 namespace {

@@ -117,6 +117,9 @@ class TSievora : public TCustQueryTools {
     // Whether the criterion of key field KeyIndex, with an operator other than Equal To,
     // builds a condition of its own; then a lookup on that key builds none.
     bool KeyOperatorDecides(int KeyIndex, const TCriteriaRequest& Request);
+    // The name of a data field of the search being entered that holds a typed value but
+    // takes no criterion (a blob or graphic), or "".
+    std::string UnsearchableField() const;
     // The chain of equalities "([C]=a) or ([C]=b)" of a comma list.
     std::string ExpandInList(const std::string& List, const std::string& Column);
 

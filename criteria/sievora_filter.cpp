@@ -109,8 +109,36 @@ std::string TSievora::BuildRequestCondition(int Index, const TCriteriaRequest& R
     return Result;
 }
 
+std::string TSievora::UnsearchableField() const {
+    TCriteriaSearch All = FRequests;
+    All.push_back(CurrentRequest());
+    for (const TCriteriaRequest& Request : All) {
+        for (size_t I = 0; I < Request.Criteria.size() && I < Request.Values.size(); ++I) {
+            const TField* Field = FCriteriaTable->FindField(Request.Names[I]);
+            // Lookup fields show what their key finds; only a value typed for the field
+            // itself counts.
+            if (Field && Field->FieldKind() == fkData && Request.Criteria[I].OpKind == okNone &&
+                !IsBlankText(Request.Values[I])) {
+                return Field->FieldName();
+            }
+        }
+    }
+    return "";
+}
+
 bool TSievora::SetFilter() {
     if (FState != qsCriteria) {
+        return false;
+    }
+    // A text typed for a field that takes no criterion (a blob's or graphic's, through a memo)
+    // would otherwise be dropped without a word and the search run more broadly than asked.
+    const std::string Unsearchable = UnsearchableField();
+    if (!Unsearchable.empty()) {
+        MessageDlg("The field '" + Unsearchable +
+                       "' cannot be searched: its data cannot be compared with the text typed "
+                       "for it.\r\nCriteria to be entered again.",
+                   mtWarning, {mbOK}, 0);
+        ClearFilter();
         return false;
     }
     TBusyCursor Busy;

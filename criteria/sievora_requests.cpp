@@ -138,8 +138,8 @@ std::string TSievora::ComposeFilterText(std::vector<std::string>& Lines) {
 }
 
 int TSievora::CountMatches() {
-    if (FState != qsCriteria || !FTargetDataSet) {
-        return -1;
+    if (FState != qsCriteria || !FTargetDataSet || !UnsearchableField().empty()) {
+        return -1; // the last: Execute would refuse the criteria
     }
     const std::string SavedLabel = FLineLabel;
     const std::string SavedText = FLineText;

@@ -256,7 +256,9 @@ class TPostgresDialect final : public TSqlFilterDialect {
     std::string DateAsDateTime(const std::string& Expr) const override {
         return "CAST(" + Expr + " AS timestamp)";
     }
-    bool MayHoldEmptyText(TFieldType Type) const override { return Type == ftString; }
+    bool MayHoldEmptyText(TFieldType Type) const override {
+        return Type == ftString || Type == ftMemo;
+    }
     bool DateInRange(int64_t Days) const override { return FourDigitYear(Days); }
 };
 

@@ -24,9 +24,13 @@ bool IsBlank(const std::string& S) {
     return true;
 }
 
-// Types that hold no value a comparison can use.
+// Types that hold no value a comparison can use. A memo holds text and compares as text.
 bool IsOpaque(TFieldType T) {
-    return T == ftBytes || T == ftMemo || T == ftBlob || T == ftGraphic || T == ftUnknown;
+    return T == ftBytes || T == ftBlob || T == ftGraphic || T == ftUnknown;
+}
+
+bool IsTextFamily(TFieldType T) {
+    return T == ftString || T == ftMemo;
 }
 
 // Which field types compare with each other; date and date-time share a family, compared in
@@ -39,6 +43,7 @@ TTypeFamily FamilyOf(TFieldType T) {
     }
     switch (T) {
     case ftString:
+    case ftMemo:
         return tfText;
     case ftBoolean:
         return tfBoolean;
@@ -172,7 +177,7 @@ class TFilterBinder {
         if (TextField ? Const.Text.empty() : IsBlank(Const.Text)) {
             return NullTest(F, Op, Node.OpPosition, "an empty value");
         }
-        if (F.DataType == ftString) {
+        if (IsTextFamily(F.DataType)) {
             return BindText(F, Op, Const.Text);
         }
         TValue V;

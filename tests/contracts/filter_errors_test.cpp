@@ -117,8 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "Filter: lookup field 'Employee' cannot be used in a filter at position 1", 1},
         TErrorCase{"[Total] > 5",
                    "Filter: calculated field 'Total' cannot be used in a filter at position 1", 1},
-        TErrorCase{"[Notes] = 'n'",
-                   "Filter: field 'Notes' of type ftMemo cannot be compared at position 1", 1},
+        TErrorCase{"[Notes] = [Qty]",
+                   "Filter: fields 'Notes' (ftMemo) and 'Qty' (ftInteger) cannot be compared "
+                   "at position 9",
+                   9},
         TErrorCase{"[Code] = 'x'",
                    "Filter: field 'Code' of type ftBytes cannot be compared at position 1", 1},
         TErrorCase{"'x' < [Data]",

@@ -90,6 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
         TOptionCase{"[ShipVIA] <> NULL", None, {0, 1, 2, 3, 5, 6, 7}},
         TOptionCase{"[Notes] = NULL", None, {1, 2, 3, 4, 5, 6, 7}},
         TOptionCase{"[Notes] <> NULL", None, {0}}, TOptionCase{"[Code] <> NULL", None, {0}},
+        // A memo holds text and compares as text.
+        TOptionCase{"[Notes] = 'N'", Caseless, {0}}, TOptionCase{"[Notes] <> 'n'", None, {}},
+        TOptionCase{"[Notes] = [ShipVIA]", None, {}}, TOptionCase{"[Notes] < 'o'", None, {0}},
         TOptionCase{"[Data] = NULL", None, {0, 1, 2, 3, 4, 5, 6, 7}},
         TOptionCase{"NOT [ShipDate] = NULL", None, {0, 1, 3, 4, 5, 6}},
         // The empty constant is the NULL test; so is a blank one on a field that is no text.

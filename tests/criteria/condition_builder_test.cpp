@@ -78,6 +78,8 @@ const TConditionCase ConditionCases[] = {
     {"contains builds nothing", "ShipVIA", "UPS", "C", okContains, "", ""},
     {"not like builds nothing", "ShipVIA", "UPS", "!L", okLike, "", ""},
     {"a field without criterion", "Notes", "hello", " = ", okNone, "", ""},
+    {"a memo compares as text", "Notes", "two\nlines", " = ", okCompare, "([Notes] = 'two\nlines')",
+     "Notes<|> = <|>two\nlines"},
 };
 
 TEST_F(ConditionBuilder, EachKindBuildsItsConditionAndDisplayLine) {
@@ -98,6 +100,7 @@ TEST_F(ConditionBuilder, FieldWithoutCriterionReadsNeitherLabelNorValue) {
     Svr->FLineLabel = "untouched";
     Svr->FLineText = "untouched";
     Type("Notes", "some text");
+    Svr->SetOperator("Notes", " = ", okNone);
     EXPECT_EQ(Svr->BuildFieldCondition(IndexOf("Notes")), "");
     EXPECT_EQ(Svr->FLineLabel, "untouched");
     EXPECT_EQ(Svr->FLineText, "untouched");

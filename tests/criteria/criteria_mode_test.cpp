@@ -263,7 +263,7 @@ TEST_F(CriteriaMode, CriterionKindFollowsTheFieldType) {
         {ftDateTime, ftDateTime, okCompare},
         {ftBytes, ftBytes, okCompare},
         {ftAutoInc, ftInteger, okCompare},
-        {ftMemo, ftMemo, okNone},
+        {ftMemo, ftMemo, okCompare},
         {ftBlob, ftBlob, okNone},
         {ftGraphic, ftGraphic, okNone},
     };
@@ -317,10 +317,10 @@ TEST_F(CriteriaMode, CriteriaOnLookupAutoIncMemoAndHiddenFieldsFilter) {
     ASSERT_TRUE(Svr->GetCriteria());
     Svr->FCriteriaTable->FieldByName("Id")->SetAsString("2");
     Svr->SetOperator("Id", " > ", okCompare);
-    Svr->FCriteriaTable->FieldByName("Memo")->SetAsString("ignored");
+    Svr->FCriteriaTable->FieldByName("Memo")->SetAsString("z");
     Svr->FCriteriaTable->FieldByName("Secret")->SetAsString("7");
     ASSERT_TRUE(Svr->SetFilter());
-    EXPECT_EQ(Svr->FilterText(), "([Id] > '2') AND ([Secret] = '7')");
+    EXPECT_EQ(Svr->FilterText(), "([Id] > '2') AND ([Memo] = 'z') AND ([Secret] = '7')");
     EXPECT_EQ(ColumnValues(Target, "Name"), std::vector<std::string>{"c"});
 }
 

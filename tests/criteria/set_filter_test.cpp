@@ -275,7 +275,6 @@ TEST_F(SetFilter, NothingBuiltEndsCriteriaModeSilently) {
         if (WithContains) {
             Type("ShipVIA", "UPS");
             Svr->SetOperator("ShipVIA", "C", okContains);
-            Type("Notes", "anything");
         }
         EXPECT_FALSE(Svr->SetFilter());
         EXPECT_EQ(Svr->State(), qsInactive);
