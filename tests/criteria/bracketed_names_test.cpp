@@ -10,6 +10,7 @@
 #include "db_types.h"
 #include "filter.h"
 #include "filter_lexer.h"
+#include "identifier_case.h"
 #include "test_database.h"
 
 #include <gtest/gtest.h>
@@ -32,17 +33,6 @@ const std::vector<std::string>& OddNames() {
     return Names;
 }
 
-std::string SqlName(const std::string& Name) {
-    std::string R = "\"";
-    for (char C : Name) {
-        R += C;
-        if (C == '"') {
-            R += '"';
-        }
-    }
-    return R + "\"";
-}
-
 // Column K holds 'v' in its first K + 1 rows, blank in the next and 'w' after, so that a
 // filter naming the wrong column counts another number of records.
 class BracketedNames : public ::testing::Test {
@@ -56,7 +46,7 @@ class BracketedNames : public ::testing::Test {
         EnsureQtApplication();
         std::string Create = "CREATE TABLE odd (Id INTEGER PRIMARY KEY";
         for (const std::string& Name : OddNames()) {
-            Create += ", " + SqlName(Name) + " VARCHAR(10)";
+            Create += ", " + QuoteSqlName(Name) + " VARCHAR(10)";
         }
         SqlExecAt(Db.Location(), Create + ")");
         for (int Row = 0; Row < Rows; ++Row) {
@@ -116,7 +106,7 @@ TEST_F(BracketedNames, EveryNameIsFoundByTheToolInMemoryAndByTheDatabase) {
         EXPECT_EQ(Tokens[0].Kind, tkField);
         EXPECT_EQ(Tokens[0].Text, Name);
 
-        const int Expected = SqlCount(SqlName(Name) + " = 'v'");
+        const int Expected = SqlCount(QuoteSqlName(Name) + " = 'v'");
         ASSERT_GT(Expected, 0);
         ASSERT_TRUE(Svr->GetCriteria());
         Svr->FCriteriaTable->FieldByName(Name)->SetAsString("v");
@@ -135,7 +125,7 @@ TEST_F(BracketedNames, EveryNameIsFoundByTheToolInMemoryAndByTheDatabase) {
         Paged->SetFilter(Other);
         Paged->SetFiltered(true);
         EXPECT_EQ(Paged->FilterPlacement(), fpDatabase);
-        EXPECT_EQ(Paged->RecordCount(), SqlCount(SqlName(Name) + " <> 'v'")) << Other;
+        EXPECT_EQ(Paged->RecordCount(), SqlCount(QuoteSqlName(Name) + " <> 'v'")) << Other;
         Paged->SetFilter(Text);
         EXPECT_EQ(Paged->RecordCount(), Expected) << Text;
         Svr->ClearFilter();
