@@ -9,11 +9,14 @@
 
 namespace {
 
-// The first eight bytes of V, most significant first, zero-padded: ordering these orders the
-// texts as far as they go (a text holds no NUL, so padding never ties a longer text).
-uint64_t Prefix(std::string_view V) {
+// Eight bytes of V from From on, most significant first, zero-padded: ordering these orders
+// texts that share their first From bytes as far as the eight go (a text holds no NUL, so the
+// padding never ties a longer text).
+uint64_t Prefix(std::string_view V, size_t From) {
     unsigned char B[8] = {};
-    std::memcpy(B, V.data(), std::min<size_t>(8, V.size()));
+    if (V.size() > From) {
+        std::memcpy(B, V.data() + From, std::min<size_t>(8, V.size() - From));
+    }
     uint64_t K = 0;
     for (unsigned char C : B) {
         K = (K << 8) | C;
@@ -59,6 +62,30 @@ void SortText(std::vector<uint32_t>& Rows, const TColumn& Col) {
         Rows.swap(Sorted);
         return;
     }
+    // The beginning every value shares ("user", "https://") decides nothing: the keys start
+    // after it.
+    std::string_view Shared;
+    bool First = true;
+    for (uint32_t R : Rows) {
+        if (Col.IsNull(R)) {
+            continue;
+        }
+        const std::string_view V = T.At(R);
+        if (First) {
+            Shared = V;
+            First = false;
+        }
+        size_t N = 0;
+        const size_t Most = std::min(Shared.size(), V.size());
+        while (N < Most && Shared[N] == V[N]) {
+            ++N;
+        }
+        Shared = Shared.substr(0, N);
+        if (Shared.empty()) {
+            break;
+        }
+    }
+    const size_t From = Shared.size();
     struct TKey {
         uint64_t Prefix;
         bool Null;
@@ -66,7 +93,7 @@ void SortText(std::vector<uint32_t>& Rows, const TColumn& Col) {
     std::vector<TKey> Keys(Rows.size());
     for (size_t I = 0; I < Rows.size(); ++I) {
         const bool Null = Col.IsNull(Rows[I]);
-        Keys[I] = {Null ? 0 : Prefix(T.At(Rows[I])), Null};
+        Keys[I] = {Null ? 0 : Prefix(T.At(Rows[I]), From), Null};
     }
     StableOrder(Rows, Keys, [&](const TKey& A, const TKey& B, uint32_t PA, uint32_t PB) {
         if (A.Null != B.Null) {
@@ -80,8 +107,8 @@ void SortText(std::vector<uint32_t>& Rows, const TColumn& Col) {
         }
         const std::string_view VA = T.At(Rows[PA]);
         const std::string_view VB = T.At(Rows[PB]);
-        return VA.substr(std::min<size_t>(8, VA.size())) <
-               VB.substr(std::min<size_t>(8, VB.size()));
+        const size_t Decided = From + 8;
+        return VA.substr(std::min(Decided, VA.size())) < VB.substr(std::min(Decided, VB.size()));
     });
 }
 

@@ -20,7 +20,7 @@ struct TRow {
     std::optional<double> Number;
 };
 
-std::optional<std::string> RandomText(std::mt19937& R, bool FewValues) {
+std::optional<std::string> RandomText(std::mt19937& R, bool FewValues, const std::string& Start) {
     if (R() % 8 == 0) {
         return std::nullopt;
     }
@@ -29,8 +29,9 @@ std::optional<std::string> RandomText(std::mt19937& R, bool FewValues) {
         static const char* const Words[] = {"b", "a", "Zebra", "zebra", "Émile", "a"};
         return std::string(Words[R() % 6]);
     }
-    // A shared beginning longer than eight bytes, so that whole values decide.
-    std::string T = R() % 2 ? "prefix-shared-" : "";
+    // A beginning some (or all) values share, longer than eight bytes, so that whole values
+    // decide.
+    std::string T = Start + (R() % 2 ? "prefix-shared-" : "");
     for (int I = 0, N = 1 + static_cast<int>(R() % 12); I < N; ++I) {
         T += static_cast<char>('a' + R() % 3);
     }
@@ -47,7 +48,7 @@ bool Before(const TRow& A, const TRow& B, bool ByText) {
 
 class SortModel : public ::testing::Test {
   protected:
-    void Make(std::mt19937& R, int Rows, bool FewValues) {
+    void Make(std::mt19937& R, int Rows, bool FewValues, const std::string& Start) {
         Owner = std::make_unique<TComponent>(nullptr);
         Table = new TkbmMemTable(Owner.get());
         Table->FieldDefs().Add("Id", ftInteger);
@@ -57,7 +58,7 @@ class SortModel : public ::testing::Test {
         Table->Open();
         Model.clear();
         for (int I = 0; I < Rows; ++I) {
-            TRow Row{I, RandomText(R, FewValues),
+            TRow Row{I, RandomText(R, FewValues, Start),
                      R() % 9 == 0 ? std::nullopt : std::optional<double>(double(R() % 40) / 4)};
             Append(Row);
         }
@@ -92,7 +93,8 @@ TEST_F(SortModel, OrdersAsStableSortOfTheModelThroughFiltersDeletesAndInserts) {
     for (unsigned Seed = 1; Seed <= 40; ++Seed) {
         SCOPED_TRACE("seed " + std::to_string(Seed));
         std::mt19937 R(Seed);
-        Make(R, 50 + static_cast<int>(R() % 400), Seed % 2 == 0);
+        Make(R, 50 + static_cast<int>(R() % 400), Seed % 2 == 0,
+             Seed % 3 == 0 ? "every value begins so " : "");
         for (int Step = 0; Step < 12; ++Step) {
             const bool ByText = R() % 2;
             const bool Descending = R() % 2;
