@@ -26,6 +26,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableView>
 #include <QTimer>
@@ -340,7 +341,9 @@ void TBrowserForm::LayoutGridPane() {
 }
 
 void TBrowserForm::InitialSplit() {
-    LayoutRecordForm();
+    // The room the form needs at the splitter's width (the pane may not have its size yet).
+    const int Scrollbar = FFormPane->ScrollArea()->verticalScrollBar()->sizeHint().width();
+    FFormHeight = FRecord.Layout(0, 4, std::max(0, FSplitter->width() - Scrollbar - 4)) + 4;
     const int Total = FSplitter->height() - FSplitter->handleWidth();
     if (Total <= 0) {
         return;

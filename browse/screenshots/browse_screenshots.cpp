@@ -1,19 +1,27 @@
-// Writes the browser's pictures for the documentation, offscreen, from the real window over the
-// demonstration's sample database: browsing, in criteria mode with typed operators, filtered.
-// Usage: browse_screenshots <output folder>; run beside sievora-browse (its database copy).
+// Writes the browser's pictures for the documentation, offscreen, from the real window over a
+// database of the kind people keep (customers with 14 TEXT columns, a foreign key to a table of
+// countries, names in several scripts), written here with SQLite: browsing, in criteria mode
+// with typed operators, and the found records sorted by a column.
+// Usage: browse_screenshots <output folder>.
 #include "browse_database.h"
-#include "browse_startup.h"
 #include "browser_form.h"
 
+#include "db_grid.h"
 #include "forms.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 #include <QWidget>
 
+#include <sqlite3.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -45,6 +53,62 @@ void TypeInto(TBrowserForm* Form, const std::string& Field, const std::string& T
     Settle();
 }
 
+// The customers of a small shop and the countries they live in.
+std::string WriteShop(const std::string& Folder) {
+    const std::string Path = Folder + "/shop.sqlite";
+    std::filesystem::remove(Path);
+    sqlite3* Db = nullptr;
+    sqlite3_open(Path.c_str(), &Db);
+    const char* Sql =
+        "BEGIN;"
+        "CREATE TABLE countries (code TEXT PRIMARY KEY, iso3 TEXT, country_name TEXT);"
+        "INSERT INTO countries VALUES ('NO', 'NOR', 'Norway'), ('JP', 'JPN', '日本'), "
+        "('GR', 'GRC', 'Ελλάδα'), ('EG', 'EGY', 'مصر'), ('PE', 'PER', 'Peru');"
+        "CREATE TABLE customers (id INTEGER PRIMARY KEY, first_name TEXT, last_name TEXT, "
+        "email TEXT, phone TEXT, street TEXT, city TEXT, postcode TEXT, country TEXT "
+        "REFERENCES countries(code), company TEXT, job_title TEXT, created TEXT, status TEXT, "
+        "notes TEXT);"
+        "CREATE TEMP TABLE people (k INTEGER, first TEXT, last TEXT, city TEXT, country TEXT);"
+        "INSERT INTO people VALUES (0, 'Ola', 'Nordmann', 'Oslo', 'NO'), (1, 'Kari', 'Hansen', "
+        "'Bergen', 'NO'), (2, 'Yuki', '佐藤', 'Tokyo', 'JP'), (3, 'Haruto', '田中', 'Osaka', "
+        "'JP'), "
+        "(4, 'Eleni', 'Παπαδοπούλου', 'Athens', 'GR'), (5, 'Nikos', 'Γεωργίου', 'Patras', 'GR'), "
+        "(6, 'Amira', 'حسن', 'Cairo', 'EG'), (7, 'Omar', 'محمد', 'Giza', 'EG'), "
+        "(8, 'Lucía', 'Quispe', 'Lima', 'PE'), (9, 'Mateo', 'Flores', 'Cusco', 'PE');"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2400) "
+        "INSERT INTO customers SELECT i, p.first, p.last, lower(p.first) || '.' || i || "
+        "'@example.org', '+47 ' || (40000000 + i * 7919 % 9999999), (i % 180 + 1) || ' Harbour "
+        "Road', p.city, printf('%04d', 1000 + i * 37 % 8999), p.country, CASE i % 4 WHEN 0 "
+        "THEN 'Acme AS' WHEN 1 THEN 'Nordic Ltd' WHEN 2 THEN NULL ELSE 'Andes Trading' END, "
+        "CASE i % 3 WHEN 0 THEN 'Engineer' WHEN 1 THEN 'Buyer' ELSE 'Manager' END, "
+        "printf('2024-%02d-%02d 09:%02d:00', 1 + i % 12, 1 + i % 28, i % 60), CASE WHEN i % 9 "
+        "= 0 THEN 'closed' ELSE 'active' END, CASE WHEN i % 25 = 0 THEN 'Prefers e-mail' END "
+        "FROM n JOIN people p ON p.k = i * 7 % 10;"
+        "COMMIT;";
+    char* Error = nullptr;
+    if (sqlite3_exec(Db, Sql, nullptr, nullptr, &Error) != SQLITE_OK) {
+        const std::string Message = Error ? Error : "?";
+        sqlite3_free(Error);
+        sqlite3_close(Db);
+        throw std::runtime_error(Message);
+    }
+    sqlite3_close(Db);
+    return Path;
+}
+
+void ClickTitle(TBrowserForm* Form, const std::string& Title) {
+    auto* View = qobject_cast<QTableView*>(Form->Grid()->Widget());
+    for (int C = 0; C < View->model()->columnCount(); ++C) {
+        if (View->model()->headerData(C, Qt::Horizontal).toString().toStdString() == Title) {
+            QHeaderView* H = View->horizontalHeader();
+            QTest::mouseClick(H->viewport(), Qt::LeftButton, {},
+                              QPoint(H->sectionViewportPosition(C) + 10, H->height() / 2));
+            return;
+        }
+    }
+    throw std::runtime_error("no column " + Title);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -57,9 +121,16 @@ int main(int argc, char** argv) {
     Program.Initialize();
     const std::string Out = argv[1];
     try {
-        DefineBrowseAlias("BROWSE", DefaultBrowseDatabase());
-        TBrowserForm Form(nullptr, "BROWSE");
-        Form.OpenTable("orders.db");
+        const std::string Folder = std::filesystem::temp_directory_path() / "sievora_screenshots";
+        std::filesystem::create_directories(Folder);
+        // Settings of the pictures' own, not the user's.
+        setenv("XDG_CONFIG_HOME", (Folder + "/config").c_str(), 1);
+        std::filesystem::remove_all(Folder + "/config");
+        const std::string Db = WriteShop(Folder);
+        const std::string Alias = BrowseAliasName(Db);
+        DefineBrowseAlias(Alias, Db);
+        TBrowserForm Form(nullptr, Alias);
+        Form.OpenTable("customers");
         Form.Show();
         Form.Widget()->activateWindow();
         if (!QTest::qWaitForWindowActive(Form.Widget())) {
@@ -67,10 +138,12 @@ int main(int argc, char** argv) {
         }
         Save(&Form, Out + "/browse-table.png");
         Form.Action("Get Criteria")->trigger();
-        TypeInto(&Form, "AmountPaid", ">1000");
-        TypeInto(&Form, "ShipVIA", "UPS;DHL");
+        TypeInto(&Form, "city", "Oslo;Tokyo;Lima");
+        TypeInto(&Form, "created", ">=2024-06-01");
         Save(&Form, Out + "/browse-criteria.png");
         Form.Action("Execute")->trigger();
+        Settle();
+        ClickTitle(&Form, "last_name");
         Save(&Form, Out + "/browse-filtered.png");
     } catch (const std::exception& E) {
         std::fprintf(stderr, "%s\n", E.what());

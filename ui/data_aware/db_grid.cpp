@@ -234,6 +234,9 @@ void TDBGrid::SetOnTitleClick(std::function<void(int Column)> Handler) {
     QHeaderView* H = P->View->horizontalHeader();
     QObject::disconnect(H, &QHeaderView::sectionClicked, nullptr, nullptr);
     H->setSectionsClickable(static_cast<bool>(Handler));
+    // A title click is the handler's alone: it selects no column of cells.
+    QObject::disconnect(H, &QHeaderView::sectionPressed, P->View, nullptr);
+    QObject::disconnect(H, &QHeaderView::sectionEntered, P->View, nullptr);
     if (Handler) {
         QObject::connect(H, &QHeaderView::sectionClicked, H, [this, Handler](int Section) {
             if (Section >= 0 && Section < int(P->Shown.size())) {
