@@ -180,7 +180,7 @@ void TTable::InternalOpen() {
         if (Count > 0) {
             MutableStore().Reserve(size_t(Count));
         }
-        Result = E.OpenResult(Db, AliasDefinition(DatabaseName()), Sql);
+        Result = E.OpenStreamedResult(Db, AliasDefinition(DatabaseName()), Sql);
     } catch (const EDatabaseError& Err) {
         RaiseRefusal("Cannot read", Err.what(), FTableName);
     }

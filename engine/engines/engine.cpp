@@ -39,6 +39,11 @@ long long TEngine::RowCountHint(QSqlDatabase&, const std::string&) const {
     return -1;
 }
 
+std::unique_ptr<TEngineResult> TEngine::OpenStreamedResult(QSqlDatabase& Db, const TAliasDef& Def,
+                                                           const std::string& Sql) const {
+    return OpenResult(Db, Def, Sql);
+}
+
 long long TEngine::EstimatedRowCount(QSqlDatabase&, const std::string&) const {
     return -1;
 }

@@ -66,6 +66,10 @@ class TEngine {
     // is refused, returns no result, or would change the database.
     virtual std::unique_ptr<TEngineResult> OpenResult(QSqlDatabase& Db, const TAliasDef& Def,
                                                       const std::string& Sql) const;
+    // The same for a table's rows read whole and loaded at once: the engine may send them a
+    // slice at a time, holding the connection until LoadRows ends or the result goes.
+    virtual std::unique_ptr<TEngineResult>
+    OpenStreamedResult(QSqlDatabase& Db, const TAliasDef& Def, const std::string& Sql) const;
     // The number of rows a table holds when it is cheap to know (-1 otherwise), so that the
     // store is sized once before a load.
     virtual long long RowCountHint(QSqlDatabase& Db, const std::string& SqlTableName) const;

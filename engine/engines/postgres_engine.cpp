@@ -8,6 +8,7 @@
 #include "filter_sql.h"
 #include "identifier_case.h"
 #include "long_operation.h"
+#include "postgres_rows.h"
 #include "statement_trace.h"
 
 #include <libpq-fe.h>
@@ -113,10 +114,23 @@ class TPostgresResult : public TEngineResult {
 
 void TPostgresResult::LoadRows(TRecordStore& Store, const std::vector<TFieldType>& Types,
                                const std::vector<int>& ResultColumns, const std::string& Context) {
-    PGresult* R = FResult.get();
+    LoadPostgresRows(FResult.get(), Store, Types, ResultColumns, Context, true);
+}
+
+} // namespace
+
+PGconn* PostgresHandle(const QSqlDatabase& Db) {
+    return NativeHandle(Db);
+}
+
+void LoadPostgresRows(PGresult* R, TRecordStore& Store, const std::vector<TFieldType>& Types,
+                      const std::vector<int>& ResultColumns, const std::string& Context,
+                      bool Reserve) {
     const int Rows = PQntuples(R);
     const size_t First = Store.RowCount();
-    Store.Reserve(First + size_t(Rows));
+    if (Reserve) {
+        Store.Reserve(First + size_t(Rows));
+    }
     struct TLoad {
         int Result;
         TFieldType Type;
@@ -192,6 +206,8 @@ void TPostgresResult::LoadRows(TRecordStore& Store, const std::vector<TFieldType
         }
     }
 }
+
+namespace {
 
 // The oid of a table or view by name: a visible one of that name, or else "schema.table".
 std::vector<std::vector<QVariant>> RelationOf(QSqlDatabase& Db, const std::string& Name) {

@@ -1,0 +1,15 @@
+// Reading PostgreSQL rows through libpq, shared by the engine's whole results and its results
+// streamed a slice at a time.
+#pragma once
+
+#include "engine.h"
+
+#include <libpq-fe.h>
+
+// The libpq connection behind Qt SQL's QPSQL connection Db; null for another driver.
+PGconn* PostgresHandle(const QSqlDatabase& Db);
+// Appends the rows of R to Store, as TEngineResult::LoadRows describes; with Reserve the
+// store is sized for them first (a single result; a stream lets its columns grow).
+void LoadPostgresRows(PGresult* R, TRecordStore& Store, const std::vector<TFieldType>& Types,
+                      const std::vector<int>& ResultColumns, const std::string& Context,
+                      bool Reserve);
