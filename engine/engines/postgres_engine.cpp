@@ -13,9 +13,6 @@
 
 #include <libpq-fe.h>
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSqlDriver>
 #include <QSqlQuery>
 
@@ -590,16 +587,8 @@ long long TPostgresEngine::EstimatedRowCount(QSqlDatabase& Db,
                                              const std::string& SqlTableName) const {
     // The planner's estimate: the statistics where ANALYZE ran, else the table's size on
     // disk over its rows' width; never a walk.
-    QSqlQuery Q(Db);
-    Q.setForwardOnly(true);
-    if (!Q.exec(QString::fromStdString("EXPLAIN (FORMAT JSON) SELECT 1 FROM " + SqlTableName)) ||
-        !Q.next()) {
-        return -1;
-    }
-    const QJsonDocument Plan = QJsonDocument::fromJson(Q.value(0).toString().toUtf8());
-    const QJsonValue Rows =
-        Plan.array().at(0).toObject().value("Plan").toObject().value(QStringLiteral("Plan Rows"));
-    return Rows.isDouble() ? static_cast<long long>(Rows.toDouble()) : -1;
+    PGconn* Conn = NativeHandle(Db);
+    return Conn ? PlannedRows(Conn, "SELECT 1 FROM " + SqlTableName) : -1;
 }
 
 std::function<void()> TPostgresEngine::Interrupter(QSqlDatabase& Db) const {

@@ -17,7 +17,6 @@ class TPostgresEngine : public TEngine {
                                               const std::string& Sql) const override;
     std::unique_ptr<TEngineResult> OpenStreamedResult(QSqlDatabase& Db, const TAliasDef& Def,
                                                       const std::string& Sql) const override;
-    long long RowCountHint(QSqlDatabase& Db, const std::string& SqlTableName) const override;
     QVariant Parameter(TFieldType Type, const TValue& Value) const override;
     std::string SameValueCondition(const std::string& QuotedColumn, TFieldType Type,
                                    const TValue& Value,

@@ -8,6 +8,9 @@
 
 // The libpq connection behind Qt SQL's QPSQL connection Db; null for another driver.
 PGconn* PostgresHandle(const QSqlDatabase& Db);
+// The rows the planner expects the read-only statement Sql to give (its estimate, never a
+// walk); -1 when it says nothing.
+long long PlannedRows(PGconn* Conn, const std::string& Sql);
 // Appends the rows of R to Store, as TEngineResult::LoadRows describes; with Reserve the
 // store is sized for them first (a single result; a stream lets its columns grow).
 void LoadPostgresRows(PGresult* R, TRecordStore& Store, const std::vector<TFieldType>& Types,

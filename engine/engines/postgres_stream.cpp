@@ -6,6 +6,10 @@
 
 #include "database_aliases.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <memory>
 #include <string>
 
@@ -33,7 +37,8 @@ TResult Fetch(PGconn* Conn) {
 
 class TPostgresStream : public TEngineResult {
   public:
-    TPostgresStream(PGconn* Conn, TResult First) : FConn(Conn), FSlice(std::move(First)) {}
+    TPostgresStream(PGconn* Conn, TResult First, long long Estimate)
+        : FConn(Conn), FSlice(std::move(First)), FEstimate(Estimate) {}
     ~TPostgresStream() override {
         if (!FEnded) {
             TResult(PQexec(FConn, "ROLLBACK")); // the cursor goes with the transaction
@@ -46,6 +51,10 @@ class TPostgresStream : public TEngineResult {
     }
     void LoadRows(TRecordStore& Store, const std::vector<TFieldType>& Types,
                   const std::vector<int>& ResultColumns, const std::string& Context) override {
+        // Sized once by the planner's estimate; past it the columns grow as they must.
+        if (FEstimate > 0) {
+            Store.Reserve(Store.RowCount() + size_t(FEstimate));
+        }
         for (;;) {
             LoadPostgresRows(FSlice.get(), Store, Types, ResultColumns, Context, false);
             if (PQntuples(FSlice.get()) < SliceRows) {
@@ -63,6 +72,7 @@ class TPostgresStream : public TEngineResult {
   private:
     PGconn* FConn;
     TResult FSlice;
+    long long FEstimate;
     bool FEnded = false;
 };
 
@@ -72,6 +82,22 @@ bool Succeeded(PGconn* Conn, const char* Sql) {
 }
 
 } // namespace
+
+// The rows the planner expects of Sql (-1 when it says nothing): what sizes the store.
+long long PlannedRows(PGconn* Conn, const std::string& Sql) {
+    const TResult R(PQexec(Conn, ("EXPLAIN (FORMAT JSON) " + Sql).c_str()));
+    if (PQresultStatus(R.get()) != PGRES_TUPLES_OK || PQntuples(R.get()) != 1) {
+        return -1;
+    }
+    const QJsonDocument Plan = QJsonDocument::fromJson(QByteArray(PQgetvalue(R.get(), 0, 0)));
+    const QJsonValue Rows = Plan.array()
+                                .at(0)
+                                .toObject()
+                                .value(QStringLiteral("Plan"))
+                                .toObject()
+                                .value(QStringLiteral("Plan Rows"));
+    return Rows.isDouble() ? static_cast<long long>(Rows.toDouble()) : -1;
+}
 
 std::unique_ptr<TEngineResult> TPostgresEngine::OpenStreamedResult(QSqlDatabase& Db,
                                                                    const TAliasDef& Def,
@@ -87,6 +113,7 @@ std::unique_ptr<TEngineResult> TPostgresEngine::OpenStreamedResult(QSqlDatabase&
     const std::string Declare =
         std::string("DECLARE ") + CursorName + " NO SCROLL CURSOR FOR " + Sql;
     TResult First;
+    const long long Estimate = PlannedRows(Conn, Sql);
     if (Succeeded(Conn, Declare.c_str())) {
         First = Fetch(Conn);
     }
@@ -95,10 +122,5 @@ std::unique_ptr<TEngineResult> TPostgresEngine::OpenStreamedResult(QSqlDatabase&
         Succeeded(Conn, "ROLLBACK");
         return OpenResult(Db, Def, Sql);
     }
-    return std::make_unique<TPostgresStream>(Conn, std::move(First));
-}
-
-long long TPostgresEngine::RowCountHint(QSqlDatabase& Db, const std::string& SqlTableName) const {
-    // The planner's estimate sizes the store once; a stream's columns grow past it if needed.
-    return EstimatedRowCount(Db, SqlTableName);
+    return std::make_unique<TPostgresStream>(Conn, std::move(First), Estimate);
 }
