@@ -4,6 +4,7 @@
 // The figure is the time per keystroke: writing the typed text into its criteria field, building
 // the filter and counting. Two datasets of ours: the rows in memory (a table read whole), and an
 // engine table read a page at a time, whose counts the database makes.
+#include "bench_size.h"
 #include "data_set.h"
 #include "database_aliases.h"
 #include "db_table.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-constexpr size_t RowCount = 1000000;
+const size_t RowCount = size_t(BenchSize(1000000));
 const char* const Cities[] = {"Oslo", "Paris", "Rome", "Lima", "Parma", "Bergen", "Pau"};
 
 // One keystroke: what the two criteria fields hold after it, and the WHERE SQLite counts with.

@@ -1,6 +1,7 @@
 // Criteria mode's cost against the size of the target: GetCriteria + ClearFilter on a
 // 1,000,000-row table against a 10-row one (the work should follow the fields, not the rows),
 // and SetFilter against the data layer applying the same filter text itself, in one run.
+#include "bench_size.h"
 #include "sievora.h"
 
 #include "data_source.h"
@@ -17,8 +18,8 @@
 
 namespace {
 
-constexpr int BigRows = 1000000;
-constexpr int SmallRows = 10;
+const int BigRows = BenchSize(1000000);
+const int SmallRows = 10;
 const char* const FilterText = "([CustNo] = '1351') AND ([ShipVIA] = 'DHL')";
 
 // An order-like target with rows, a data source on it and a criteria tool bound to it.

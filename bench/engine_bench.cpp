@@ -3,6 +3,7 @@
 // store's bytes per row against the SQLite file's, all in one run. Run beside a PostgreSQL
 // server (scripts/with-postgres build build/bench/engine_bench) it also opens the same rows
 // there against libpq alone receiving them.
+#include "bench_size.h"
 #include "database_aliases.h"
 #include "database_location.h"
 #include "db_table.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-constexpr int RowCount = 1000000;
+const int RowCount = BenchSize(1000000);
 constexpr int RandomReads = 1000; // rows read per iteration of the random-read benchmarks
 
 struct TRandom {
@@ -347,7 +348,8 @@ struct TServerBenchDb {
             for (int I = 0; I < sqlite3_column_count(St); ++I) {
                 Line += I ? "\t" : "";
                 const unsigned char* T = sqlite3_column_text(St, I);
-                Line += T ? reinterpret_cast<const char*>(T) : "\\N"; // no tab or backslash in the data
+                Line +=
+                    T ? reinterpret_cast<const char*>(T) : "\\N"; // no tab or backslash in the data
             }
             Line += "\n";
             if (PQputCopyData(C, Line.data(), int(Line.size())) != 1) {
@@ -409,9 +411,10 @@ void BM_OpenTablePostgresOurs(benchmark::State& State) {
 // libpq alone: the statement the table runs, every row received and every value looked at.
 size_t LibpqReceive(PGconn* C) {
     std::string Sql = "SELECT ";
-    const char* Columns[] = {"OrderNo",       "CustNo",   "SaleDate",   "ShipDate", "EmpNo",
-                             "ShipToContact", "ShipToCity", "PO",       "Terms",    "PaymentMethod",
-                             "ItemsTotal",    "TaxRate",  "Freight",    "AmountPaid", "ShipVIA"};
+    const char* Columns[] = {"OrderNo", "CustNo",        "SaleDate",   "ShipDate",
+                             "EmpNo",   "ShipToContact", "ShipToCity", "PO",
+                             "Terms",   "PaymentMethod", "ItemsTotal", "TaxRate",
+                             "Freight", "AmountPaid",    "ShipVIA"};
     for (size_t I = 0; I < std::size(Columns); ++I) {
         Sql += (I ? ", " : "") + QuoteSqlName(Columns[I]);
     }

@@ -2,6 +2,7 @@
 // counting the same rows of the same data with the equivalent WHERE, in the same run: the
 // three-condition filter on few-valued columns, and leading-part filters on customer names
 // (nearly every one distinct), with ASCII and with non-ASCII letters folded.
+#include "bench_size.h"
 #include "data_set.h"
 #include "filter.h"
 #include "record_store.h"
@@ -21,13 +22,13 @@
 
 namespace {
 
-constexpr size_t RowCount = 1000000;
+const size_t RowCount = size_t(BenchSize(1000000));
 
 const char* const PaymentMethods[] = {"Credit", "Cash", "Check", "Visa", "AmEx", "MC", "COD"};
 const char* const ShipVias[] = {"UPS", "US Mail", "Fed Ex", "DHL", "Emery"};
 // Customer names are a surname, a trade and a number; some surnames have letters beyond ASCII,
 // in more than one letter case.
-const char* const Surnames[] = {"Martin",  "MARTINEZ", "Müller", "MÜLLER", "Émile",  "Østergård",
+const char* const Surnames[] = {"Martin",  "MARTINEZ", "Müller", "MÜLLER",   "Émile",   "Østergård",
                                 "Nguyen",  "Smith",    "García", "Kowalski", "O'Brien", "Mariner",
                                 "Schäfer", "Dubois",   "Rossi",  "Yamada",   "Ivanov",  "Marquez"};
 const char* const Trades[] = {"Diving", "Dive Shop", "Sports", "Marine", "Outfitters", "Supply"};
@@ -55,14 +56,19 @@ struct TBenchFilter {
 // foCaseInsensitive; beyond ASCII it folds nothing, so the non-ASCII filter lists the letter
 // cases that the generated names hold.
 const TBenchFilter Filters[] = {
-    {"orders", "([ItemsTotal] >= 1000 AND [ItemsTotal] <= 5000) AND "
-               "([PaymentMethod] = 'visa') AND ([ShipVIA] = 'U*')",
+    {"orders",
+     "([ItemsTotal] >= 1000 AND [ItemsTotal] <= 5000) AND "
+     "([PaymentMethod] = 'visa') AND ([ShipVIA] = 'U*')",
      {foCaseInsensitive},
      "SELECT count(*) FROM orders WHERE ItemsTotal BETWEEN 1000 AND 5000 "
      "AND PaymentMethod = 'visa' COLLATE NOCASE AND ShipVIA LIKE 'U%'"},
-    {"names", "[Customer] = 'mar*'", {foCaseInsensitive},
+    {"names",
+     "[Customer] = 'mar*'",
+     {foCaseInsensitive},
      "SELECT count(*) FROM orders WHERE Customer LIKE 'mar%'"},
-    {"names beyond ASCII", "[Customer] = 'müller*'", {foCaseInsensitive},
+    {"names beyond ASCII",
+     "[Customer] = 'müller*'",
+     {foCaseInsensitive},
      "SELECT count(*) FROM orders WHERE Customer LIKE 'müller%' OR Customer LIKE 'mÜller%'"},
 };
 constexpr size_t FilterCount = sizeof Filters / sizeof Filters[0];
@@ -127,7 +133,8 @@ TOrders& Orders() {
             }
             V[6] = double(Rng.Next() % 1000000) / 100;
             V[7] = int64_t(1 + Rng.Next() % 50);
-            V[8] = std::string(Surnames[Rng.Next() % std::size(Surnames)]) + " " + Trades[Rng.Next() % std::size(Trades)] + " " +
+            V[8] = std::string(Surnames[Rng.Next() % std::size(Surnames)]) + " " +
+                   Trades[Rng.Next() % std::size(Trades)] + " " +
                    std::to_string(Rng.Next() % 100000);
             R->Store.InsertRow(Row);
             for (size_t C = 0; C < FieldCount; ++C) {
@@ -272,8 +279,9 @@ int main(int argc, char** argv) {
                     "%zu\n",
                     B.Name, RowCount, Ours, Visible, Theirs);
         if (Ours != Theirs || Visible != Theirs || Ours == 0) {
-            std::fprintf(stderr, "filter %s: the counts differ (or are zero); the filters are not "
-                                 "equivalent\n",
+            std::fprintf(stderr,
+                         "filter %s: the counts differ (or are zero); the filters are not "
+                         "equivalent\n",
                          B.Name);
             return 1;
         }
@@ -284,8 +292,9 @@ int main(int argc, char** argv) {
     for (size_t I = 0; I < FilterCount; ++I) {
         const TBest& T = Best[I];
         if (T.Ours < 1e30 && T.Sqlite < 1e30) {
-            std::printf("filter %s: ours %.2f ms, sqlite %.2f ms, ratio %.3f (best iteration each)\n",
-                        Filters[I].Name, T.Ours, T.Sqlite, T.Ours / T.Sqlite);
+            std::printf(
+                "filter %s: ours %.2f ms, sqlite %.2f ms, ratio %.3f (best iteration each)\n",
+                Filters[I].Name, T.Ours, T.Sqlite, T.Ours / T.Sqlite);
         }
         if (T.DataSet < 1e30 && T.Sqlite < 1e30) {
             std::printf("filter %s through TDataSet.SetFilter: ours %.2f ms, sqlite %.2f ms, ratio "

@@ -1,6 +1,7 @@
-// Reading long filter texts: our tokenizer over texts of 64 KB to 16 MB, beside SQLite's own
-// SQL tokenizer (sqlite3_complete) over a WHERE text of the same size, in the same run. Both
-// must grow linearly with the text.
+// Reading long filter texts: our lexer over texts of 64 KB to 16 MB, token by token as the
+// parser takes them, beside SQLite's own SQL tokenizer (sqlite3_complete) over a WHERE text of
+// the same size, in the same run. Both must grow linearly with the text.
+#include "bench_size.h"
 #include "filter_lexer.h"
 
 #include <benchmark/benchmark.h>
@@ -44,26 +45,30 @@ void Measure(benchmark::State& State, std::map<int64_t, double>& Best, const std
 void BM_TokenizeOurs(benchmark::State& State) {
     const std::string Text = LongText(size_t(State.range(0)), "[Company]", "'");
     Measure(State, BestOurs, Text, [](const std::string& T) {
-        benchmark::DoNotOptimize(TokenizeFilter(T).size());
+        TFilterLexer Lexer(T);
+        size_t Tokens = 1;
+        while (Lexer.Next().Kind != tkEnd) {
+            ++Tokens;
+        }
+        benchmark::DoNotOptimize(Tokens);
     });
 }
 
 void BM_TokenizeSqlite(benchmark::State& State) {
     const std::string Text =
         "SELECT 1 FROM t WHERE " + LongText(size_t(State.range(0)), "Company", "'") + ";";
-    Measure(State, BestSqlite, Text, [](const std::string& T) {
-        benchmark::DoNotOptimize(sqlite3_complete(T.c_str()));
-    });
+    Measure(State, BestSqlite, Text,
+            [](const std::string& T) { benchmark::DoNotOptimize(sqlite3_complete(T.c_str())); });
 }
 
 BENCHMARK(BM_TokenizeOurs)
     ->RangeMultiplier(4)
-    ->Range(1 << 16, 1 << 24)
+    ->Range(1 << 16, BenchSize(1 << 24, 1 << 17))
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 BENCHMARK(BM_TokenizeSqlite)
     ->RangeMultiplier(4)
-    ->Range(1 << 16, 1 << 24)
+    ->Range(1 << 16, BenchSize(1 << 24, 1 << 17))
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
@@ -79,9 +84,11 @@ int main(int argc, char** argv) {
     for (const auto& [Size, Ours] : BestOurs) {
         const auto It = BestSqlite.find(Size);
         if (It != BestSqlite.end()) {
-            std::printf("tokenize %lld bytes: ours %.2f ms, sqlite %.2f ms, ratio %.3f (best "
-                        "iteration each)\n",
-                        static_cast<long long>(Size), Ours, It->second, Ours / It->second);
+            std::printf(
+                "tokenize %lld bytes: ours %.2f ms (%.0f MB/s), sqlite %.2f ms (%.0f MB/s), "
+                "ratio %.3f (best iteration each)\n",
+                static_cast<long long>(Size), Ours, double(Size) / 1e3 / Ours, It->second,
+                double(Size) / 1e3 / It->second, Ours / It->second);
         }
     }
     return 0;

@@ -1,6 +1,7 @@
 // Grid benchmark: TDBGrid over a 1,000,000-row TkbmMemTable against a plain QTableView over a
 // QAbstractTableModel holding the same texts in vectors: opening, scrolling page by page with
 // the scroll bar and paging with the PageDown key, each page painted. Prints the ratios.
+#include "bench_size.h"
 #include "data_source.h"
 #include "db_grid.h"
 #include "field.h"
@@ -25,8 +26,8 @@
 
 namespace {
 
-constexpr int RowCount = 1'000'000;
-constexpr int Pages = 200;
+const int RowCount = BenchSize(1'000'000);
+const int Pages = BenchSize(200, 5);
 constexpr int ViewWidth = 700, ViewHeight = 420;
 
 // A memory table that loads its rows straight into its store when opened.
@@ -124,9 +125,17 @@ struct TWorld {
     // The first view of each kind loads fonts and styles; neither side is timed with that.
     void WarmUp();
 
-    static TWorld& Get() {
-        static TWorld World;
+    // main frees it before returning: left to the exit handlers, the form would go after Qt's
+    // own program-wide objects.
+    static std::unique_ptr<TWorld>& Instance() {
+        static std::unique_ptr<TWorld> World;
         return World;
+    }
+    static TWorld& Get() {
+        if (!Instance()) {
+            Instance() = std::make_unique<TWorld>();
+        }
+        return *Instance();
     }
 };
 
@@ -302,5 +311,6 @@ int main(int argc, char** argv) {
             Kind, OursReal, PeerReal, OursReal / PeerReal, OursCpu, PeerCpu, OursCpu / PeerCpu);
     }
     benchmark::Shutdown();
+    TWorld::Instance().reset();
     return 0;
 }

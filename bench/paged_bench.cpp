@@ -6,6 +6,7 @@
 // The SQLite tables are generated once into the build tree (paged_bench_data/) and reused. Run
 // beside a PostgreSQL server (scripts/with-postgres build build/bench/paged_bench) it measures
 // the same there too, the tables generated on the server by generate_series, the peer libpq.
+#include "bench_size.h"
 #include "data_source.h"
 #include "database_aliases.h"
 #include "database_location.h"
@@ -35,11 +36,11 @@
 
 namespace {
 
-constexpr int Small = 500000;
-constexpr int Big = 5000000;
-constexpr int PageRows = 200;  // records a first page shows
-constexpr int GridRows = 30;   // rows a grid shows at once
-constexpr int GridPages = 200; // pages scrolled
+const int Small = BenchSize(500000);
+const int Big = BenchSize(5000000);
+constexpr int PageRows = 200;            // records a first page shows
+constexpr int GridRows = 30;             // rows a grid shows at once
+const int GridPages = BenchSize(200, 5); // pages scrolled
 
 // The orders-like table on each engine; the empty table of the memory figure is the same one.
 constexpr const char* SqliteOrdersTable =
@@ -316,13 +317,20 @@ void BM_ScrollWhole(benchmark::State& State) {
 }
 
 // A TDBGrid on a form over the 500,000-row table, scrolled with its scroll bar from the
-// middle, 200 pages, each painted: what a user sees, paged against read whole.
+// middle, 200 pages, each painted: what a user sees, paged against read whole. main frees it
+// before returning: left to the exit handlers, the form would go after Qt's own objects.
 struct TGridWorld {
     std::unique_ptr<TApplication> App;
     std::unique_ptr<TForm> Form;
-    static TGridWorld& Get() {
-        static TGridWorld W;
+    static std::unique_ptr<TGridWorld>& Instance() {
+        static std::unique_ptr<TGridWorld> W;
         return W;
+    }
+    static TGridWorld& Get() {
+        if (!Instance()) {
+            Instance() = std::make_unique<TGridWorld>();
+        }
+        return *Instance();
     }
     TGridWorld() {
         App = std::make_unique<TApplication>();
@@ -505,5 +513,6 @@ int main(int argc, char** argv) {
             RemoveAlias(Alias);
         }
     }
+    TGridWorld::Instance().reset();
     return 0;
 }

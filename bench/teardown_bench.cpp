@@ -1,6 +1,7 @@
 // Freeing a data module of N data sources and a form of N data-aware edits bound to one data
 // source, beside Qt freeing an object with N child objects and a widget with N line edits, in
 // the same run. Freeing must grow linearly with N.
+#include "bench_size.h"
 #include "data_source.h"
 #include "db_controls.h"
 #include "forms.h"
@@ -93,13 +94,13 @@ void BM_FreeFormQt(benchmark::State& State) {
         [](QWidget* Window) { delete Window; });
 }
 
-#define SIEVORA_TEARDOWN(Name)                                                                    \
-    BENCHMARK(Name)                                                                               \
-        ->Arg(1000)                                                                               \
-        ->Arg(4000)                                                                               \
-        ->Arg(16000)                                                                              \
-        ->Unit(benchmark::kMillisecond)                                                           \
-        ->Iterations(3)                                                                           \
+#define SIEVORA_TEARDOWN(Name)                                                                     \
+    BENCHMARK(Name)                                                                                \
+        ->Arg(BenchSize(1000))                                                                     \
+        ->Arg(BenchSize(4000))                                                                     \
+        ->Arg(BenchSize(16000))                                                                    \
+        ->Unit(benchmark::kMillisecond)                                                            \
+        ->Iterations(3)                                                                            \
         ->Complexity(benchmark::oN)
 SIEVORA_TEARDOWN(BM_FreeDataModuleOurs);
 SIEVORA_TEARDOWN(BM_FreeDataModuleQt);

@@ -94,25 +94,26 @@ std::string DescribeFilterToken(const TFilterToken& Token) {
     }
 }
 
-std::vector<TFilterToken> TokenizeFilter(std::string_view Text) {
-    std::vector<TFilterToken> Tokens;
+TFilterLexer::TFilterLexer(std::string_view Text) : FText(Text) {}
+
+int TFilterLexer::PositionAt(size_t Offset) {
+    // Counted on from the previous token's, so the whole text is counted once.
+    for (; FCountedTo < Offset; ++FCountedTo) {
+        if ((static_cast<unsigned char>(FText[FCountedTo]) & 0xC0) != 0x80) {
+            ++FCountedPosition;
+        }
+    }
+    return FCountedPosition;
+}
+
+TFilterToken TFilterLexer::Next() {
+    const std::string_view Text = FText;
     auto Fail = [&](const std::string& What, size_t Offset) {
         const int Pos = FilterCharPosition(Text, Offset);
         throw EFilterError("Filter: " + What + " at position " + std::to_string(Pos), Pos);
     };
-    size_t I = 0;
+    size_t& I = FOffset;
     const size_t N = Text.size();
-    // Positions are counted on from the previous token's, so the whole text is counted once.
-    size_t CountedTo = 0;
-    int CountedPosition = 1;
-    auto PositionAt = [&](size_t Offset) {
-        for (; CountedTo < Offset; ++CountedTo) {
-            if ((static_cast<unsigned char>(Text[CountedTo]) & 0xC0) != 0x80) {
-                ++CountedPosition;
-            }
-        }
-        return CountedPosition;
-    };
     while (I < N) {
         const char C = Text[I];
         if (IsBlank(C)) {
@@ -223,11 +224,19 @@ std::vector<TFilterToken> TokenizeFilter(std::string_view Text) {
         } else {
             Fail("unexpected character '" + CharAt(Text, I) + "'", Start);
         }
-        Tokens.push_back(std::move(T));
+        return T;
     }
     TFilterToken End;
     End.Kind = tkEnd;
     End.Position = PositionAt(N);
-    Tokens.push_back(End);
+    return End;
+}
+
+std::vector<TFilterToken> TokenizeFilter(std::string_view Text) {
+    std::vector<TFilterToken> Tokens;
+    TFilterLexer Lexer(Text);
+    do {
+        Tokens.push_back(Lexer.Next());
+    } while (Tokens.back().Kind != tkEnd);
     return Tokens;
 }

@@ -27,8 +27,25 @@ struct TFilterToken {
     int Position = 0; // 1-based character position of the token's first character
 };
 
-// Splits Text into tokens ending with one tkEnd. Throws EFilterError at an unterminated
-// quote or bracket, an empty field name, an unknown word or character.
+// Reads the tokens of a text one at a time, as a parser takes them, so that a long text never
+// needs all of its tokens in memory at once. The text must outlive the lexer.
+class TFilterLexer {
+  public:
+    explicit TFilterLexer(std::string_view Text);
+    // The next token; tkEnd at the end, and again on every later call. Throws EFilterError at
+    // an unterminated quote or bracket, an empty field name, an unknown word or character.
+    TFilterToken Next();
+
+  private:
+    // 1-based character position of byte Offset, at or after the previous token's.
+    int PositionAt(size_t Offset);
+    std::string_view FText;
+    size_t FOffset = 0;
+    size_t FCountedTo = 0;
+    int FCountedPosition = 1;
+};
+
+// Every token of Text, ending with one tkEnd; throws as TFilterLexer::Next does.
 std::vector<TFilterToken> TokenizeFilter(std::string_view Text);
 
 // 1-based character position of byte offset Offset in the UTF-8 text Text.

@@ -11,7 +11,8 @@ constexpr int MaxNesting = 200;
 
 class TParser {
   public:
-    explicit TParser(std::vector<TFilterToken> Tokens) : FTokens(std::move(Tokens)) {}
+    // Tokens are read as the parser goes: one is looked at ahead, none is kept after.
+    explicit TParser(std::string_view Text) : FLexer(Text), FNext(FLexer.Next()) {}
 
     std::unique_ptr<TFilterNode> ParseAll() {
         if (Peek().Kind == tkEnd) {
@@ -25,11 +26,15 @@ class TParser {
     }
 
   private:
-    std::vector<TFilterToken> FTokens;
-    size_t FPos = 0;
+    TFilterLexer FLexer;
+    TFilterToken FNext;
 
-    const TFilterToken& Peek() const { return FTokens[FPos]; }
-    const TFilterToken& Take() { return FTokens[FPos++]; }
+    const TFilterToken& Peek() const { return FNext; }
+    TFilterToken Take() {
+        TFilterToken Taken = std::move(FNext);
+        FNext = FLexer.Next();
+        return Taken;
+    }
 
     [[noreturn]] static void Fail(const std::string& What, int Position) {
         throw EFilterError("Filter: " + What + " at position " + std::to_string(Position),
@@ -134,10 +139,10 @@ class TParser {
     }
 
     TFilterOperand ReadOperand() {
-        const TFilterToken& T = Take();
+        TFilterToken T = Take();
         TFilterOperand O;
         O.Position = T.Position;
-        O.Text = T.Text;
+        O.Text = std::move(T.Text);
         switch (T.Kind) {
         case tkField:
             O.Kind = fpField;
@@ -183,5 +188,5 @@ const char* FilterCompareOpText(TFilterCompareOp Op) {
 }
 
 std::unique_ptr<TFilterNode> ParseFilter(std::string_view Text) {
-    return TParser(TokenizeFilter(Text)).ParseAll();
+    return TParser(Text).ParseAll();
 }
