@@ -36,9 +36,13 @@ int RunBrowser(int argc, char** argv) {
                      "  TABLE     the table or view shown first (default: the first one)\n";
         return argc > 3 ? 2 : 0;
     }
-    QApplication App(argc, argv);
-    App.setApplicationName("sievora-browse");
-    App.setOrganizationName("Sievora");
+    // The program's own QApplication, unless one runs already (the browser started in a test).
+    std::unique_ptr<QApplication> OwnApp;
+    if (!QApplication::instance()) {
+        OwnApp = std::make_unique<QApplication>(argc, argv);
+    }
+    QApplication::setApplicationName("sievora-browse");
+    QApplication::setOrganizationName("Sievora");
     TApplication Program;
     Program.Initialize();
     const std::string Location = argc > 1 ? argv[1] : DefaultBrowseDatabase();
@@ -62,7 +66,7 @@ int RunBrowser(int argc, char** argv) {
         return 1;
     }
     Form->Show();
-    const int Code = App.exec();
+    const int Code = QApplication::exec();
     Form.reset(); // before the application objects it uses
     return Code;
 }

@@ -136,7 +136,7 @@ QSqlDatabase AliasConnection(const std::string& Alias) {
     if (Sqlite) {
         // SQLite would create a missing file; a missing database is an error here instead.
         if (Def.DatabaseName.empty() || !QFileInfo(Target).isFile()) {
-            throw EDatabaseError("Database file '" + Def.DatabaseName + "' of alias '" + Alias +
+            throw EDatabaseError("Database file '" + ShownLocation(Def) + "' of alias '" + Alias +
                                  "' does not exist");
         }
         // Opened as a URI with mode=rw (or ro, when the alias asks for a read-only

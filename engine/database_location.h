@@ -19,3 +19,8 @@ TAliasDef AliasDefOfLocation(const std::string& Location);
 void DefineAliasFromLocation(const std::string& Alias, const std::string& Location);
 // The location as messages and windows may show it: the URL without its password, or the file.
 std::string ShownLocation(const TAliasDef& Def);
+// Location as typed with every password libpq would take removed: the password of a URL's
+// user (user:password@, also in a URL that does not parse), password= and sslpassword= in its
+// query or in key=value text. Everything that prints, titles or stores a location as the user
+// wrote it goes through this.
+std::string RedactedLocation(const std::string& Location);

@@ -1,6 +1,8 @@
 // Database locations as users write them: PostgreSQL URLs (host, port, socket folder, user,
 // password, options, busy timeout) and SQLite files, the form shown back without the password,
-// and the refusals of what does not parse, which never echo the text.
+// the refusals of what does not parse, which never echo the text, and locations as typed shown
+// with every password taken out.
+#include "database_aliases.h"
 #include "database_location.h"
 #include "engine_test_messages.h"
 
@@ -71,6 +73,66 @@ TEST(LocationRefusalTest, SaysWhatIsWrongWithoutEchoingTheText) {
         EXPECT_TRUE(Contains(Msg, "database URL")) << Msg;
         EXPECT_FALSE(Contains(Msg, "hunter2")) << Msg;
     }
+}
+
+struct TRedactionCase {
+    const char* Location;
+    const char* Shown;
+};
+
+class RedactionTest : public ::testing::TestWithParam<TRedactionCase> {};
+
+TEST_P(RedactionTest, ShowsTheLocationAsTypedWithoutAnyPassword) {
+    const TRedactionCase& C = GetParam();
+    const std::string Shown = RedactedLocation(C.Location);
+    EXPECT_EQ(Shown, C.Shown);
+    EXPECT_FALSE(Contains(Shown, "hun")) << Shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RedactionTest,
+    ::testing::Values(
+        // The user's password, in URLs that parse and in ones that do not.
+        TRedactionCase{"postgresql://ann:hunter2@db.example:5433/sales",
+                       "postgresql://ann@db.example:5433/sales"},
+        TRedactionCase{"postgres://ann:s%40hunter@db.example/sales",
+                       "postgres://ann@db.example/sales"},
+        TRedactionCase{"postgresql://:hunter2@db.example/sales", "postgresql://@db.example/sales"},
+        TRedactionCase{"postgresql://ann:hunter2@db.example/sa@les",
+                       "postgresql://ann@db.example/sa@les"},
+        TRedactionCase{"postgresql://ann:hunter2@db.example:port/sales",
+                       "postgresql://ann@db.example:port/sales"},
+        TRedactionCase{"postgresql://ann:hun/ter?2#x@db.example/sales",
+                       "postgresql://ann@db.example/sales"},
+        TRedactionCase{"postgresql://ann:hun@ter@db.example/sales",
+                       "postgresql://ann@db.example/sales"},
+        // Passwords among the options, whatever their spelling; the other options stay.
+        TRedactionCase{"postgresql://ann@/sales?host=/run/postgresql&password=hunter2&port=5444",
+                       "postgresql://ann@/sales?host=/run/postgresql&port=5444"},
+        TRedactionCase{"postgresql://db.example/sales?sslpassword=hunter2",
+                       "postgresql://db.example/sales"},
+        TRedactionCase{"postgresql://db.example/sales?PassWord=hunter2&application_name=x",
+                       "postgresql://db.example/sales?application_name=x"},
+        TRedactionCase{"postgresql://db.example/sales?pass%77ord=hunter2",
+                       "postgresql://db.example/sales"},
+        TRedactionCase{"postgresql://ann:hunter2@db.example/sales?password=hunter3&sslmode=require",
+                       "postgresql://ann@db.example/sales?sslmode=require"},
+        // libpq's key=value form.
+        TRedactionCase{"host=db.example password=hunter2 dbname=sales",
+                       "host=db.example dbname=sales"},
+        TRedactionCase{"password = 'hun ter\\'2' host=db.example", "host=db.example"},
+        // Nothing to take out.
+        TRedactionCase{"postgresql://ann@db.example/sales", "postgresql://ann@db.example/sales"},
+        TRedactionCase{"/srv/data/dbdemos.sqlite", "/srv/data/dbdemos.sqlite"},
+        TRedactionCase{"file:///srv/data/my%20db.sqlite?busy_timeout=100",
+                       "file:///srv/data/my%20db.sqlite?busy_timeout=100"}));
+
+TEST(LocationRefusalTest, AMissingFileIsNamedWithoutAPasswordItsNameHolds) {
+    DefineAliasFromLocation("REDACTED", "host=db.example password=hunter2 dbname=sales");
+    const std::string Msg = MessageOf([] { AliasConnection("REDACTED"); });
+    RemoveAlias("REDACTED");
+    EXPECT_TRUE(Contains(Msg, "host=db.example dbname=sales")) << Msg;
+    EXPECT_FALSE(Contains(Msg, "hunter2")) << Msg;
 }
 
 } // namespace
