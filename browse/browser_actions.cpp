@@ -240,6 +240,11 @@ void TBrowserForm::ChooseSavedSearch() {
             if (Sort.size() == 2) {
                 ApplySort(Sort[0].toStdString(), Sort[1] == "descending");
             }
+            // A search comes with the options it was saved under; the menu shows them.
+            Action("Typed Operators")->setChecked(FSvr->TypedOperators());
+            Action("Whole-Day Dates")->setChecked(FSvr->WholeDayDates());
+            Action("Ignore Accents")->setChecked(FSvr->AccentInsensitive());
+            Action("Case Sensitive")->setChecked(FSvr->CaseSensitive());
         }
         UpdateStatus();
     }

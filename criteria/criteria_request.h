@@ -8,11 +8,13 @@
 #include <vector>
 
 struct TCriteriaRequest {
-    // Per criteria field, in field order: its name, its value as text ("" when blank) and its
-    // criterion record.
+    // Per criteria field, in field order: its name, its value as text ("" when blank), its
+    // criterion record and the type of the target's field of that name (FieldTypeName; "" when
+    // unknown, as in searches saved before types were kept).
     std::vector<std::string> Names;
     std::vector<std::string> Values;
     std::vector<TSvkData> Criteria;
+    std::vector<std::string> Types;
     TQTMatchMode MatchMode = mmMatchAll;
     bool Omit = false;
 
@@ -21,8 +23,3 @@ struct TCriteriaRequest {
 };
 
 using TCriteriaSearch = std::vector<TCriteriaRequest>;
-
-// The search as a JSON text, to keep it somewhere and read it back with SearchFromText.
-std::string SearchToText(const TCriteriaSearch& Search);
-// Reads what SearchToText wrote; false (Search untouched) when the text is not such a search.
-bool SearchFromText(const std::string& Text, TCriteriaSearch& Search);

@@ -3,8 +3,8 @@
 // real dataset, ClearFilter puts everything back.
 #pragma once
 
-#include "criteria_request.h"
 #include "cust_query_tools.h"
+#include "saved_search.h"
 
 #include "data_source.h"
 #include "db_grid.h"
@@ -89,13 +89,18 @@ class TSievora : public TCustQueryTools {
     // without leaving criteria mode or changing the target. -1 outside qsCriteria or when the
     // target would refuse the criteria.
     int CountMatches();
-    // The last accepted search (every request's values and operators) as a text to keep, or
-    // "" when there was none.
+    // The last accepted search (every request's values, operators and field types, and the
+    // options that gave its criteria their meaning) as a text to keep, or "" when there was none.
     std::string LastSearch() const;
     // Enters criteria mode with a search kept by LastSearch in the criteria row (and its other
-    // requests kept); false, with a warning for a text that is no search, when it cannot.
+    // requests kept), under the options saved with it (a search saved without them keeps the
+    // tool's own). Every request is matched to the table by field name. False, with a warning
+    // that says why, for a text that is no search, and, having applied nothing, when a saved
+    // criterion cannot be applied as saved: its field is gone, renamed or of another type, or
+    // its value no longer fits the field.
     bool LoadSearch(const std::string& Text);
-    // LoadSearch, then SetFilter: the saved search applied again.
+    // LoadSearch, then SetFilter: the saved search applied again. False, with a warning, when
+    // the search gives no condition at all.
     bool ApplySearch(const std::string& Text);
 
   protected:
@@ -151,6 +156,13 @@ class TSievora : public TCustQueryTools {
                              std::string& Condition);
     // Leaves the requests of the search being entered (ClearFilter's part of them).
     void DropRequests();
+    // The options a saved search keeps, as the tool has them now; and set from one.
+    TSearchOptions SearchOptions() const;
+    void SetSearchOptions(const TSearchOptions& Options);
+    // Each saved request laid out as the criteria table's fields, matched by name, its values
+    // tried in those fields; false with Why (naming the request and criterion) when a saved
+    // criterion cannot be applied as it was saved.
+    bool MatchSavedSearch(const TCriteriaSearch& Saved, TCriteriaSearch& Matched, std::string& Why);
 
     // Ends criteria or filtered mode after the target or the swapped data source has gone:
     // touches neither object that went, and leaves the component inactive.
@@ -169,7 +181,8 @@ class TSievora : public TCustQueryTools {
     bool FModifyLast = false;
     bool FAccentInsensitive = false;
     bool FOmit = false;
-    TCriteriaSearch FRequests;   // kept requests of the search being entered
-    TCriteriaSearch FLastSearch; // the last accepted search
+    TCriteriaSearch FRequests;             // kept requests of the search being entered
+    TCriteriaSearch FLastSearch;           // the last accepted search
+    TSearchOptions FLastSearchOptions;     // the options it was built under
     TDataSet* FLastSearchTarget = nullptr; // the dataset it filtered (compared, never used)
 };

@@ -174,6 +174,7 @@ bool TSievora::SetFilter() {
         FLastSearch = FRequests;
         FLastSearch.push_back(CurrentRequest());
         FLastSearchTarget = FTargetDataSet;
+        FLastSearchOptions = SearchOptions();
         return true;
     }
     ClearFilter();

@@ -1,13 +1,12 @@
 // TSievora's opt-in search features: several requests with Omit, counting matches while in
-// criteria mode, bringing back the last search, saved searches, typed operators and whole-day
-// dates in the condition builder.
+// criteria mode, bringing back the last search, typed operators and whole-day dates in the
+// condition builder (saved searches: sievora_saved_search.cpp).
 #include "sievora.h"
 
 #include "filter_constant.h"
 #include "short_text.h"
 #include "typed_condition.h"
 
-#include "dialogs.h"
 #include "field.h"
 #include "filter.h"
 
@@ -37,6 +36,9 @@ TCriteriaRequest TSievora::CurrentRequest() const {
         R.Names.push_back(Field->FieldName());
         R.Values.push_back(Field->AsString());
         R.Criteria.push_back(Record ? *Record : TSvkData{okNone, " = ", false});
+        const TField* Target =
+            FTargetDataSet ? FTargetDataSet->FindField(Field->FieldName()) : nullptr;
+        R.Types.push_back(Target ? FieldTypeName(Target->DataType()) : std::string());
     }
     R.MatchMode = FMatchMode;
     R.Omit = FOmit;
@@ -161,28 +163,6 @@ int TSievora::CountMatches() {
     } catch (const std::exception&) {
         return -1; // Execute would say that the criteria are not valid
     }
-}
-
-std::string TSievora::LastSearch() const {
-    return FLastSearch.empty() ? std::string() : SearchToText(FLastSearch);
-}
-
-bool TSievora::LoadSearch(const std::string& Text) {
-    TCriteriaSearch Search;
-    if (!SearchFromText(Text, Search)) {
-        MessageDlg("The saved search cannot be read", mtWarning, {mbOK}, 0);
-        return false;
-    }
-    if (!GetCriteria()) {
-        return false;
-    }
-    // The data source shows the criteria row already; its controls follow the restored values.
-    RestoreSearch(Search);
-    return true;
-}
-
-bool TSievora::ApplySearch(const std::string& Text) {
-    return LoadSearch(Text) && SetFilter();
 }
 
 bool TSievora::BuildOptInCondition(const TSvkData& Record, const std::string& Name,

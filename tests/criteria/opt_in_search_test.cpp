@@ -437,7 +437,9 @@ TEST_F(OptInSearch, SavedSearchIsAppliedAgainByAnotherTool) {
         SCOPED_TRACE(Bad);
         Dialogs.Messages.clear();
         EXPECT_FALSE(Other->ApplySearch(Bad));
-        EXPECT_EQ(Dialogs.MessageTexts(), (TStrings{"The saved search cannot be read"}));
+        ASSERT_EQ(Dialogs.Messages.size(), 1u);
+        EXPECT_EQ(Dialogs.Messages[0].Msg.rfind("The saved search cannot be read: ", 0), 0u)
+            << Dialogs.Messages[0].Msg;
         EXPECT_EQ(Other->State(), qsInactive);
     }
 }
