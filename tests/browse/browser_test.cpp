@@ -38,19 +38,8 @@ std::string DbPath;
 
 class Browser : public TBrowserWindowTest {
   protected:
-    static void SetUpTestSuite() {
-        const auto Dir = std::filesystem::temp_directory_path() /
-                         ("sievora_browse_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(Dir);
-        DbPath = (Dir / "people.sqlite").string();
-        WriteBrowseTestDb(DbPath);
-        // Saved searches go to the test's own settings, not the user's.
-        setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1);
-    }
-    static void TearDownTestSuite() {
-        std::error_code Ec;
-        std::filesystem::remove_all(std::filesystem::path(DbPath).parent_path(), Ec);
-    }
+    static void SetUpTestSuite() { DbPath = MakeBrowseTestFolder("browse"); }
+    static void TearDownTestSuite() { RemoveBrowseTestFolder(DbPath); }
     void SetUp() override {
         DefineBrowseAlias("BROWSE", DbPath);
         ShowBrowser("BROWSE", "departments");

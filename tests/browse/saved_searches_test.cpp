@@ -14,28 +14,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 namespace {
 
 std::string DbPath;
 
 class BrowserSavedSearches : public TBrowserWindowTest {
   protected:
-    static void SetUpTestSuite() {
-        const auto Dir = std::filesystem::temp_directory_path() /
-                         ("sievora_saved_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(Dir);
-        DbPath = (Dir / "people.sqlite").string();
-        WriteBrowseTestDb(DbPath);
-        // The test's own settings, not the user's.
-        setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1);
-    }
-    static void TearDownTestSuite() {
-        std::error_code Ec;
-        std::filesystem::remove_all(std::filesystem::path(DbPath).parent_path(), Ec);
-    }
+    static void SetUpTestSuite() { DbPath = MakeBrowseTestFolder("saved"); }
+    static void TearDownTestSuite() { RemoveBrowseTestFolder(DbPath); }
     void SetUp() override {
         DefineBrowseAlias("BROWSE", DbPath);
         ShowBrowser("BROWSE", "people");

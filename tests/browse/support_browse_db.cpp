@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include <unistd.h>
+
 namespace {
 
 struct TDb {
@@ -94,4 +96,19 @@ std::string SqliteText(const std::string& Path, const std::string& Sql) {
 
 long long SqliteCount(const std::string& Path, const std::string& Where) {
     return std::stoll(SqliteText(Path, "SELECT count(*) FROM people WHERE " + Where));
+}
+
+std::string MakeBrowseTestFolder(const std::string& Tag) {
+    const auto Dir = std::filesystem::temp_directory_path() /
+                     ("sievora_" + Tag + "_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(Dir);
+    const std::string Path = (Dir / "people.sqlite").string();
+    WriteBrowseTestDb(Path);
+    setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1);
+    return Path;
+}
+
+void RemoveBrowseTestFolder(const std::string& Path) {
+    std::error_code Ec;
+    std::filesystem::remove_all(std::filesystem::path(Path).parent_path(), Ec);
 }
