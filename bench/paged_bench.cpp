@@ -14,6 +14,7 @@
 #include "db_table.h"
 #include "field.h"
 #include "forms.h"
+#include "statement_trace.h"
 
 #include <QCoreApplication>
 #include <QPixmap>
@@ -30,7 +31,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <map>
+#include <mutex>
 #include <string>
 #include <unistd.h>
 
@@ -38,9 +41,10 @@ namespace {
 
 const int Small = BenchSize(500000);
 const int Big = BenchSize(5000000);
-constexpr int PageRows = 200;            // records a first page shows
-constexpr int GridRows = 30;             // rows a grid shows at once
-const int GridPages = BenchSize(200, 5); // pages scrolled
+constexpr int PageRows = 200;              // records a first page shows
+constexpr int GridRows = 30;               // rows a grid shows at once
+const int GridPages = BenchSize(200, 5);   // pages scrolled
+const int KeysetPages = BenchSize(100, 5); // pages of PageRows read one after another
 
 // The orders-like table on each engine; the empty table of the memory figure is the same one.
 constexpr const char* SqliteOrdersTable =
@@ -289,6 +293,139 @@ void BM_SearchSqlite(benchmark::State& State) {
     sqlite3_close(Db);
 }
 
+// The database's own count of the whole table.
+void BM_DatabaseCount(benchmark::State& State) {
+    if (!Engine.empty()) {
+        PGconn* C = PQconnectdb(ServerUrl("paged_" + std::to_string(Big)).c_str());
+        Timed(State, "database count", [&] {
+            PGresult* R = PQexec(C, "SELECT count(*) FROM \"orders.db\"");
+            benchmark::DoNotOptimize(PQgetvalue(R, 0, 0));
+            PQclear(R);
+        });
+        PQfinish(C);
+        return;
+    }
+    sqlite3* Db = nullptr;
+    Check(sqlite3_open_v2(Table(Big, AliasOf(Big)).c_str(), &Db, SQLITE_OPEN_READONLY, nullptr), Db,
+          "open");
+    Timed(State, "database count", [&] {
+        sqlite3_stmt* S = nullptr;
+        Check(sqlite3_prepare_v2(Db, "SELECT count(*) FROM \"orders.db\"", -1, &S, nullptr), Db,
+              "count");
+        Check(sqlite3_step(S), Db, "count");
+        benchmark::DoNotOptimize(sqlite3_column_int64(S, 0));
+        sqlite3_finalize(S);
+    });
+    sqlite3_close(Db);
+}
+
+// KeysetPages pages of PageRows records after the middle of the big table, every field of
+// every record read as text: a paged table moved record by record...
+void BM_KeysetPaged(benchmark::State& State) {
+    TTable T;
+    OpenOrders(T, AliasOf(Big), rrPaged);
+    const int Start = Big / 2;
+    std::vector<const TField*> Fields;
+    for (int I = 0; I < T.FieldCount(); ++I) {
+        Fields.push_back(T.Fields(I));
+    }
+    // The page before the first one measured is read first (a jump), so that every page
+    // measured is read by keyset from its neighbour, as scrolling reads them.
+    benchmark::DoNotOptimize(T.TextAt(Start + 1, Fields[0]));
+    int Page = 1;
+    Timed(State, "keyset pages paged", [&] {
+        for (int P = 0; P < KeysetPages; ++P, ++Page) {
+            for (int R = 1; R <= PageRows; ++R) {
+                const int RecNo = Start + Page * PageRows + R;
+                for (const TField* F : Fields) {
+                    benchmark::DoNotOptimize(T.TextAt(RecNo, F));
+                }
+            }
+        }
+    });
+}
+
+// ...and the database's own keyset reads of the same pages (each value read as text).
+void BM_KeysetDatabase(benchmark::State& State) {
+    int Page = 1;
+    if (!Engine.empty()) {
+        PGconn* C = PQconnectdb(ServerUrl("paged_" + std::to_string(Big)).c_str());
+        Timed(State, "keyset pages database", [&] {
+            for (int P = 0; P < KeysetPages; ++P, ++Page) {
+                const std::string After = std::to_string(Big / 2 + Page * PageRows);
+                const char* Values[] = {After.c_str()};
+                PGresult* R = PQexecParams(C,
+                                           "SELECT * FROM \"orders.db\" WHERE \"OrderNo\" > $1 "
+                                           "ORDER BY \"OrderNo\" LIMIT 200",
+                                           1, nullptr, Values, nullptr, nullptr, 0);
+                for (int Row = 0; Row < PQntuples(R); ++Row) {
+                    for (int Col = 0; Col < PQnfields(R); ++Col) {
+                        benchmark::DoNotOptimize(PQgetvalue(R, Row, Col));
+                    }
+                }
+                PQclear(R);
+            }
+        });
+        PQfinish(C);
+        return;
+    }
+    sqlite3* Db = nullptr;
+    Check(sqlite3_open_v2(Table(Big, AliasOf(Big)).c_str(), &Db, SQLITE_OPEN_READONLY, nullptr), Db,
+          "open");
+    Timed(State, "keyset pages database", [&] {
+        for (int P = 0; P < KeysetPages; ++P, ++Page) {
+            sqlite3_stmt* S = nullptr;
+            Check(sqlite3_prepare_v2(Db,
+                                     "SELECT * FROM \"orders.db\" WHERE OrderNo > ? ORDER BY "
+                                     "OrderNo LIMIT 200",
+                                     -1, &S, nullptr),
+                  Db, "page");
+            sqlite3_bind_int64(S, 1, Big / 2 + Page * PageRows);
+            while (sqlite3_step(S) == SQLITE_ROW) {
+                for (int C = 0; C < sqlite3_column_count(S); ++C) {
+                    benchmark::DoNotOptimize(sqlite3_column_text(S, C));
+                }
+            }
+            sqlite3_finalize(S);
+        }
+    });
+    sqlite3_close(Db);
+}
+
+// The engine's client library reading the big table whole, every value touched.
+void BM_LibraryWhole(benchmark::State& State) {
+    if (!Engine.empty()) {
+        PGconn* C = PQconnectdb(ServerUrl("paged_" + std::to_string(Big)).c_str());
+        Timed(State, "library whole", [&] {
+            PGresult* R = PQexec(C, "SELECT * FROM \"orders.db\" ORDER BY \"OrderNo\"");
+            for (int Row = 0; Row < PQntuples(R); ++Row) {
+                for (int Col = 0; Col < PQnfields(R); ++Col) {
+                    benchmark::DoNotOptimize(PQgetvalue(R, Row, Col));
+                }
+            }
+            PQclear(R);
+        });
+        PQfinish(C);
+        return;
+    }
+    sqlite3* Db = nullptr;
+    Check(sqlite3_open_v2(Table(Big, AliasOf(Big)).c_str(), &Db, SQLITE_OPEN_READONLY, nullptr), Db,
+          "open");
+    Timed(State, "library whole", [&] {
+        sqlite3_stmt* S = nullptr;
+        Check(
+            sqlite3_prepare_v2(Db, "SELECT * FROM \"orders.db\" ORDER BY OrderNo", -1, &S, nullptr),
+            Db, "read");
+        while (sqlite3_step(S) == SQLITE_ROW) {
+            for (int C = 0; C < sqlite3_column_count(S); ++C) {
+                benchmark::DoNotOptimize(sqlite3_column_text(S, C));
+            }
+        }
+        sqlite3_finalize(S);
+    });
+    sqlite3_close(Db);
+}
+
 // Scrolling as a grid does: each page's visible rows read by number, page after page from the
 // middle of the table.
 void Scroll(TTable& T) {
@@ -369,6 +506,29 @@ void GridScroll(benchmark::State& State, TRowReading Reading, const std::string&
     delete T;
 }
 
+// From opening the table paged to its grid's first page painted (the count not waited for).
+void BM_FirstGridPage(benchmark::State& State) {
+    const int Rows = int(State.range(0));
+    TGridWorld& W = TGridWorld::Get();
+    Timed(State, "first grid page " + std::to_string(Rows), [&] {
+        auto* T = new TTable(W.Form.get());
+        OpenOrders(*T, AliasOf(Rows), rrPaged);
+        auto* Source = new TDataSource(W.Form.get());
+        Source->SetDataSet(T);
+        auto Grid = std::make_unique<TDBGrid>(nullptr);
+        Grid->SetParent(W.Form.get());
+        Grid->SetBounds(10, 10, 700, 420);
+        Grid->SetDataSource(Source);
+        auto* View = qobject_cast<QTableView*>(Grid->Widget());
+        QCoreApplication::processEvents();
+        QPixmap Shot = View->grab();
+        benchmark::DoNotOptimize(Shot);
+        Grid.reset();
+        delete Source;
+        delete T;
+    });
+}
+
 void BM_GridScrollPaged(benchmark::State& State) {
     GridScroll(State, rrPaged, "grid paged");
 }
@@ -433,7 +593,65 @@ void ReportMemory() {
     std::printf("%smemory: peak %.1f MB opening, searching and scrolling %d rows paged, %.1f MB "
                 "with an empty table: %.1f MB more (limit 100 MB)\n",
                 Engine.c_str(), double(Full) / 1024, Big, double(Empty) / 1024,
-                double(Full - Empty) / 1024);
+                (double(Full) - double(Empty)) / 1024);
+}
+
+// Peak memory of reading the big table whole, over what the store itself takes, and the same
+// for the client library's own whole read.
+void ReportWholeMemory() {
+    malloc_trim(0); // what earlier figures freed goes back, so that the start is what is held
+    const size_t Before = StatusKb("VmRSS:");
+    ResetPeak();
+    size_t StoreBytes = 0;
+    {
+        TTable T;
+        OpenOrders(T, AliasOf(Big), rrWhole);
+        StoreBytes = T.Store().MemoryBytes();
+    }
+    const size_t Peak = StatusKb("VmHWM:");
+    std::printf("%sread whole, %d rows: peak %.1f MB over the start, the store %.1f MB: %.2f "
+                "(limit 1.2)\n",
+                Engine.c_str(), Big, double(Peak - Before) / 1024, double(StoreBytes) / 1048576,
+                double(Peak - Before) * 1024 / double(StoreBytes));
+}
+
+// The count statements one browser-like run sends over the big table: opened, its count asked
+// by the grid, navigator and status line, a condition counted twice as typed, then made the
+// filter, then the filter taken off: two states of the filter, two counts.
+void ReportCountStatements() {
+    const std::string Alias = Engine + "PAGED_COUNTS";
+    if (Engine.empty()) {
+        DefineSQLiteAlias(Alias, Table(Big, AliasOf(Big)));
+    } else {
+        DefineAliasFromLocation(Alias, ServerUrl("paged_" + std::to_string(Big)));
+    }
+    std::mutex Lock;
+    size_t Counts = 0;
+    ObserveStatements([&](std::string_view Sql) {
+        const std::lock_guard<std::mutex> Guard(Lock);
+        Counts += Sql.find("count(*)") != std::string_view::npos;
+    });
+    size_t Sent = 0;
+    {
+        TTable T;
+        OpenOrders(T, Alias, rrPaged);
+        T.RecordCountEstimate();
+        T.RecordCount();
+        T.CountMatching("", {});
+        T.CountMatching("[CustNo] = 1042", {});
+        T.CountMatching("[CustNo] = 1042", {});
+        T.SetFilter("[CustNo] = 1042");
+        T.SetFiltered(true);
+        T.RecordCount();
+        T.SetFiltered(false);
+        T.RecordCount();
+        Sent = T.CountStatements();
+    }
+    ObserveStatements({});
+    RemoveAlias(Alias);
+    std::printf("%scount statements of a browser-like run over %d rows: %zu sent (%zu counted "
+                "by the table), for 2 states of table and filter\n",
+                Engine.c_str(), Big, Counts, Sent);
 }
 
 } // namespace
@@ -452,6 +670,16 @@ BENCHMARK(BM_ScrollWhole)->UseManualTime()->Unit(benchmark::kMillisecond)->Itera
 BENCHMARK(BM_GridScrollWhole)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GridScrollPaged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenWhole)->Arg(Big)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LibraryWhole)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DatabaseCount)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_KeysetPaged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_KeysetDatabase)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FirstGridPage)
+    ->Arg(Small)
+    ->Arg(Big)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 int main(int argc, char** argv) {
     // Headless unless the caller chose a platform.
@@ -465,6 +693,8 @@ int main(int argc, char** argv) {
     Table(Small, AliasOf(Small));
     Table(Big, AliasOf(Big));
     ReportMemory();
+    ReportWholeMemory();
+    ReportCountStatements();
     // One reporter for both runs (the library's default one does not outlive its first run).
     benchmark::ConsoleReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);
@@ -473,6 +703,8 @@ int main(int argc, char** argv) {
         Engine = "PG_";
         ServerTables();
         ReportMemory();
+        ReportWholeMemory();
+        ReportCountStatements();
         benchmark::RunSpecifiedBenchmarks(&Reporter);
     } else {
         std::printf("PostgreSQL: not measured (run beside a server: scripts/with-postgres build "
@@ -501,6 +733,14 @@ int main(int argc, char** argv) {
               "none: the data layer alone");
         Ratio("TDBGrid scrolling 200 pages, painted, paged vs read whole", "grid paged",
               "grid whole", "1.5");
+        Ratio("open paged and count vs the database's count(*), 5,000,000 rows",
+              "open paged and count " + B, "database count", "1.2");
+        Ratio("100 pages of 200 records read in turn, paged vs the database's keyset reads",
+              "keyset pages paged", "keyset pages database", "2");
+        Ratio("read whole vs the client library's whole read, 5,000,000 rows", "open whole " + B,
+              "library whole", "1.3");
+        Ratio("open paged to first grid page painted, 5,000,000 vs 500,000 rows",
+              "first grid page " + B, "first grid page " + S, "1.5");
     }
     std::fflush(stdout);
     benchmark::Shutdown();
