@@ -72,6 +72,7 @@ struct TBrowserForm::TStatusLink : public TDataLink {
     void DataSetScrolled(int) override { Changed(chCursor); }
     void RecordChanged(TField* F) override { Changed(F ? chField : chCursor); }
     void EditingChanged() override { Changed(chCursor); }
+    void RecordCountChanged() override { Changed(chCursor); }
 };
 
 TBrowserForm::TBrowserForm(TComponent* AOwner, std::string Alias)
@@ -388,10 +389,17 @@ void TBrowserForm::UpdateStatus() {
     }
     FStatus->SetCaption(Line);
     TDataSet* Shown = FCurrent.Source->DataSet();
-    FPosition->SetCaption(Shown == FCurrent.Table && !Shown->IsEmpty()
-                              ? "Record " + GroupedCount(Shown->RecNo()) + " of " +
-                                    GroupedCount(FVisible)
-                              : std::string());
+    std::string Position;
+    if (Shown == FCurrent.Table && !Shown->IsEmpty()) {
+        // A paged table's count may not be known yet: its estimate, said as one.
+        const TCountEstimate Count = Shown->RecordCountEstimate();
+        const std::string Of = GroupedCount(int64_t(Count.Records));
+        Position = "Record " + GroupedCount(Shown->RecNo()) + " of " +
+                   (Count.Kind == TCountEstimate::ceAbout     ? "about " + Of
+                    : Count.Kind == TCountEstimate::ceAtLeast ? Of + "+"
+                                                              : Of);
+    }
+    FPosition->SetCaption(Position);
     Action("Omit This Request")->setChecked(State == qsCriteria && FSvr->Omit());
 }
 
