@@ -8,10 +8,15 @@
 #include "test_database.h"
 
 #include "db_controls.h"
+#include "db_grid.h"
 #include "sievora.h"
 #include "std_controls.h"
 
+#include <QAbstractItemModel>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTest>
 
 #include <memory>
 
@@ -67,6 +72,30 @@ TEST_F(SampleDatabase, OrdersAreSearchedAndEditedOnTheEngineUnderTest) {
     EXPECT_EQ(Status(), StatusText(qsCriteria, Orders(Where), All));
     Press(Qt::Key_F8);
     EXPECT_EQ(Status(), StatusText(qsFiltered, Orders(Where), All));
+    // Sorted by a click on a title: the values in the engine's byte order, the search kept.
+    auto* View = qobject_cast<QTableView*>(Form->Grid()->Widget());
+    QHeaderView* Titles = View->horizontalHeader();
+    int Col = 0;
+    while (Col < View->model()->columnCount() &&
+           View->model()->headerData(Col, Qt::Horizontal).toString() != "ShipToCity") {
+        ++Col;
+    }
+    ASSERT_LT(Col, View->model()->columnCount());
+    QTest::mouseClick(Titles->viewport(), Qt::LeftButton, {},
+                      QPoint(Titles->sectionViewportPosition(Col) + 10, Titles->height() / 2));
+    const bool Server = std::string(TestEngineName()) != "SQLite";
+    const TStrings Expected = SqlColumnAt(
+        Db->Location(), "SELECT coalesce(ShipToCity, '') FROM \"orders.db\" WHERE " + Where +
+                            " ORDER BY ShipToCity" + (Server ? " COLLATE \"C\" NULLS FIRST" : ""));
+    TStrings Shown;
+    for (int R = 0; R < Form->Grid()->RowCount(); ++R) {
+        Shown.push_back(Form->Grid()->CellText(R, Col));
+    }
+    EXPECT_EQ(Shown, Expected);
+    for (int Click = 0; Click < 2; ++Click) { // descending, then the table's own order again
+        QTest::mouseClick(Titles->viewport(), Qt::LeftButton, {},
+                          QPoint(Titles->sectionViewportPosition(Col) + 10, Titles->height() / 2));
+    }
     Press(Qt::Key_F9);
     EXPECT_EQ(Status(), StatusText(qsInactive, All, All));
 
