@@ -1,78 +1,12 @@
-// A small scanner of PostgreSQL's lexical forms: it only needs to tell names from literals,
-// quoted names and comments, and leaves every other character as it is.
+// Respelling the catalog's names in a statement: the server's own scanner finds the tokens,
+// its parser (through StatementNames) says which of them name the catalog.
 #include "identifier_case.h"
 
-namespace {
+#include "postgres_sql_text.h"
+#include "statement_names.h"
 
-bool NameStart(unsigned char C) {
-    return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || C == '_' || C >= 0x80;
-}
-bool NamePart(unsigned char C) {
-    return NameStart(C) || (C >= '0' && C <= '9') || C == '$';
-}
-
-// End of the literal, quoted name or comment starting at I, or I when none starts there.
-size_t SkipOpaque(const std::string& S, size_t I) {
-    const size_t N = S.size();
-    const char C = S[I];
-    if (C == '\'' || C == '"') {
-        // A doubled quote stands for one; E'..' strings also take a backslash escape.
-        const bool Escapes = C == '\'' && I > 0 && (S[I - 1] == 'E' || S[I - 1] == 'e');
-        size_t J = I + 1;
-        while (J < N) {
-            if (Escapes && S[J] == '\\') {
-                J += 2;
-                continue;
-            }
-            if (S[J] == C) {
-                if (J + 1 < N && S[J + 1] == C) {
-                    J += 2;
-                    continue;
-                }
-                return J + 1;
-            }
-            ++J;
-        }
-        return N;
-    }
-    if (C == '-' && I + 1 < N && S[I + 1] == '-') {
-        const size_t End = S.find('\n', I);
-        return End == std::string::npos ? N : End;
-    }
-    if (C == '/' && I + 1 < N && S[I + 1] == '*') {
-        int Depth = 0;
-        size_t J = I;
-        while (J + 1 < N) {
-            if (S[J] == '/' && S[J + 1] == '*') {
-                ++Depth;
-                J += 2;
-            } else if (S[J] == '*' && S[J + 1] == '/') {
-                J += 2;
-                if (--Depth == 0) {
-                    return J;
-                }
-            } else {
-                ++J;
-            }
-        }
-        return N;
-    }
-    if (C == '$') {
-        // $tag$ ... $tag$ (the tag may be empty); a $1 parameter is not one.
-        size_t J = I + 1;
-        while (J < N && NamePart(static_cast<unsigned char>(S[J])) && S[J] != '$') {
-            ++J;
-        }
-        if (J < N && S[J] == '$' && (J == I + 1 || !(S[I + 1] >= '0' && S[I + 1] <= '9'))) {
-            const std::string Tag = S.substr(I, J - I + 1);
-            const size_t End = S.find(Tag, J + 1);
-            return End == std::string::npos ? N : End + Tag.size();
-        }
-    }
-    return I;
-}
-
-} // namespace
+#include <algorithm>
+#include <map>
 
 std::string QuoteSqlName(const std::string& Name) {
     std::string R = "\"";
@@ -95,48 +29,129 @@ std::string FoldName(const std::string& Name) {
     return R;
 }
 
-std::string QuoteCatalogNames(const std::string& Sql, const TFoldedNames& Names,
-                              const std::unordered_set<std::string>& Keywords) {
-    std::string Out;
-    Out.reserve(Sql.size() + 16);
-    const size_t N = Sql.size();
-    size_t I = 0;
-    while (I < N) {
-        const size_t Opaque = SkipOpaque(Sql, I);
-        if (Opaque != I) {
-            Out.append(Sql, I, Opaque - I);
-            I = Opaque;
-            continue;
-        }
-        const unsigned char C = static_cast<unsigned char>(Sql[I]);
-        const bool AfterNamePart = I > 0 && NamePart(static_cast<unsigned char>(Sql[I - 1]));
-        if (!NameStart(C) || AfterNamePart) {
-            // A digit run such as 1e5 or a parameter $1 goes through with what follows it.
-            Out += Sql[I++];
-            continue;
-        }
-        size_t End = I + 1;
-        while (End < N && NamePart(static_cast<unsigned char>(Sql[End]))) {
-            ++End;
-        }
-        // E'...' is a string with escapes, U&"..." a quoted name: the scanner handles the quote.
-        const std::string Word = Sql.substr(I, End - I);
-        const std::string Folded = FoldName(Word);
-        size_t Next = End;
-        while (Next < N &&
-               (Sql[Next] == ' ' || Sql[Next] == '\t' || Sql[Next] == '\r' || Sql[Next] == '\n')) {
-            ++Next;
-        }
-        const bool Function = Next < N && Sql[Next] == '(';
-        const bool Type = I >= 2 && Sql[I - 1] == ':' && Sql[I - 2] == ':';
-        const auto It = Names.find(Folded);
-        if (It != Names.end() && It->second != Folded && !Function && !Type &&
-            Keywords.count(Folded) == 0) {
-            Out += QuoteSqlName(It->second);
-        } else {
-            Out += Word;
-        }
-        I = End;
+namespace {
+
+class TRespelling {
+  public:
+    TRespelling(const std::string& Sql, const std::vector<TSqlToken>& Tokens,
+                const TFoldedNames& Names)
+        : FSql(Sql), FTokens(Tokens), FNames(Names) {}
+
+    // The index of the token starting at Offset, or the token count when none does.
+    size_t TokenAt(int Offset) const {
+        const auto It = std::lower_bound(FTokens.begin(), FTokens.end(), Offset,
+                                         [](const TSqlToken& T, int O) { return T.Start < O; });
+        return It != FTokens.end() && It->Start == Offset ? size_t(It - FTokens.begin())
+                                                          : FTokens.size();
     }
-    return Out;
+
+    // Token I, when it is a bare name that the catalog spells otherwise, gets that spelling.
+    void Respell(size_t I) {
+        const TSqlToken& T = FTokens[I];
+        if (!T.Word) {
+            return;
+        }
+        const std::string Folded = FoldName(FSql.substr(size_t(T.Start), size_t(T.End - T.Start)));
+        const auto It = FNames.find(Folded);
+        if (It != FNames.end() && It->second != Folded) {
+            FReplaced[T.Start] = {T.End, QuoteSqlName(It->second)};
+        }
+    }
+
+    // A dotted name from token I: each part marked as the catalog's is respelt.
+    void Site(const TNameSite& S) {
+        size_t I = TokenAt(S.Location);
+        for (size_t Part = 0; Part < S.Catalog.size() && I < FTokens.size(); ++Part) {
+            if (S.Catalog[Part]) {
+                Respell(I);
+            }
+            if (Part + 1 < S.Catalog.size() && !(I + 1 < FTokens.size() && FTokens[I + 1].Dot)) {
+                return;
+            }
+            I += 2;
+        }
+    }
+
+    // USING ( a, b ): each list in the text is matched to the parser's list of the same names.
+    void UsingLists(const std::vector<TUsingList>& Lists) {
+        for (size_t I = 0; I + 1 < FTokens.size(); ++I) {
+            if (!FTokens[I].Using || !FTokens[I + 1].OpenParen) {
+                continue;
+            }
+            std::vector<size_t> Members;
+            std::vector<std::string> Folded;
+            size_t J = I + 2;
+            for (; J < FTokens.size() && !FTokens[J].CloseParen; J += 2) {
+                Members.push_back(J);
+                const TSqlToken& T = FTokens[J];
+                Folded.push_back(FoldName(FSql.substr(size_t(T.Start), size_t(T.End - T.Start))));
+            }
+            for (const TUsingList& L : Lists) {
+                if (L.Names != Folded) {
+                    continue;
+                }
+                for (size_t K = 0; K < Members.size(); ++K) {
+                    if (L.Catalog[K]) {
+                        Respell(Members[K]);
+                    }
+                }
+                break;
+            }
+        }
+    }
+
+    // Bytes [Start, End) of a statement the tree does not cover: every bare non-keyword name
+    // that is not a function (before "(") or a type (after "::").
+    void Unresolved(int Start, int End) {
+        for (size_t I = 0; I < FTokens.size(); ++I) {
+            const TSqlToken& T = FTokens[I];
+            if (T.Start < Start || T.Start >= End || T.Keyword) {
+                continue;
+            }
+            const bool Function = I + 1 < FTokens.size() && FTokens[I + 1].OpenParen;
+            const bool Type = I > 0 && FTokens[I - 1].Typecast;
+            if (!Function && !Type) {
+                Respell(I);
+            }
+        }
+    }
+
+    std::string Text() const {
+        std::string Out;
+        Out.reserve(FSql.size() + 16 * FReplaced.size());
+        size_t At = 0;
+        for (const auto& [Start, Replacement] : FReplaced) {
+            Out.append(FSql, At, size_t(Start) - At);
+            Out += Replacement.second;
+            At = size_t(Replacement.first);
+        }
+        Out.append(FSql, At, std::string::npos);
+        return Out;
+    }
+
+  private:
+    const std::string& FSql;
+    const std::vector<TSqlToken>& FTokens;
+    const TFoldedNames& FNames;
+    std::map<int, std::pair<int, std::string>> FReplaced; // start -> (end, quoted name)
+};
+
+} // namespace
+
+TCatalogNameText QuoteCatalogNames(const std::string& Sql, const TFoldedNames& Names) {
+    const std::optional<QJsonArray> Tree = ParsePostgresSql(Sql);
+    const std::optional<std::vector<TSqlToken>> Tokens = Tree ? ScanPostgresSql(Sql) : std::nullopt;
+    if (!Tokens) {
+        return {Sql, false};
+    }
+    const TStatementNames Found = StatementNames(*Tree, int(Sql.size()));
+    TRespelling R(Sql, *Tokens, Names);
+    for (const TNameSite& S : Found.Sites) {
+        R.Site(S);
+    }
+    R.UsingLists(Found.UsingLists);
+    for (const auto& [Start, End] : Found.Unresolved) {
+        R.Unresolved(Start, End);
+    }
+    return {R.Text(), Found.ChangesSchema};
 }

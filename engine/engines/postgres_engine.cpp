@@ -8,6 +8,7 @@
 #include "filter_sql.h"
 #include "identifier_case.h"
 #include "long_operation.h"
+#include "postgres_catalog_names.h"
 #include "postgres_rows.h"
 #include "statement_trace.h"
 
@@ -365,36 +366,12 @@ std::vector<TCatalogForeignKey> TPostgresEngine::ForeignKeys(QSqlDatabase& Db,
 }
 
 std::string TPostgresEngine::QueryText(QSqlDatabase& Db, const std::string& Sql) const {
-    // Words that act as keywords stay as written, whatever the catalog holds.
-    static std::unordered_set<std::string> Keywords;
-    if (Keywords.empty()) {
-        for (const auto& Row : CatalogRows(
-                 Db, "SELECT word FROM pg_get_keywords() WHERE catcode IN ('R', 'T', 'C')", {})) {
-            Keywords.insert(Row[0].toString().toStdString());
-        }
+    const TCatalogNameText Text = QuoteCatalogNames(Sql, *CatalogNamesOf(Db, NativeHandle(Db)));
+    if (Text.ChangesSchema) {
+        // Seen before it runs: whatever reads names next reads them after the change.
+        ForgetCatalogNames();
     }
-    std::map<std::string, std::set<std::string>> Spellings;
-    for (const auto& Row : CatalogRows(
-             Db,
-             "SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-             "WHERE c.relkind IN ('r', 'v', 'm', 'p', 'f') "
-             "AND n.nspname NOT IN ('pg_catalog', 'information_schema') "
-             "UNION SELECT a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
-             "JOIN pg_namespace n ON n.oid = c.relnamespace "
-             "WHERE c.relkind IN ('r', 'v', 'm', 'p', 'f') AND a.attnum > 0 "
-             "AND NOT a.attisdropped AND n.nspname NOT IN ('pg_catalog', 'information_schema') "
-             "UNION SELECT nspname FROM pg_namespace WHERE nspname NOT LIKE 'pg\\_%'",
-             {})) {
-        const std::string Name = Row[0].toString().toStdString();
-        Spellings[FoldName(Name)].insert(Name);
-    }
-    TFoldedNames Names;
-    for (const auto& [Folded, Set] : Spellings) {
-        if (Set.size() == 1) {
-            Names.emplace(Folded, *Set.begin());
-        }
-    }
-    return QuoteCatalogNames(Sql, Names, Keywords);
+    return Text.Sql;
 }
 
 std::unique_ptr<TEngineResult> TPostgresEngine::OpenResult(QSqlDatabase& Db, const TAliasDef& Def,
@@ -419,6 +396,10 @@ std::unique_ptr<TEngineResult> TPostgresEngine::OpenResult(QSqlDatabase& Db, con
         Error = "The SQL statement returns no result set";
     } else if (Status != PGRES_TUPLES_OK) {
         const char* State = PQresultErrorField(R.get(), PG_DIAG_SQLSTATE);
+        // An unknown table or column may be one made since the names were read.
+        if (State && (std::string(State) == "42P01" || std::string(State) == "42703")) {
+            ForgetCatalogNames();
+        }
         Error = State && std::string(State) == "25006"
                     ? "The SQL statement of a query must not change the database"
                     : "Invalid SQL statement: " + Trimmed(PQresultErrorMessage(R.get()));
