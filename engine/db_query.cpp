@@ -37,8 +37,14 @@ void TQuery::SetSQL(const std::vector<std::string>& Lines) {
 
 void TQuery::FinishStatement() {
     FResult.reset();
+    // The Qt SQL query is done with the connection before the guard ends on it.
     FQtQuery.reset();
+    FReadGuard.reset();
     FPrepared = false;
+}
+
+std::string TQuery::QueryWords() const {
+    return Name().empty() ? std::string("The query") : "Query '" + Name() + "'";
 }
 
 void TQuery::PrepareResult() {
@@ -53,8 +59,18 @@ void TQuery::PrepareResult() {
     std::vector<std::string> Names;
     std::vector<TColumnType> Types;
     const std::string Sql = Engine().QueryText(Db, Text);
-    FResult = Engine().OpenResult(Db, AliasDefinition(DatabaseName()), Sql);
+    // Whatever path reads the rows, the statement runs under the engine's read-only guard.
+    const std::string Words = QueryWords();
+    FReadGuard = Engine().GuardRead(Db, Sql, Words);
+    try {
+        FResult = Engine().OpenResult(Db, AliasDefinition(DatabaseName()), Sql, Words);
+    } catch (...) {
+        FinishStatement();
+        throw;
+    }
     if (FResult) {
+        // Every row is in the result already.
+        FReadGuard.reset();
         const int Count = FResult->ColumnCount();
         for (int I = 0; I < Count; ++I) {
             Names.push_back(FResult->ColumnName(I));
@@ -66,9 +82,11 @@ void TQuery::PrepareResult() {
         QSqlQuery& Q = *FQtQuery;
         Q.setForwardOnly(true);
         if (!Q.exec(QString::fromStdString(Sql))) {
-            const std::string Msg = Q.lastError().text().toStdString();
+            const QSqlError Error = Q.lastError();
+            const std::string Msg = Engine().QueryRefusal(
+                Words, Error.nativeErrorCode().toStdString(), Error.text().toStdString());
             FinishStatement();
-            throw EDatabaseError("Invalid SQL statement: " + Msg);
+            throw EDatabaseError(Msg);
         }
         if (!Q.isSelect()) {
             FinishStatement();

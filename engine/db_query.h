@@ -9,6 +9,7 @@
 #include <vector>
 
 class QSqlQuery;
+class TReadGuard;
 
 class TQuery : public TDBDataSet {
   public:
@@ -34,9 +35,12 @@ class TQuery : public TDBDataSet {
     // InternalOpen.
     void PrepareResult();
     void FinishStatement();
+    // "Query 'Name'" (or "The query" when it has no name), for refusals.
+    std::string QueryWords() const;
 
     TStringList FSQL;
     std::unique_ptr<TEngineResult> FResult; // the engine's result between the two hooks
     std::unique_ptr<QSqlQuery> FQtQuery;    // or the executed Qt SQL query (no native reads)
+    std::unique_ptr<TReadGuard> FReadGuard; // held while the statement runs and its rows are read
     bool FPrepared = false;                 // field definitions reflect the current text
 };

@@ -31,8 +31,17 @@ std::string TEngine::QueryText(QSqlDatabase&, const std::string& Sql) const {
 }
 
 std::unique_ptr<TEngineResult> TEngine::OpenResult(QSqlDatabase&, const TAliasDef&,
-                                                   const std::string&) const {
+                                                   const std::string&, const std::string&) const {
     return nullptr;
+}
+
+std::string TEngine::QueryRefusal(const std::string&, const std::string&,
+                                  const std::string& EngineText) const {
+    return "Invalid SQL statement: " + EngineText;
+}
+
+std::string ReadOnlyRefusal(const std::string& Query, const std::string& Why) {
+    return Query + " can only read; " + Why;
 }
 
 long long TEngine::RowCountHint(QSqlDatabase&, const std::string&) const {

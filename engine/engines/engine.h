@@ -38,6 +38,16 @@ class TEngineResult {
                           const std::vector<int>& ResultColumns, const std::string& Context) = 0;
 };
 
+// Held while a query's statement runs and its rows are read; ending it (destruction) ends
+// what kept the statement from writing.
+class TReadGuard {
+  public:
+    virtual ~TReadGuard() = default;
+};
+
+// "Query 'X' can only read; " followed by Why: the refusal of a query that would write.
+std::string ReadOnlyRefusal(const std::string& Query, const std::string& Why);
+
 class TEngine {
   public:
     virtual ~TEngine() = default;
@@ -61,15 +71,29 @@ class TEngine {
     // PostgreSQL, unquoted names that match the catalog's mixed-case names get quoted).
     virtual std::string QueryText(QSqlDatabase& Db, const std::string& Sql) const;
 
-    // Runs a read-only SQL text through the native handle; null when the engine or the alias
-    // has no native path (reads then go through Qt SQL). Raises EDatabaseError when the text
-    // is refused, returns no result, or would change the database.
+    // Runs an SQL text that reads through the native handle; null when the engine or the
+    // alias has no native path (reads then go through Qt SQL). Raises EDatabaseError when the
+    // text is refused or returns no result, in QueryRefusal's words for Query. A query's own
+    // text runs under GuardRead.
     virtual std::unique_ptr<TEngineResult> OpenResult(QSqlDatabase& Db, const TAliasDef& Def,
-                                                      const std::string& Sql) const;
+                                                      const std::string& Sql,
+                                                      const std::string& Query = "The query") const;
     // The same for a table's rows read whole and loaded at once: the engine may send them a
     // slice at a time, holding the connection until LoadRows ends or the result goes.
     virtual std::unique_ptr<TEngineResult>
     OpenStreamedResult(QSqlDatabase& Db, const TAliasDef& Def, const std::string& Sql) const;
+
+    // Refuses Sql (the text as it will run) unless it is a single statement that only reads,
+    // in words naming Query ("Query 'OrderQry'"), and keeps the database from being changed
+    // while it runs and its rows are read, whatever path reads them. Ending the guard (null
+    // when nothing needs ending) leaves the connection and a transaction open on it usable
+    // and as they were.
+    virtual std::unique_ptr<TReadGuard> GuardRead(QSqlDatabase& Db, const std::string& Sql,
+                                                  const std::string& Query) const = 0;
+    // The words for a query's statement that the engine refused: Code is the engine's error
+    // code (as Qt SQL's nativeErrorCode gives it), EngineText its message.
+    virtual std::string QueryRefusal(const std::string& Query, const std::string& Code,
+                                     const std::string& EngineText) const;
     // The number of rows a table holds when it is cheap to know (-1 otherwise), so that the
     // store is sized once before a load.
     virtual long long RowCountHint(QSqlDatabase& Db, const std::string& SqlTableName) const;

@@ -9,6 +9,7 @@
 #include "identifier_case.h"
 #include "long_operation.h"
 #include "postgres_catalog_names.h"
+#include "postgres_read_guard.h"
 #include "postgres_rows.h"
 #include "statement_trace.h"
 
@@ -375,42 +376,44 @@ std::string TPostgresEngine::QueryText(QSqlDatabase& Db, const std::string& Sql)
 }
 
 std::unique_ptr<TEngineResult> TPostgresEngine::OpenResult(QSqlDatabase& Db, const TAliasDef& Def,
-                                                           const std::string& Sql) const {
+                                                           const std::string& Sql,
+                                                           const std::string& Query) const {
     PGconn* Conn = Def.DirectReads ? NativeHandle(Db) : nullptr;
     if (Conn == nullptr) {
         return nullptr;
     }
-    // A read-only transaction keeps a query from changing the database; one statement only,
-    // as PQexecParams takes no more.
-    const bool Wrap = PQtransactionStatus(Conn) == PQTRANS_IDLE;
-    if (Wrap) {
-        TPgResultPtr Begin(PQexec(Conn, "BEGIN TRANSACTION READ ONLY"));
-        if (PQresultStatus(Begin.get()) != PGRES_COMMAND_OK) {
-            throw EDatabaseError(Trimmed(PQerrorMessage(Conn)));
-        }
-    }
+    // One statement only, as PQexecParams takes no more.
     TPgResultPtr R(PQexecParams(Conn, Sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
     const ExecStatusType Status = PQresultStatus(R.get());
-    std::string Error;
     if (Status == PGRES_COMMAND_OK) {
-        Error = "The SQL statement returns no result set";
-    } else if (Status != PGRES_TUPLES_OK) {
+        throw EDatabaseError("The SQL statement returns no result set");
+    }
+    if (Status != PGRES_TUPLES_OK) {
         const char* State = PQresultErrorField(R.get(), PG_DIAG_SQLSTATE);
-        // An unknown table or column may be one made since the names were read.
-        if (State && (std::string(State) == "42P01" || std::string(State) == "42703")) {
-            ForgetCatalogNames();
-        }
-        Error = State && std::string(State) == "25006"
-                    ? "The SQL statement of a query must not change the database"
-                    : "Invalid SQL statement: " + Trimmed(PQresultErrorMessage(R.get()));
-    }
-    if (Wrap) {
-        TPgResultPtr End(PQexec(Conn, Error.empty() ? "COMMIT" : "ROLLBACK"));
-    }
-    if (!Error.empty()) {
-        throw EDatabaseError(Error);
+        throw EDatabaseError(
+            QueryRefusal(Query, State ? State : "", Trimmed(PQresultErrorMessage(R.get()))));
     }
     return std::make_unique<TPostgresResult>(std::move(R));
+}
+
+std::unique_ptr<TReadGuard> TPostgresEngine::GuardRead(QSqlDatabase& Db, const std::string& Sql,
+                                                       const std::string& Query) const {
+    return GuardPostgresRead(NativeHandle(Db), Sql, Query);
+}
+
+std::string TPostgresEngine::QueryRefusal(const std::string& Query, const std::string& Code,
+                                          const std::string& EngineText) const {
+    // The read-only guard refused a write that the parser could not see (a function that
+    // writes, a row lock).
+    if (Code == "25006") {
+        return ReadOnlyRefusal(Query,
+                               "its SQL statement would change the database (" + EngineText + ")");
+    }
+    // An unknown table or column may be one made since the catalog's names were read.
+    if (Code == "42P01" || Code == "42703") {
+        ForgetCatalogNames();
+    }
+    return TEngine::QueryRefusal(Query, Code, EngineText);
 }
 
 QVariant TPostgresEngine::Parameter(TFieldType Type, const TValue& Value) const {

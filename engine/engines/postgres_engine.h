@@ -13,8 +13,13 @@ class TPostgresEngine : public TEngine {
     std::vector<TCatalogForeignKey> ForeignKeys(QSqlDatabase& Db,
                                                 const std::string& Table) const override;
     std::string QueryText(QSqlDatabase& Db, const std::string& Sql) const override;
-    std::unique_ptr<TEngineResult> OpenResult(QSqlDatabase& Db, const TAliasDef& Def,
-                                              const std::string& Sql) const override;
+    std::unique_ptr<TEngineResult>
+    OpenResult(QSqlDatabase& Db, const TAliasDef& Def, const std::string& Sql,
+               const std::string& Query = "The query") const override;
+    std::unique_ptr<TReadGuard> GuardRead(QSqlDatabase& Db, const std::string& Sql,
+                                          const std::string& Query) const override;
+    std::string QueryRefusal(const std::string& Query, const std::string& Code,
+                             const std::string& EngineText) const override;
     std::unique_ptr<TEngineResult> OpenStreamedResult(QSqlDatabase& Db, const TAliasDef& Def,
                                                       const std::string& Sql) const override;
     QVariant Parameter(TFieldType Type, const TValue& Value) const override;

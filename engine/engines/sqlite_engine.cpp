@@ -241,8 +241,47 @@ std::vector<TCatalogForeignKey> TSqliteEngine::ForeignKeys(QSqlDatabase& Db,
     return Keys;
 }
 
+std::unique_ptr<TReadGuard> TSqliteEngine::GuardRead(QSqlDatabase& Db, const std::string& Sql,
+                                                     const std::string& Query) const {
+    // SQLite itself says whether a prepared statement writes: its answer holds on both paths,
+    // since Qt SQL's driver prepares the same text on the same connection.
+    sqlite3* H = NativeHandle(Db);
+    if (H == nullptr) {
+        throw EDatabaseError(Query + " cannot be checked to only read: the connection has no "
+                                     "SQLite handle");
+    }
+    sqlite3_stmt* S = nullptr;
+    const char* Tail = nullptr;
+    if (sqlite3_prepare_v2(H, Sql.c_str(), int(Sql.size()), &S, &Tail) != SQLITE_OK) {
+        // Nothing runs: the run itself reports the fault in SQLite's words.
+        sqlite3_finalize(S);
+        return nullptr;
+    }
+    const bool Writes = S != nullptr && !sqlite3_stmt_readonly(S);
+    sqlite3_finalize(S);
+    if (Writes) {
+        throw EDatabaseError(ReadOnlyRefusal(Query, "its SQL statement would change the database"));
+    }
+    // Whatever follows the first statement must be blanks or comments: a second statement is
+    // never run silently, nor by a driver that would run it.
+    const char* End = Sql.c_str() + Sql.size();
+    sqlite3_stmt* Next = nullptr;
+    const int Rc = Tail != nullptr && Tail < End
+                       ? sqlite3_prepare_v2(H, Tail, int(End - Tail), &Next, nullptr)
+                       : SQLITE_OK;
+    const bool More = Rc != SQLITE_OK || Next != nullptr;
+    sqlite3_finalize(Next);
+    if (More) {
+        throw EDatabaseError(
+            ReadOnlyRefusal(Query, "its SQL text holds more than one statement, and a query "
+                                   "runs a single statement that reads"));
+    }
+    return nullptr;
+}
+
 std::unique_ptr<TEngineResult> TSqliteEngine::OpenResult(QSqlDatabase& Db, const TAliasDef& Def,
-                                                         const std::string& Sql) const {
+                                                         const std::string& Sql,
+                                                         const std::string&) const {
     sqlite3* H = Def.DirectReads ? NativeHandle(Db) : nullptr;
     if (H == nullptr) {
         return nullptr;
@@ -256,10 +295,6 @@ std::unique_ptr<TEngineResult> TSqliteEngine::OpenResult(QSqlDatabase& Db, const
     if (S == nullptr || sqlite3_column_count(S) == 0) {
         sqlite3_finalize(S);
         throw EDatabaseError("The SQL statement returns no result set");
-    }
-    if (!sqlite3_stmt_readonly(S)) {
-        sqlite3_finalize(S);
-        throw EDatabaseError("The SQL statement of a query must not change the database");
     }
     // The first row is stepped here: an expression column's type comes from its first value.
     const int Rc = sqlite3_step(S);

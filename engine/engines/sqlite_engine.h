@@ -11,8 +11,11 @@ class TSqliteEngine : public TEngine {
     TCatalogTable Table(QSqlDatabase& Db, const std::string& Name) const override;
     std::vector<TCatalogForeignKey> ForeignKeys(QSqlDatabase& Db,
                                                 const std::string& Table) const override;
-    std::unique_ptr<TEngineResult> OpenResult(QSqlDatabase& Db, const TAliasDef& Def,
-                                              const std::string& Sql) const override;
+    std::unique_ptr<TEngineResult>
+    OpenResult(QSqlDatabase& Db, const TAliasDef& Def, const std::string& Sql,
+               const std::string& Query = "The query") const override;
+    std::unique_ptr<TReadGuard> GuardRead(QSqlDatabase& Db, const std::string& Sql,
+                                          const std::string& Query) const override;
     long long RowCountHint(QSqlDatabase& Db, const std::string& SqlTableName) const override;
     long long EstimatedRowCount(QSqlDatabase& Db, const std::string& SqlTableName) const override;
     std::function<void()> Interrupter(QSqlDatabase& Db) const override;

@@ -56,12 +56,11 @@ TEST_F(EngineQueryTest, DemonstrationJoinGivesSevenDistinctTypedFields) {
             "SELECT count(*) FROM \"orders.db\" o JOIN \"employee.db\" e ON o.EmpNo = e.EmpNo"));
 
     // Each row joins its order with its employee; dates read as date-times.
-    const auto Rows =
-        SqlRows(Db.Path(), "SELECT e.LastName, " +
-                               PerEngine("substr(o.SaleDate, 1, 10)",
-                                         "to_char(o.SaleDate, 'YYYY-MM-DD')") +
-                               " FROM \"orders.db\" o "
-                           "JOIN \"employee.db\" e ON o.EmpNo = e.EmpNo ORDER BY o.OrderNo");
+    const auto Rows = SqlRows(
+        Db.Path(), "SELECT e.LastName, " +
+                       PerEngine("substr(o.SaleDate, 1, 10)", "to_char(o.SaleDate, 'YYYY-MM-DD')") +
+                       " FROM \"orders.db\" o "
+                       "JOIN \"employee.db\" e ON o.EmpNo = e.EmpNo ORDER BY o.OrderNo");
     std::map<std::string, std::pair<std::string, std::string>> ByOrder;
     for (Q.First(); !Q.Eof(); Q.Next()) {
         EXPECT_EQ(Q.FieldByName("EmpNo")->AsInteger(), Q.FieldByName("EmpNo_1")->AsInteger());
@@ -134,10 +133,9 @@ TEST_F(EngineQueryTest, BadStatementsAreRefusedWithTheReason) {
         {{"SELECT * FROM \"nosuch.db\""}, PerEngine("no such table", "does not exist")},
         {{"SELEC OrderNo FROM \"orders.db\""}, "syntax error"},
         {{"   ", ""}, "No SQL statement"},
-        // SQLite sees that a DELETE yields no columns before it runs; the server runs it in a
-        // read-only transaction, which refuses it.
-        {{"DELETE FROM \"orders.db\""}, PerEngine("no result set", "must not change")},
-        {{"UPDATE \"orders.db\" SET PO = 'x' RETURNING OrderNo"}, "must not change"},
+        // A query only reads: a statement that writes is refused before it runs.
+        {{"DELETE FROM \"orders.db\""}, "can only read; its SQL statement would change"},
+        {{"UPDATE \"orders.db\" SET PO = 'x' RETURNING OrderNo"}, "would change the database"},
     };
     for (const TCase& C : Cases) {
         TQuery Q;
