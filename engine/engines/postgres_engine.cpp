@@ -21,9 +21,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <mutex>
-#include <set>
 
 namespace {
 
