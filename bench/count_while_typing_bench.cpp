@@ -35,10 +35,10 @@ struct TKeystroke {
     const char* City;
     const char* Where;
 };
-// ">" alone compares with nothing yet, so it counts every row; then the City criterion grows a
-// letter at a time (letter case ignored, as TSievora's default is).
+// From the first digit on (">" alone is a plain value, which a number field refuses, so it
+// counts nothing); then the City criterion grows a letter at a time (letter case ignored, as
+// TSievora's default is).
 const TKeystroke Keystrokes[] = {
-    {">", "", "1"},
     {">4", "", "Salary > 4"},
     {">40", "", "Salary > 40"},
     {">400", "", "Salary > 400"},
