@@ -17,6 +17,26 @@ void SetStateEvent(TDataSet* D, TDataSetState Old) {
     }
 }
 
+// The store row of the current record for Action; refused in words when a paged source no
+// longer holds a record there (another user deleted it since the count was read).
+size_t CurrentRow(const TDataSet* D, const TRecordStore& Store, size_t Row, const char* Action) {
+    if (Row >= Store.RowCount()) {
+        DatabaseError(std::string("Cannot ") + Action +
+                          " this record: it is no longer there (another user deleted it or "
+                          "changed its key); Refresh shows the records as they are now",
+                      D);
+    }
+    return Row;
+}
+
+std::vector<TValue> RowValues(const TRecordStore& Store, size_t Row) {
+    std::vector<TValue> Values(Store.ColumnCount());
+    for (size_t C = 0; C < Store.ColumnCount(); ++C) {
+        Values[C] = Store.Get(Row, C);
+    }
+    return Values;
+}
+
 } // namespace
 
 void TDataSet::CheckBrowseMode() {
@@ -104,11 +124,9 @@ void TDataSet::Edit() {
     if (FBeforeEdit) {
         FBeforeEdit(this);
     }
-    size_t Row = P->VisToStore(static_cast<size_t>(P->Cur));
-    P->Buffer.resize(FStore.ColumnCount());
-    for (size_t C = 0; C < FStore.ColumnCount(); ++C) {
-        P->Buffer[C] = FStore.Get(Row, C);
-    }
+    const size_t Row = CurrentRow(this, FStore, P->VisToStore(static_cast<size_t>(P->Cur)), "edit");
+    P->Buffer = RowValues(FStore, Row);
+    P->EditOriginal = P->Paged ? P->Buffer : std::vector<TValue>();
     P->Modified = false;
     ++P->Mods;
     FState = dsEdit;
@@ -139,7 +157,14 @@ void TDataSet::Post() {
         }
     }
     if (FState == dsEdit) {
-        size_t Row = P->VisToStore(static_cast<size_t>(P->Cur));
+        const size_t Row =
+            CurrentRow(this, FStore, P->VisToStore(static_cast<size_t>(P->Cur)), "post");
+        if (P->Paged && RowValues(FStore, Row) != P->EditOriginal) {
+            DatabaseError("Cannot post this record: the records were read again meanwhile and "
+                          "another one stands at its place (another user changed the table); "
+                          "Cancel and Refresh show the records as they are now",
+                          this);
+        }
         InternalPost(P->Buffer, false, Row);
         for (size_t C = 0; C < FStore.ColumnCount(); ++C) {
             FStore.Set(Row, C, P->Buffer[C]);
@@ -147,7 +172,8 @@ void TDataSet::Post() {
         if (P->Paged) {
             const size_t Now = P->Paged->Edited(size_t(P->Cur));
             const int N = static_cast<int>(P->Paged->Count());
-            P->Cur = Now == PagedNoRecord ? std::min<int>(P->Cur, N - 1) : static_cast<int>(Now);
+            P->Cur = Now == PagedNoRecord ? P->Cur : static_cast<int>(Now);
+            P->Cur = std::min<int>(P->Cur, N - 1); // others may have deleted records meanwhile
         } else if (P->UseVisible && P->Compiled && !P->Compiled->Matches(FStore, Row)) {
             // As the platform: a record that no longer matches leaves the visible records.
             P->Visible.erase(P->Visible.begin() + P->Cur);
@@ -159,7 +185,7 @@ void TDataSet::Post() {
         InternalPost(P->Buffer, true, DataSetNoRow);
         const size_t Now = P->Paged->Inserted(At, P->Buffer);
         const int Count = static_cast<int>(P->Paged->Count());
-        P->Cur = Now == PagedNoRecord ? std::min<int>(P->InsertPos, Count - 1) : int(Now);
+        P->Cur = std::min<int>(Now == PagedNoRecord ? P->InsertPos : int(Now), Count - 1);
     } else {
         size_t N = P->StoredCount(FStore);
         size_t At = (P->Appending || size_t(P->InsertPos) >= N)
@@ -201,6 +227,7 @@ void TDataSet::Post() {
 
 void TDataSet::ReturnToBrowse(TDataSetState Old, bool StoreChanged) {
     P->Buffer.clear();
+    P->EditOriginal.clear();
     P->Modified = false;
     P->InsertPos = -1;
     FBof = FEof = P->StoredCount(FStore) == 0;
@@ -255,7 +282,8 @@ void TDataSet::Delete() {
     if (FBeforeScroll) {
         FBeforeScroll(this);
     }
-    size_t Row = P->VisToStore(static_cast<size_t>(P->Cur));
+    const size_t Row =
+        CurrentRow(this, FStore, P->VisToStore(static_cast<size_t>(P->Cur)), "delete");
     InternalDelete(Row);
     if (P->Paged) {
         P->Paged->Deleted(size_t(P->Cur));

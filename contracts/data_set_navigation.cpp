@@ -10,6 +10,16 @@ void TDataSetAccess::CheckActive(const TDataSet* D) {
     }
 }
 
+int TDataSetAccess::LastIndex(const TDataSet* D) {
+    const TDataSet::TPrivate& Pv = *D->P;
+    int N = static_cast<int>(Pv.StoredCount(D->FStore));
+    for (int Tries = 0; Pv.Paged && N > 0 && !Pv.Paged->HasRecord(size_t(N - 1)) && Tries < 4;
+         ++Tries) {
+        N = static_cast<int>(Pv.StoredCount(D->FStore)); // corrected by the read
+    }
+    return N - 1;
+}
+
 int TDataSet::RecordCount() const {
     if (!Active()) {
         return 0;
@@ -70,10 +80,9 @@ void TDataSet::Last() {
         FBeforeScroll(this);
     }
     int Old = P->Cur;
-    size_t N = P->StoredCount(FStore);
-    P->Cur = static_cast<int>(N) - 1;
+    P->Cur = TDataSetAccess::LastIndex(this);
     FEof = true;
-    FBof = N == 0;
+    FBof = P->Cur < 0;
     if (P->Cur != Old) {
         DataEvent(deDataSetScroll, P->Cur - Old);
     }
@@ -102,7 +111,7 @@ int TDataSet::MoveBy(int Distance) {
         // Only a move past the end needs the count (a paged source has to ask for it).
         int Target = P->Cur + Distance;
         if (Target >= 0 && !P->HasVisible(FStore, size_t(Target))) {
-            Target = static_cast<int>(P->StoredCount(FStore)) - 1;
+            Target = TDataSetAccess::LastIndex(this);
             FEof = true;
         }
         const bool Any = P->HasVisible(FStore, 0);
@@ -135,6 +144,12 @@ void TDataSet::SetRecNo(int Value) {
             return;
         }
         Value = std::clamp(Value, 1, N);
+        if (P->Paged && !P->Paged->HasRecord(size_t(Value - 1))) {
+            Value = TDataSetAccess::LastIndex(this) + 1; // the count included deleted rows
+            if (Value == 0) {
+                return;
+            }
+        }
     }
     if (Value - 1 == P->Cur) {
         return;

@@ -45,6 +45,9 @@ struct TDataSet::TPrivate {
     int Cur = -1; // display index of the current record, -1 when there is none
 
     std::vector<TValue> Buffer; // dsEdit/dsInsert: one value per store column
+    // dsEdit of a paged source: the record as Edit read it, to find that it is still the one
+    // at the cursor when posting (pages may have been read again meanwhile).
+    std::vector<TValue> EditOriginal;
     bool Modified = false;
     int InsertPos = -1; // dsInsert: display index of the new record
     bool Appending = false;
@@ -110,6 +113,10 @@ struct TDataSetAccess {
     static std::vector<std::string> SplitNames(const std::string& Names);
     // Raises "Cannot perform this operation on a closed dataset" unless D is open.
     static void CheckActive(const TDataSet* D);
+    // The index of the last visible record (-1: none). A paged source learns that others
+    // deleted records only when it reads where they were, so its count is checked against the
+    // last record itself.
+    static int LastIndex(const TDataSet* D);
     // The filter Text compiled against D's fields; null for an empty text. Throws EFilterError.
     static std::shared_ptr<const TCompiledFilter>
     CompileFor(const TDataSet* D, const std::string& Text, TFilterOptions Options);

@@ -89,6 +89,7 @@ void TTable::ReadTableInfo() {
     FKeyColumns.clear();
     FKeyDefs.clear();
     FAutoColumns.clear();
+    FKeyMayBeNull = false;
     TCatalogTable Info;
     try {
         Info = Engine().Table(Db, FTableName);
@@ -107,6 +108,7 @@ void TTable::ReadTableInfo() {
                         C.NotNull && !C.AutoValue);
         if (C.KeyPosition > 0) {
             Keys.push_back({C.KeyPosition, int(FColumns.size())});
+            FKeyMayBeNull = FKeyMayBeNull || (!C.NotNull && !C.AutoValue);
         }
         FColumns.push_back(C.Name);
         FAutoColumns.push_back(C.AutoValue);
@@ -148,7 +150,9 @@ void TTable::InternalOpen() {
     }
     if (!ExactKeys.empty()) {
         QSqlDatabase Db = Connection();
-        if (ShouldPage(Db, FSqlName)) {
+        // A NULL key has no place in a keyset walk (no key is above or below it): such a
+        // table is read whole, where posts and deletes find it by IS NULL.
+        if (ShouldPage(Db, FSqlName) && !(FKeyMayBeNull && HasNullKey(Db))) {
             TPagedSource Source;
             Source.ExactKeySql = std::move(ExactKeys);
             Source.SelectList = Sql.substr(7);
@@ -220,6 +224,14 @@ void TTable::InternalPost(std::vector<TValue>& Values, bool Inserting, size_t St
         InsertRecord(Db, Values);
         return;
     } else {
+        if (Paging()) {
+            // Paged, a record is found again by its key, which NULL cannot be.
+            for (int Def : FKeyDefs) {
+                if (size_t(Def) < Values.size() && IsNullValue(Values[size_t(Def)])) {
+                    throw EDatabaseError("Field '" + FColumns[size_t(Def)] + "' must have a value");
+                }
+            }
+        }
         // Only the changed columns are written, so untouched values keep their stored form and
         // another user's change of other columns stays; and only where each changed column
         // still holds what was read, so that no other user's change of it is lost unseen.
@@ -318,6 +330,18 @@ std::string TTable::KeyCondition(size_t StoreRow, std::vector<QVariant>& Params)
                                                          Store().Get(StoreRow, Def), Params);
     }
     return Sql;
+}
+
+bool TTable::HasNullKey(QSqlDatabase& Db) const {
+    std::string Where;
+    for (const std::string& K : FKeyColumns) {
+        Where += (Where.empty() ? "" : " OR ") + Engine().QuoteIdentifier(K) + " IS NULL";
+    }
+    QSqlQuery Q(Db);
+    Q.setForwardOnly(true);
+    return Q.exec(QString::fromStdString("SELECT 1 FROM " + FSqlName + " WHERE " + Where +
+                                         " LIMIT 1")) &&
+           Q.next();
 }
 
 bool TTable::RecordExists(QSqlDatabase& Db, size_t StoreRow) const {

@@ -63,4 +63,7 @@ class TTable : public TDBDataSet {
     std::vector<std::string> FKeyColumns; // primary key columns
     std::vector<int> FKeyDefs;            // their definition (store column) indexes
     std::vector<bool> FAutoColumns;       // per column: the database fills it when left blank
+    bool FKeyMayBeNull = false; // a key column the engine lets hold NULL (SQLite allows it)
+    // Whether a row of the table has a NULL in its key (such a table is read whole).
+    bool HasNullKey(QSqlDatabase& Db) const;
 };

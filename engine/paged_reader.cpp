@@ -128,6 +128,27 @@ size_t TPagedReader::DatabaseCount() const {
         std::vector<QVariant> Params;
         const std::string Sql = CountSql(Params);
         FCount = FCounter.Count(Sql, Params);
+        // Fewer records than the held pages reach: others deleted some of those pages' records
+        // since they were read (shown as read until Refresh). The count of the walk is then the
+        // pages' extent and the records after the last one held.
+        if (!FPages.empty()) {
+            const auto& [Number, Last] = *FPages.rbegin();
+            const size_t Extent = Number * FSource.PageSize + Last.Rows;
+            if (*FCount < Extent) {
+                std::vector<QVariant> AfterParams;
+                std::string Where = Condition(AfterParams);
+                for (const QVariant& V : BoundKey(Last.StoreRow + Last.Rows - 1)) {
+                    AfterParams.push_back(V);
+                }
+                Where += (Where.empty() ? "" : " AND ") + FOrder.Row + " > " + FOrder.Marks;
+                FCount = Extent + FCounter.Count("SELECT count(*) FROM " + FSource.From +
+                                                     " WHERE " + Where,
+                                                 AfterParams);
+            }
+        }
+        if (!FHeld.empty() && FPlacedCount != FCount) {
+            Place(); // the records held at the end stand after the sequence
+        }
     }
     return *FCount;
 }
@@ -153,9 +174,10 @@ bool TPagedReader::HasRecord(size_t Index) const {
         return true;
     }
     const size_t Seq = SequenceIndex(Index);
-    if (FResident || FCount) {
+    if (FResident) {
         return Seq < DatabaseCount();
     }
+    // The page itself tells: a count read earlier may include rows others deleted since.
     const TPage* P = Page(Seq / FSource.PageSize);
     return P && Seq % FSource.PageSize < P->Rows;
 }
@@ -195,8 +217,6 @@ void TPagedReader::ReadPage(size_t Number) const {
     if (FPages.size() >= FSource.MaxPages) {
         Evict();
     }
-    std::vector<QVariant> Params;
-    std::string Where = Condition(Params);
     std::string Keys, KeysDesc, Marks;
     for (size_t K = 0; K < FSource.KeyColumns.size(); ++K) {
         const std::string& C = FSource.ColumnSql[FSource.KeyColumns[K]];
@@ -207,45 +227,106 @@ void TPagedReader::ReadPage(size_t Number) const {
     const std::string Row = FSource.KeyColumns.size() > 1 ? "(" + Keys + ")" : Keys;
     const std::string Values = FSource.KeyColumns.size() > 1 ? "(" + Marks + ")" : Marks;
     const std::string Select = "SELECT " + FReadList + " FROM " + FSource.From;
-    const std::string Limit = " LIMIT " + std::to_string(FSource.PageSize);
-    std::string Sql;
-    // By keyset from a neighbour that is held: a step costs one page whatever its place.
-    auto Before = Number > 0 ? FPages.find(Number - 1) : FPages.end();
-    auto After = FPages.find(Number + 1);
-    if (Before != FPages.end() && Before->second.Rows == FSource.PageSize) {
-        const TPage& P = Before->second;
-        for (const QVariant& V : BoundKey(P.StoreRow + P.Rows - 1)) {
-            Params.push_back(V);
+    const size_t Start = Number * FSource.PageSize;
+    bool FromStartOnly = false;
+    for (int Attempt = 0; Attempt < 3; ++Attempt) {
+        std::vector<QVariant> Params;
+        std::string Where = Condition(Params);
+        auto And = [&](const std::string& Cond) { Where += (Where.empty() ? "" : " AND ") + Cond; };
+        // A page next to a held one is read by keyset from it, bounded by the held page on the
+        // other side too, so that no record is read twice whatever others changed meanwhile.
+        auto Before = Number > 0 ? FPages.find(Number - 1) : FPages.end();
+        auto After = FPages.find(Number + 1);
+        const bool FromBefore = Before != FPages.end() && Before->second.Rows == FSource.PageSize;
+        const bool ToAfter = After != FPages.end() && After->second.Rows > 0;
+        const size_t Expected = FCount
+                                    ? std::min(FSource.PageSize, *FCount - std::min(*FCount, Start))
+                                    : FSource.PageSize;
+        enum { rdForward, rdBackward, rdFromStart, rdFromEnd } How;
+        std::string Sql;
+        if (FromBefore) {
+            const TPage& P = Before->second;
+            for (const QVariant& V : BoundKey(P.StoreRow + P.Rows - 1)) {
+                Params.push_back(V);
+            }
+            And(Row + " > " + Values);
+            if (ToAfter) {
+                for (const QVariant& V : BoundKey(After->second.StoreRow)) {
+                    Params.push_back(V);
+                }
+                And(Row + " < " + Values);
+            }
+            Sql = Select + " WHERE " + Where + " ORDER BY " + Keys + " LIMIT " +
+                  std::to_string(FSource.PageSize);
+            How = rdForward;
+        } else if (ToAfter) {
+            for (const QVariant& V : BoundKey(After->second.StoreRow)) {
+                Params.push_back(V);
+            }
+            And(Row + " < " + Values);
+            Sql = "SELECT * FROM (" + Select + " WHERE " + Where + " ORDER BY " + KeysDesc +
+                  " LIMIT " + std::to_string(FSource.PageSize) + ") AS page ORDER BY " + Keys;
+            How = rdBackward;
+        } else if (FCount && !FromStartOnly && *FCount - Start - Expected < Start) {
+            // A jump nearer the end than the start: the database walks its key order
+            // backwards from the end, so the last page costs what the first does.
+            Sql = "SELECT * FROM (" + Select + (Where.empty() ? "" : " WHERE " + Where) +
+                  " ORDER BY " + KeysDesc + " LIMIT " + std::to_string(Expected) + " OFFSET " +
+                  std::to_string(*FCount - Start - Expected) + ") AS page ORDER BY " + Keys;
+            How = rdFromEnd;
+        } else {
+            // A jump: the database walks its key order to the page (no index can count faster).
+            Sql = Select + (Where.empty() ? "" : " WHERE " + Where) + " ORDER BY " + Keys +
+                  " LIMIT " + std::to_string(FSource.PageSize) + " OFFSET " + std::to_string(Start);
+            How = rdFromStart;
         }
-        Where += (Where.empty() ? "" : " AND ") + Row + " > " + Values;
-        Sql = Select + " WHERE " + Where + " ORDER BY " + Keys + Limit;
-    } else if (After != FPages.end() && After->second.Rows > 0) {
-        for (const QVariant& V : BoundKey(After->second.StoreRow)) {
-            Params.push_back(V);
+        TPage Page;
+        Page.StoreRow = FOwner.Store().RowCount();
+        Page.Rows = LoadInto(Sql, Params);
+        if (Page.Rows < Expected && How != rdFromStart && !(How == rdForward && !ToAfter)) {
+            // Fewer records than numbered lie before the page, or between its neighbours:
+            // others deleted some. The pages on the far side are numbered wrongly now.
+            RemoveStoreRows(Page.StoreRow, Page.Rows);
+            if (How == rdForward) {
+                DropPagesFrom(Number + 1);
+            } else {
+                DropPagesFrom(0);
+                FCount.reset();
+                FromStartOnly = true;
+            }
+            continue;
         }
-        Where += (Where.empty() ? "" : " AND ") + Row + " < " + Values;
-        Sql = "SELECT * FROM (" + Select + " WHERE " + Where + " ORDER BY " + KeysDesc + Limit +
-              ") AS page ORDER BY " + Keys;
-    } else {
-        // A jump: the database walks its key order to the page (no index can count faster).
-        Sql = Select + (Where.empty() ? "" : " WHERE " + Where) + " ORDER BY " + Keys + Limit +
-              " OFFSET " + std::to_string(Number * FSource.PageSize);
-    }
-    TPage Page;
-    Page.StoreRow = FOwner.Store().RowCount();
-    Page.Rows = LoadInto(Sql, Params);
-    for (size_t R = 0; R < Page.Rows; ++R) {
-        for (const TValue& V : KeyOf(Page.StoreRow + R)) {
-            Page.Keys.push_back(V);
+        for (size_t R = 0; R < Page.Rows; ++R) {
+            for (const TValue& V : KeyOf(Page.StoreRow + R)) {
+                Page.Keys.push_back(V);
+            }
         }
-    }
-    if (Page.Rows < FSource.PageSize && !FCount) {
-        FCount = Number * FSource.PageSize + Page.Rows; // a short page ends the sequence
-    }
-    if (Page.Rows == 0) {
+        const std::optional<size_t> CountWas = FCount;
+        if (Page.Rows < FSource.PageSize && (Page.Rows > 0 || How == rdForward || Start == 0)) {
+            // A short page ends the sequence there: read after a full page, or from the start.
+            FCount = Start + Page.Rows;
+            DropPagesFrom(Number + 1);
+        } else if (Page.Rows == 0) {
+            FCount.reset(); // the end lies somewhere before the page: counted when needed
+        } else if (Page.Rows > Expected) {
+            FCount.reset(); // others added records: counted again when needed
+        }
+        if (Page.Rows > 0) {
+            FPages.emplace(Number, std::move(Page));
+        }
+        if (FCount != CountWas && FCount && !FHeld.empty()) {
+            Place(); // the records held at the end stand after the sequence
+        }
         return;
     }
-    FPages.emplace(Number, std::move(Page));
+}
+
+void TPagedReader::DropPagesFrom(size_t Number) const {
+    for (auto It = FPages.lower_bound(Number); It != FPages.end();) {
+        const TPage P = It->second;
+        It = FPages.erase(It);
+        RemoveStoreRows(P.StoreRow, P.Rows);
+    }
 }
 
 void TPagedReader::RemoveStoreRows(size_t First, size_t Count) const {
@@ -337,6 +418,7 @@ void TPagedReader::ReadResident() {
         Keys += (K ? ", " : "") + FSource.ColumnSql[FSource.KeyColumns[K]];
     }
     const size_t First = FOwner.Store().RowCount();
+    FResidentFirst = First;
     LoadInto("SELECT " + FReadList + " FROM " + FSource.From +
                  (Where.empty() ? "" : " WHERE " + Where) + " ORDER BY " + Keys,
              Params);
@@ -375,6 +457,7 @@ void TPagedReader::FilterChanged() {
             }
         }
     }
+    CountBelowAnchors();
     Place();
 }
 

@@ -79,6 +79,10 @@ class TPagedReader final : public TPagedRecords {
         std::optional<std::vector<TValue>> Anchor; // stands before this key; none: at the end
         std::vector<QVariant> AnchorBound;         // the anchor exactly, to bind
         size_t StoreRow = 0;
+        // Records of the database's sequence below the anchor, under the filter in force:
+        // known where the record was put, kept as records leave the sequence, asked of the
+        // database (in its collation) only when the filter changes.
+        size_t Below = 0;
     };
     struct TPin {
         size_t Position = 0; // visible index of a held record that matches the filter
@@ -105,12 +109,14 @@ class TPagedReader final : public TPagedRecords {
     // Residual in force: every record of the database part is in the store, rows [0, n).
     bool FResident = false;
     mutable std::vector<size_t> FResidentRows; // of them, the visible ones' store rows
+    mutable size_t FResidentFirst = 0;         // the store row of the first row read
     // Paged: the database sequence's pages by number, and its count once known.
     mutable std::map<size_t, TPage> FPages;
     mutable std::optional<size_t> FCount;
     mutable uint64_t FClock = 0;
-    mutable std::vector<THeld> FHeld; // in store order (anchors ascending)
-    mutable std::vector<TPin> FPins;  // the visible ones, by Position
+    mutable std::vector<THeld> FHeld;           // in store order (anchors ascending)
+    mutable std::vector<TPin> FPins;            // the visible ones, by Position
+    mutable std::optional<size_t> FPlacedCount; // the sequence's count they were placed by
     // Records read for lookups into the dataset, by their key values: store rows apart.
     mutable std::map<std::vector<TValue>, size_t> FLookups;
 
@@ -137,6 +143,8 @@ class TPagedReader final : public TPagedRecords {
     // Runs a SELECT of the source's columns and appends its rows to the store.
     size_t LoadInto(const std::string& Sql, const std::vector<QVariant>& Params) const;
     void Evict() const;
+    // Forgets the pages from Number on (their rows leave the store).
+    void DropPagesFrom(size_t Number) const;
     void RemoveStoreRows(size_t First, size_t Count) const;
     void DropPages() const;
     void ReadResident();
@@ -145,13 +153,15 @@ class TPagedReader final : public TPagedRecords {
     QVariant Parameter(size_t Column, const TValue& Value) const;
     bool MatchesWhole(size_t StoreRow) const;
     size_t CopyRow(size_t StoreRow); // a new store row holding the values of StoreRow
-    // Records of the database's sequence with a key below Key (Bound: the same, to bind).
-    size_t CountBelow(const std::vector<TValue>& Key, const std::vector<QVariant>& Bound) const;
-    // The visible places of the held records, for the filter in force.
-    void Place();
-    // Holds a record apart before Anchor, after the held records with the same anchor.
+    // Each anchored held record's Below under the filter in force, in one statement.
+    void CountBelowAnchors();
+    // The visible places of the held records, for the filter in force (no statement but the
+    // count, once known).
+    void Place() const;
+    // Holds a record apart before Anchor (Below records of the sequence before it), after the
+    // held records that stand at the same place.
     void Hold(std::optional<std::vector<TValue>> Anchor, std::vector<QVariant> AnchorBound,
-              size_t StoreRow);
+              size_t Below, size_t StoreRow);
     // The record at sequence index Seq leaves the database's sequence (posted or deleted).
     void LeaveSequence(size_t Seq);
     const THeld* HeldAt(size_t Index, size_t* Where = nullptr) const;

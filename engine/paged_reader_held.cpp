@@ -24,31 +24,41 @@ size_t TPagedReader::CopyRow(size_t StoreRow) {
     return Row;
 }
 
-size_t TPagedReader::CountBelow(const std::vector<TValue>& Key,
-                                const std::vector<QVariant>& Bound) const {
-    if (FResident) {
-        size_t N = 0;
-        for (size_t R : FResidentRows) {
-            N += KeyOf(R) < Key;
+void TPagedReader::CountBelowAnchors() {
+    std::vector<THeld*> Anchored;
+    for (THeld& H : FHeld) {
+        if (H.Anchor) {
+            Anchored.push_back(&H);
         }
-        return N;
     }
+    if (Anchored.empty()) {
+        return;
+    }
+    // One statement for them all, in the database's order and collation: how many records of
+    // the sequence lie below each anchor.
     std::vector<QVariant> Params;
-    std::string Where = Condition(Params);
     std::string Keys, Marks;
     for (size_t K = 0; K < FSource.KeyColumns.size(); ++K) {
         Keys += (K ? ", " : "") + FSource.ColumnSql[FSource.KeyColumns[K]];
         Marks += K ? ", ?" : "?";
-        Params.push_back(Bound[K]);
     }
     if (FSource.KeyColumns.size() > 1) {
         Keys = "(" + Keys + ")";
         Marks = "(" + Marks + ")";
     }
-    Where += (Where.empty() ? "" : " AND ") + Keys + " < " + Marks;
+    std::string Counts;
+    for (const THeld* H : Anchored) {
+        Counts += std::string(Counts.empty() ? "" : ", ") + "count(*) FILTER (WHERE " + Keys +
+                  " < " + Marks + ")";
+        for (const QVariant& V : H->AnchorBound) {
+            Params.push_back(V);
+        }
+    }
+    const std::string Where = Condition(Params);
     QSqlQuery Q(FOwner.Connection());
     Q.setForwardOnly(true);
-    Q.prepare(QString::fromStdString("SELECT count(*) FROM " + FSource.From + " WHERE " + Where));
+    Q.prepare(QString::fromStdString("SELECT " + Counts + " FROM " + FSource.From +
+                                     (Where.empty() ? "" : " WHERE " + Where)));
     for (const QVariant& P : Params) {
         Q.addBindValue(P);
     }
@@ -56,29 +66,41 @@ size_t TPagedReader::CountBelow(const std::vector<TValue>& Key,
         FOwner.RaiseRefusal("Cannot count the records of", Q.lastError().text().toStdString(),
                             FSource.Context);
     }
-    return size_t(Q.value(0).toLongLong());
+    for (size_t I = 0; I < Anchored.size(); ++I) {
+        const size_t Below = size_t(Q.value(int(I)).toLongLong());
+        // Read whole for an in-memory filter: of the rows read (in the same order), the
+        // visible ones below the anchor.
+        Anchored[I]->Below =
+            FResident ? size_t(std::lower_bound(FResidentRows.begin(), FResidentRows.end(),
+                                                FResidentFirst + Below) -
+                               FResidentRows.begin())
+                      : Below;
+    }
 }
 
-void TPagedReader::Place() {
+void TPagedReader::Place() const {
+    // The count first: counting places them too, which this then does again.
+    FPlacedCount = FHeld.empty() ? std::optional<size_t>() : std::optional(DatabaseCount());
     FPins.clear();
     size_t Before = 0;
     for (const THeld& H : FHeld) {
         if (!MatchesWhole(H.StoreRow)) {
             continue; // hidden by the filter, back when it changes
         }
-        const size_t Base = H.Anchor ? CountBelow(*H.Anchor, H.AnchorBound) : DatabaseCount();
+        // Never past the sequence's end, which others' deletes may have moved.
+        const size_t Base = H.Anchor ? std::min(H.Below, *FPlacedCount) : *FPlacedCount;
         FPins.push_back(TPin{Base + Before, H.StoreRow});
         ++Before;
     }
 }
 
 void TPagedReader::Hold(std::optional<std::vector<TValue>> Anchor,
-                        std::vector<QVariant> AnchorBound, size_t StoreRow) {
-    // After every held record whose anchor is not above this one.
+                        std::vector<QVariant> AnchorBound, size_t Below, size_t StoreRow) {
+    // After every held record that stands before the same record of the sequence or earlier.
     auto At = std::find_if(FHeld.begin(), FHeld.end(), [&](const THeld& H) {
-        return Anchor && (!H.Anchor || *Anchor < *H.Anchor);
+        return Anchor && (!H.Anchor || H.Below > Below);
     });
-    FHeld.insert(At, THeld{std::move(Anchor), std::move(AnchorBound), StoreRow});
+    FHeld.insert(At, THeld{std::move(Anchor), std::move(AnchorBound), StoreRow, Below});
 }
 
 const TPagedReader::THeld* TPagedReader::HeldAt(size_t Index, size_t* Where) const {
@@ -98,6 +120,11 @@ const TPagedReader::THeld* TPagedReader::HeldAt(size_t Index, size_t* Where) con
 }
 
 void TPagedReader::LeaveSequence(size_t Seq) {
+    for (THeld& H : FHeld) {
+        if (H.Anchor && H.Below > Seq) {
+            --H.Below; // its anchor lies above the record that left
+        }
+    }
     if (FResident) {
         FResidentRows.erase(FResidentRows.begin() + long(Seq));
     } else {
@@ -131,12 +158,12 @@ size_t TPagedReader::Edited(size_t Index) {
     if (KeyOf(Row) != OldKey) {
         // Its key changed: held apart where it stood, as a table read whole keeps it; the
         // place is found by the old key as the database held it.
-        std::vector<QVariant> OldBound = Row < FExact.size() ? FExact[Row].Bound
-                                                             : std::vector<QVariant>();
+        std::vector<QVariant> OldBound =
+            Row < FExact.size() ? FExact[Row].Bound : std::vector<QVariant>();
         if (OldBound.empty()) {
             OldBound = Parameters(OldKey);
         }
-        Hold(OldKey, std::move(OldBound), CopyRow(Row));
+        Hold(OldKey, std::move(OldBound), Seq, CopyRow(Row));
     }
     LeaveSequence(Seq);
     Place();
@@ -147,15 +174,17 @@ size_t TPagedReader::Inserted(size_t Index, const std::vector<TValue>& Values) {
     // Before the record it was inserted at, or at the end.
     std::optional<std::vector<TValue>> Anchor;
     std::vector<QVariant> AnchorBound;
+    size_t Below = 0;
     size_t HeldIndex = FHeld.size();
     if (Index < Count()) {
         if (const THeld* H = HeldAt(Index, &HeldIndex)) {
             Anchor = H->Anchor;
             AnchorBound = H->AnchorBound;
-        } else {
-            const size_t At = StoreRow(Index);
+            Below = H->Below;
+        } else if (const size_t At = StoreRow(Index); At != PagedNoRecord) {
             Anchor = KeyOf(At);
             AnchorBound = BoundKey(At);
+            Below = SequenceIndex(Index); // the records of the sequence before the anchor
             HeldIndex = PagedNoRecord;
         }
     }
@@ -166,9 +195,9 @@ size_t TPagedReader::Inserted(size_t Index, const std::vector<TValue>& Values) {
     }
     FOwner.StoreRowsReplaced();
     if (HeldIndex == PagedNoRecord) {
-        Hold(Anchor, AnchorBound, Row);
+        Hold(Anchor, AnchorBound, Below, Row);
     } else {
-        FHeld.insert(FHeld.begin() + long(HeldIndex), THeld{Anchor, AnchorBound, Row});
+        FHeld.insert(FHeld.begin() + long(HeldIndex), THeld{Anchor, AnchorBound, Row, Below});
     }
     // The pages and the count were read before it existed, so they stay true with it left
     // out of the database's sequence.

@@ -1,7 +1,22 @@
 // Column-wise record storage.
 #include "record_store.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+
+namespace {
+
+// A row or column outside the store is a caller's fault: refused in words, never read.
+void CheckCell(size_t Row, size_t Rows, size_t Col, size_t Cols) {
+    if (Row >= Rows || Col >= Cols) {
+        throw EDatabaseError("No stored record at row " + std::to_string(Row) + ", column " +
+                             std::to_string(Col) + " (the store holds " + std::to_string(Rows) +
+                             " rows of " + std::to_string(Cols) + " columns)");
+    }
+}
+
+} // namespace
 
 size_t TColumn::MemoryBytes() const {
     return FInts.capacity() * sizeof(int64_t) + FFloats.capacity() * sizeof(double) +
@@ -36,6 +51,7 @@ size_t TRecordStore::MemoryBytes() const {
 }
 
 TValue TRecordStore::Get(size_t Row, size_t Col) const {
+    CheckCell(Row, FRows, Col, FColumns.size());
     const TColumn& C = FColumns[Col];
     if (C.FNulls[Row]) {
         return {};
@@ -86,6 +102,7 @@ void TRecordStore::SetNull(size_t Row, size_t Col) {
 }
 
 void TRecordStore::Set(size_t Row, size_t Col, const TValue& Value) {
+    CheckCell(Row, FRows, Col, FColumns.size());
     if (IsNullValue(Value)) {
         SetNull(Row, Col);
         return;
@@ -162,6 +179,7 @@ size_t TRecordStore::InsertRow(size_t At) {
 }
 
 void TRecordStore::DeleteRow(size_t Row) {
+    CheckCell(Row, FRows, 0, std::max<size_t>(FColumns.size(), 1));
     for (TColumn& C : FColumns) {
         C.FNulls.erase(C.FNulls.begin() + ptrdiff_t(Row));
         switch (C.FClass) {

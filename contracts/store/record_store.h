@@ -44,6 +44,7 @@ class TRecordStore {
     const TColumn& Column(size_t Index) const { return FColumns[Index]; }
     TStorageClass ClassOf(size_t Col) const { return FColumns[Col].FClass; }
 
+    // Get, Set and DeleteRow refuse (EDatabaseError) a row or column outside the store.
     TValue Get(size_t Row, size_t Col) const;
     // Stores Value, converted to the column's class (an int into a float column, and so on).
     void Set(size_t Row, size_t Col, const TValue& Value);

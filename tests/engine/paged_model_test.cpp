@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <random>
 #include <set>
@@ -77,9 +78,9 @@ enum TOpKind {
     opKinds
 };
 
-const char* const OpNames[] = {"First",  "Next",   "Prior",  "Last",    "MoveBy",
-                               "RecNo",  "Count",  "Edit",   "Rekey",   "Insert",
-                               "Append", "Delete", "Filter", "Refresh", "Walk",
+const char* const OpNames[] = {"First",       "Next",        "Prior",      "Last",       "MoveBy",
+                               "RecNo",       "Count",       "Edit",       "Rekey",      "Insert",
+                               "Append",      "Delete",      "Filter",     "Refresh",    "Walk",
                                "OtherInsert", "OtherUpdate", "OtherRekey", "OtherDelete"};
 
 struct TOp {
@@ -90,8 +91,8 @@ struct TOp {
 };
 
 std::string Describe(const TOp& Op) {
-    return std::string(OpNames[Op.Kind]) + "(" + std::to_string(Op.A) + "," +
-           std::to_string(Op.B) + (Op.Cancel ? ",cancel" : "") + ")";
+    return std::string(OpNames[Op.Kind]) + "(" + std::to_string(Op.A) + "," + std::to_string(Op.B) +
+           (Op.Cancel ? ",cancel" : "") + ")";
 }
 
 // Key parts from small alphabets, so that keys collide under a caseless collation and the
@@ -137,6 +138,8 @@ std::string KeyLiteral(TKeyKind Kind, const std::string& Text) {
 
 const char* const Values[] = {"x", "y", "b1", "B2", "q"};
 
+bool Trace = false; // SIEVORA_PAGED_SEED: every step of the one sequence is printed
+
 class TModelRun {
   public:
     TModelRun(TKeyKind Kind, const std::string& PagedLocation, const std::string& WholeLocation)
@@ -158,9 +161,15 @@ class TModelRun {
             if (!Failure.empty()) {
                 Failed = int(I);
             }
+            if (Trace) {
+                std::cerr << Describe(Ops[I]) << ": paged " << Cursor(*FPaged) << " of "
+                          << FPaged->RecordCount() << ", read whole " << Cursor(*FWhole)
+                          << (FDiverged ? " (others wrote)" : "") << "\n";
+            }
         }
         FPaged.reset();
         FWhole.reset();
+        Trace = false; // the shrinking runs are not traced
         return Failed;
     }
 
@@ -178,8 +187,7 @@ class TModelRun {
         const int Rows = int(Random() % 30);
         std::string Inserts;
         for (int I = 0; I < Rows; ++I) {
-            Inserts += InsertSql(int(Random() % 1000), int(Random() % 5), int(Random() % 11)) +
-                       ";";
+            Inserts += InsertSql(int(Random() % 1000), int(Random() % 5), int(Random() % 11)) + ";";
         }
         for (const std::string& L : FLocations) {
             SqlExecAt(L, "DROP TABLE IF EXISTS \"t\"");
@@ -247,8 +255,7 @@ class TModelRun {
 
     static std::string Cursor(TDataSet& D) {
         return "RecNo " + std::to_string(D.RecNo()) + (D.Bof() ? " Bof" : "") +
-               (D.Eof() ? " Eof" : "") + " state " + std::to_string(int(D.State())) + " " +
-               Row(D);
+               (D.Eof() ? " Eof" : "") + " state " + std::to_string(int(D.State())) + " " + Row(D);
     }
 
     static std::vector<std::string> Records(TDataSet& D) {
@@ -339,7 +346,8 @@ class TModelRun {
                 T.Delete();
                 break;
             case opFilter: {
-                const char* const Filters[] = {"", "[n] > 4", "[v] = 'b*'", "[n] < 7 AND [v] <> 'q'"};
+                const char* const Filters[] = {"", "[n] > 4", "[v] = 'b*'",
+                                               "[n] < 7 AND [v] <> 'q'"};
                 T.SetFiltered(false);
                 T.SetFilter(Filters[Op.A % 4]);
                 T.SetFiltered(Op.A % 4 != 0);
@@ -457,8 +465,8 @@ class TModelRun {
             FWhole->First();
             const std::vector<std::string> Paged = Records(*FPaged), Whole = Records(*FWhole);
             if (Paged != Whole) {
-                return "after Refresh, records paged:" + Join(Paged) + "\n  read whole:" +
-                       Join(Whole);
+                return "after Refresh, records paged:" + Join(Paged) +
+                       "\n  read whole:" + Join(Whole);
             }
             return {};
         }
@@ -468,7 +476,19 @@ class TModelRun {
             if (FPaged->IsEmpty() || StillThere()) {
                 return {}; // a change that goes through would make the two databases differ
             }
-            const std::string Refusal = Apply(*FPaged, Op);
+            std::string Refusal;
+            try {
+                if (Op.Kind == opDelete) {
+                    FPaged->Delete();
+                } else {
+                    FPaged->Edit();
+                    FPaged->FieldByName("v")->SetAsString("gone"); // a change, to be written
+                    FPaged->Post();
+                }
+            } catch (const EDatabaseError& E) {
+                FPaged->Cancel();
+                Refusal = E.what();
+            }
             if (Refusal.find("another user") == std::string::npos) {
                 return "on a record another user deleted or re-keyed: " +
                        (Refusal.empty() ? std::string("done") : Refusal);
@@ -552,13 +572,17 @@ class PagedModel : public ::testing::TestWithParam<TKeyCase> {
 TEST_P(PagedModel, RandomSequencesWalkAsTheTableReadWhole) {
     const TKeyCase& Case = GetParam();
     if (Case.Kind == kkCaseless && TestsOnServer() &&
-        SqlRowsAt(PagedDb.Location(),
-                  "SELECT 1 FROM pg_collation WHERE collname = 'und-x-icu'")
+        SqlRowsAt(PagedDb.Location(), "SELECT 1 FROM pg_collation WHERE collname = 'und-x-icu'")
             .empty()) {
         GTEST_SKIP() << "the server has no ICU collations";
     }
-    std::vector<unsigned> Seeds = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    if (const char* More = std::getenv("SIEVORA_PAGED_SEEDS")) {
+    // The first twelve, and seeds that once found a fault.
+    std::vector<unsigned> Seeds = {1,  2,  3,    4,    5,    6,    7,    8,    9,    10,
+                                   11, 12, 1004, 1023, 1029, 1041, 1044, 1061, 1069, 1124};
+    if (const char* One = std::getenv("SIEVORA_PAGED_SEED")) {
+        Seeds = {unsigned(std::atoi(One))}; // one seed again, each step traced
+        Trace = true;
+    } else if (const char* More = std::getenv("SIEVORA_PAGED_SEEDS")) {
         const unsigned Extra = unsigned(std::atoi(More));
         for (unsigned S = 0; S < Extra; ++S) {
             Seeds.push_back(1000 + S);
@@ -583,15 +607,11 @@ TEST_P(PagedModel, RandomSequencesWalkAsTheTableReadWhole) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, PagedModel,
-                         ::testing::Values(TKeyCase{"Integer", kkInteger},
-                                           TKeyCase{"Text", kkText},
-                                           TKeyCase{"Caseless", kkCaseless},
-                                           TKeyCase{"BinaryText", kkBinaryText},
-                                           TKeyCase{"Composite", kkComposite},
-                                           TKeyCase{"Decimal", kkDecimal}),
-                         [](const ::testing::TestParamInfo<TKeyCase>& Info) {
-                             return std::string(Info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, PagedModel,
+    ::testing::Values(TKeyCase{"Integer", kkInteger}, TKeyCase{"Text", kkText},
+                      TKeyCase{"Caseless", kkCaseless}, TKeyCase{"BinaryText", kkBinaryText},
+                      TKeyCase{"Composite", kkComposite}, TKeyCase{"Decimal", kkDecimal}),
+    [](const ::testing::TestParamInfo<TKeyCase>& Info) { return std::string(Info.param.Name); });
 
 } // namespace

@@ -258,6 +258,45 @@ TEST_F(PagedTable, LookupsIntoAPagedTableFindEveryRecord) {
     EXPECT_EQ(Seen[0], (std::vector<std::string>{"n49", "n1", "", "", "", "N4"}));
 }
 
+// SQLite lets a key that is not an integer hold NULL, which no keyset step reaches: a table
+// holding one is read whole (its record found by IS NULL), one without pages, and a paged
+// record cannot be given a NULL key.
+TEST_F(PagedTable, ANullKeyIsReadWholeAndNeverWrittenPaged) {
+    if (TestsOnServer()) {
+        GTEST_SKIP() << "a primary key on the server holds no NULL";
+    }
+    SqlExecAt(Db.Location(), "CREATE TABLE \"named\" (\"K\" VARCHAR(10) PRIMARY KEY, \"N\" "
+                             "INTEGER); INSERT INTO \"named\" VALUES ('b', 1), ('a', 2), ('c', 3)");
+    auto OpenNamed = [] {
+        auto T = std::make_unique<TTable>();
+        T->SetDatabaseName("PAGED");
+        T->SetTableName("named");
+        T->SetRowReading(rrPaged);
+        T->SetPageSize(2);
+        T->Open();
+        return T;
+    };
+    auto Paged = OpenNamed();
+    EXPECT_TRUE(Paged->Paging());
+    Paged->Edit();
+    Paged->FieldByName("K")->Clear();
+    EXPECT_THROW(Paged->Post(), EDatabaseError);
+    Paged->Cancel();
+    Paged->Close();
+    SqlExecAt(Db.Location(), "INSERT INTO \"named\" VALUES (NULL, 4)");
+    auto Whole = OpenNamed();
+    EXPECT_FALSE(Whole->Paging());
+    EXPECT_EQ(Whole->RecordCount(), 4);
+    EXPECT_TRUE(Whole->FieldByName("K")->IsNull()); // NULL first, as SQLite orders it
+    Whole->Edit();
+    Whole->FieldByName("N")->SetAsInteger(40);
+    Whole->Post();
+    Whole->Delete();
+    EXPECT_EQ(SqlColumnAt(Db.Location(), "SELECT count(*) FROM \"named\" WHERE \"K\" IS NULL"),
+              std::vector<std::string>{"0"});
+    EXPECT_EQ(Whole->RecordCount(), 3);
+}
+
 TEST_F(PagedTable, AutomaticReadingPagesFromTheThreshold) {
     struct TCase {
         size_t Threshold;
