@@ -5,6 +5,7 @@
 #include "component.h"
 #include "db_types.h"
 #include "field_defs.h"
+#include "locate_match.h"
 #include "record_store.h"
 
 #include <functional>
@@ -85,6 +86,18 @@ class TDataSet : public TComponent {
     // deRecordCountChange when the count is known. Exact otherwise, as RecordCount.
     TCountEstimate RecordCountEstimate() const;
     bool IsEmpty() const;
+
+    // --- finding records -------------------------------------------------------------
+    // Moves to the first visible record whose KeyFields (names separated by ';') hold
+    // KeyValues (one per field, in each field's type; blank matches blank); the options apply
+    // to text fields. A pending edit is posted first. False, the cursor left where it was,
+    // when no record matches; a paged table asks its database.
+    bool Locate(const std::string& KeyFields, const std::vector<TValue>& KeyValues,
+                TLocateOptions Options = {});
+    // The values of ResultFields (';'-separated) in the first visible record whose KeyFields
+    // hold KeyValues, without moving or posting; empty when no record matches.
+    std::vector<TValue> Lookup(const std::string& KeyFields, const std::vector<TValue>& KeyValues,
+                               const std::string& ResultFields) const;
 
     // --- editing --------------------------------------------------------------------
     // Events: BeforeInsert, BeforeScroll, (dsInsert) OnNewRecord, AfterInsert, AfterScroll.
@@ -263,6 +276,9 @@ class TDataSet : public TComponent {
     void SortVisibleRows();    // orders P->Visible by the sort field (see SetSortOrder)
     void ChangeFilter(const std::string& Text, TFilterOptions Options);
     void StartInsert(bool Appending); // Insert and Append
+    // The visible index of the first record matching, or -1 (Locate and Lookup).
+    int FindRecordIndex(const std::string& KeyFields, const std::vector<TValue>& KeyValues,
+                        TLocateOptions Options) const;
     // Back to dsBrowse after Post, Cancel or Delete: drops the buffer and tells the sources.
     void ReturnToBrowse(TDataSetState Old, bool StoreChanged);
     std::unique_ptr<TPrivate> P; // implementation details: buffers, visible rows, lookup caches

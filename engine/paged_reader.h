@@ -45,6 +45,9 @@ class TPagedReader final : public TPagedRecords {
     void Deleted(size_t Index) override;
     void FilterChanged() override;
     size_t FindRecord(const std::vector<int>& Columns, const TValue* Keys) const override;
+    std::optional<size_t> LocateRecord(const std::vector<int>& Columns,
+                                       const std::vector<TValue>& Keys, bool Caseless,
+                                       bool Partial) const override;
     bool HasRecord(size_t Index) const override;
 
     // Reads the cached pages again (and forgets the pinned records' places): Refresh.

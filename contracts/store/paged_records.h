@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 inline constexpr size_t PagedNoRecord = std::numeric_limits<size_t>::max();
@@ -40,4 +41,11 @@ class TPagedRecords {
     // For a lookup into the dataset: the store row of a record, filtered or not, whose store
     // columns Columns hold Keys (read in when needed); PagedNoRecord when there is none.
     virtual size_t FindRecord(const std::vector<int>& Columns, const TValue* Keys) const = 0;
+    // For Locate: the visible index of the first visible record whose store columns Columns
+    // match Keys (LocateMatches, with Caseless and Partial for text columns), found without
+    // reading every record; PagedNoRecord when none; nothing when the dataset must look
+    // through its records itself.
+    virtual std::optional<size_t> LocateRecord(const std::vector<int>& Columns,
+                                               const std::vector<TValue>& Keys, bool Caseless,
+                                               bool Partial) const = 0;
 };

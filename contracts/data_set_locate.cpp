@@ -1,0 +1,89 @@
+// Finding records by the values of some fields: Locate moves to the first visible record that
+// matches, Lookup reads fields of it; a paged source is asked first, else the visible records
+// are looked through in order.
+#include "data_set_private.h"
+
+#include <algorithm>
+
+int TDataSet::FindRecordIndex(const std::string& KeyFields, const std::vector<TValue>& KeyValues,
+                              TLocateOptions Options) const {
+    TDataSetAccess::CheckActive(this);
+    const std::vector<std::string> Names = TDataSetAccess::SplitNames(KeyFields);
+    if (Names.empty() || Names.size() != KeyValues.size()) {
+        DatabaseError("Locate needs one value for each of the fields '" + KeyFields + "' (" +
+                          std::to_string(Names.size()) + " fields, " +
+                          std::to_string(KeyValues.size()) + " values)",
+                      this);
+    }
+    std::vector<TField*> Fields;
+    std::vector<TValue> Keys;
+    std::vector<bool> Text;
+    std::vector<int> Columns;
+    for (size_t I = 0; I < Names.size(); ++I) {
+        TField* F = FieldByName(Names[I]);
+        const bool IsText = LocateComparesText(F->DataType());
+        // Text as given (a partial key may be of any length); other values in the field's
+        // type, which refuses what is no value of it.
+        const TValue& V = KeyValues[I];
+        Keys.push_back(IsNullValue(V) || IsText ? V : F->ConvertValue(V));
+        if (IsText && !IsNullValue(V) && !std::holds_alternative<std::string>(V)) {
+            Keys.back() = F->ConvertValue(V);
+        }
+        Fields.push_back(F);
+        Text.push_back(IsText);
+        Columns.push_back(F->FieldKind() == fkData ? F->StoreColumn() : -1);
+    }
+    const bool Stored = std::all_of(Columns.begin(), Columns.end(), [](int C) { return C >= 0; });
+    if (P->Paged && Stored) {
+        const std::optional<size_t> Found = P->Paged->LocateRecord(
+            Columns, Keys, Options.Contains(loCaseInsensitive), Options.Contains(loPartialKey));
+        if (Found) {
+            return *Found == PagedNoRecord ? -1 : static_cast<int>(*Found);
+        }
+    }
+    for (size_t V = 0; P->HasVisible(FStore, V); ++V) {
+        const TRowRef Ref{nullptr, P->VisToStore(V)};
+        bool All = Ref.StoreRow < FStore.RowCount();
+        for (size_t I = 0; All && I < Fields.size(); ++I) {
+            All = LocateMatches(TDataSetAccess::RowValue(this, FStore, Ref, Fields[I]), Keys[I],
+                                Text[I], Options);
+        }
+        if (All) {
+            return static_cast<int>(V);
+        }
+    }
+    return -1;
+}
+
+bool TDataSet::Locate(const std::string& KeyFields, const std::vector<TValue>& KeyValues,
+                      TLocateOptions Options) {
+    TDataSetAccess::CheckActive(this);
+    CheckBrowseMode();
+    const int Found = FindRecordIndex(KeyFields, KeyValues, Options);
+    if (Found < 0) {
+        return false;
+    }
+    if (Found != P->Cur) {
+        SetRecNo(Found + 1);
+    }
+    FBof = FEof = false;
+    return true;
+}
+
+std::vector<TValue> TDataSet::Lookup(const std::string& KeyFields,
+                                     const std::vector<TValue>& KeyValues,
+                                     const std::string& ResultFields) const {
+    const int Found = FindRecordIndex(KeyFields, KeyValues, {});
+    if (Found < 0) {
+        return {};
+    }
+    std::vector<TValue> Values;
+    const TRowRef Ref{nullptr, P->VisToStore(size_t(Found))};
+    for (const std::string& Name : TDataSetAccess::SplitNames(ResultFields)) {
+        const TField* F = FieldByName(Name);
+        Values.push_back(Ref.StoreRow < FStore.RowCount()
+                             ? TDataSetAccess::RowValue(this, FStore, Ref, F)
+                             : TValue{});
+    }
+    return Values;
+}
