@@ -41,7 +41,9 @@ int TDataSet::FindRecordIndex(const std::string& KeyFields, const std::vector<TV
             return *Found == PagedNoRecord ? -1 : static_cast<int>(*Found);
         }
     }
-    for (size_t V = 0; P->HasVisible(FStore, V); ++V) {
+    // Within the count: a paged source may find rows past it that others added meanwhile.
+    const size_t Count = P->StoredCount(FStore);
+    for (size_t V = 0; V < Count && P->HasVisible(FStore, V); ++V) {
         const TRowRef Ref{nullptr, P->VisToStore(V)};
         bool All = Ref.StoreRow < FStore.RowCount();
         for (size_t I = 0; All && I < Fields.size(); ++I) {
@@ -60,11 +62,19 @@ bool TDataSet::Locate(const std::string& KeyFields, const std::vector<TValue>& K
     TDataSetAccess::CheckActive(this);
     CheckBrowseMode();
     const int Found = FindRecordIndex(KeyFields, KeyValues, Options);
+    if (Found >= 0 && Found != P->Cur) {
+        SetRecNo(Found + 1);
+    }
+    // A paged source that met rows others deleted meanwhile corrected its count as it read:
+    // the cursor stays on a record.
+    if (P->Cur >= static_cast<int>(P->StoredCount(FStore))) {
+        const int Old = P->Cur;
+        P->Cur = TDataSetAccess::LastIndex(this);
+        FEof = true;
+        DataEvent(deDataSetScroll, P->Cur - Old);
+    }
     if (Found < 0) {
         return false;
-    }
-    if (Found != P->Cur) {
-        SetRecNo(Found + 1);
     }
     FBof = FEof = false;
     return true;

@@ -79,10 +79,12 @@ enum TOpKind {
     opKinds
 };
 
-const char* const OpNames[] = {"First",       "Next",        "Prior",      "Last",       "MoveBy",
-                               "RecNo",       "Count",       "Edit",       "Rekey",      "Insert",
-                               "Append",      "Delete",      "Filter",     "Refresh",    "Walk",
-                               "OtherInsert", "OtherUpdate", "OtherRekey", "OtherDelete"};
+const char* const OpNames[] = {"First",  "Next",        "Prior",       "Last",       "MoveBy",
+                               "RecNo",  "Count",       "Edit",        "Rekey",      "Insert",
+                               "Append", "Delete",      "Filter",      "Refresh",    "Walk",
+                               "Locate", "OtherInsert", "OtherUpdate", "OtherRekey", "OtherDelete"};
+
+static_assert(sizeof(OpNames) / sizeof(*OpNames) == opKinds, "a name for every step");
 
 struct TOp {
     TOpKind Kind;
