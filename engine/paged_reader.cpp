@@ -32,6 +32,16 @@ TPagedReader::TPagedReader(TDBDataSet& Owner, TPagedSource Source)
         FReadList += ", " + FSource.ExactKeySql[K] + " AS " +
                      FOwner.Engine().QuoteIdentifier("exact key " + std::to_string(K));
     }
+    std::string Marks;
+    for (size_t K = 0; K < FSource.KeyColumns.size(); ++K) {
+        const std::string& C = FSource.ColumnSql[FSource.KeyColumns[K]];
+        FOrder.List += (K ? ", " : "") + C;
+        FOrder.ListDesc += (K ? ", " : "") + C + " DESC";
+        Marks += K ? ", ?" : "?";
+    }
+    const bool Composite = FSource.KeyColumns.size() > 1;
+    FOrder.Row = Composite ? "(" + FOrder.List + ")" : FOrder.List;
+    FOrder.Marks = Composite ? "(" + Marks + ")" : Marks;
 }
 
 QVariant TPagedReader::Parameter(size_t Column, const TValue& Value) const {
@@ -217,15 +227,10 @@ void TPagedReader::ReadPage(size_t Number) const {
     if (FPages.size() >= FSource.MaxPages) {
         Evict();
     }
-    std::string Keys, KeysDesc, Marks;
-    for (size_t K = 0; K < FSource.KeyColumns.size(); ++K) {
-        const std::string& C = FSource.ColumnSql[FSource.KeyColumns[K]];
-        Keys += (K ? ", " : "") + C;
-        KeysDesc += (K ? ", " : "") + C + " DESC";
-        Marks += K ? ", ?" : "?";
-    }
-    const std::string Row = FSource.KeyColumns.size() > 1 ? "(" + Keys + ")" : Keys;
-    const std::string Values = FSource.KeyColumns.size() > 1 ? "(" + Marks + ")" : Marks;
+    const std::string& Keys = FOrder.List;
+    const std::string& KeysDesc = FOrder.ListDesc;
+    const std::string& Row = FOrder.Row;
+    const std::string& Values = FOrder.Marks;
     const std::string Select = "SELECT " + FReadList + " FROM " + FSource.From;
     const size_t Start = Number * FSource.PageSize;
     bool FromStartOnly = false;
@@ -413,14 +418,10 @@ void TPagedReader::ReadResident() {
     DropPages();
     std::vector<QVariant> Params;
     const std::string Where = Condition(Params);
-    std::string Keys;
-    for (size_t K = 0; K < FSource.KeyColumns.size(); ++K) {
-        Keys += (K ? ", " : "") + FSource.ColumnSql[FSource.KeyColumns[K]];
-    }
     const size_t First = FOwner.Store().RowCount();
     FResidentFirst = First;
     LoadInto("SELECT " + FReadList + " FROM " + FSource.From +
-                 (Where.empty() ? "" : " WHERE " + Where) + " ORDER BY " + Keys,
+                 (Where.empty() ? "" : " WHERE " + Where) + " ORDER BY " + FOrder.List,
              Params);
     std::vector<uint32_t> Rows;
     FResidual->SelectRows(FOwner.Store(), Rows);

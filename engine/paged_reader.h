@@ -99,8 +99,18 @@ class TPagedReader final : public TPagedRecords {
         std::vector<QVariant> Bound;
     };
 
+    // The sequence's order in SQL, made once: every step, count and search of the reader
+    // orders by it (the database's order and collation of these columns).
+    struct TOrderSql {
+        std::string List;     // "a, b"
+        std::string ListDesc; // "a DESC, b DESC"
+        std::string Row;      // "a", or "(a, b)" to compare as a row
+        std::string Marks;    // "?", or "(?, ?)"
+    };
+
     TDBDataSet& FOwner;
     TPagedSource FSource;
+    TOrderSql FOrder;
     std::string FReadList; // the source's columns, then its key columns read exactly
     mutable std::vector<TExactKey> FExact; // by store row; rows past its end have none
     // The filter: its database part, and in memory the residual and the whole filter.

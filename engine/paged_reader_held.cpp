@@ -37,19 +37,10 @@ void TPagedReader::CountBelowAnchors() {
     // One statement for them all, in the database's order and collation: how many records of
     // the sequence lie below each anchor.
     std::vector<QVariant> Params;
-    std::string Keys, Marks;
-    for (size_t K = 0; K < FSource.KeyColumns.size(); ++K) {
-        Keys += (K ? ", " : "") + FSource.ColumnSql[FSource.KeyColumns[K]];
-        Marks += K ? ", ?" : "?";
-    }
-    if (FSource.KeyColumns.size() > 1) {
-        Keys = "(" + Keys + ")";
-        Marks = "(" + Marks + ")";
-    }
     std::string Counts;
     for (const THeld* H : Anchored) {
-        Counts += std::string(Counts.empty() ? "" : ", ") + "count(*) FILTER (WHERE " + Keys +
-                  " < " + Marks + ")";
+        Counts += std::string(Counts.empty() ? "" : ", ") + "count(*) FILTER (WHERE " + FOrder.Row +
+                  " < " + FOrder.Marks + ")";
         for (const QVariant& V : H->AnchorBound) {
             Params.push_back(V);
         }

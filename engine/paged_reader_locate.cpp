@@ -59,11 +59,6 @@ std::optional<size_t> TPagedReader::LocateRecord(const std::vector<int>& Columns
     }
     // The first record of the database's sequence that matches, read into the store for its
     // exact key, and the number of records of the sequence before it.
-    std::string Keys_, Marks;
-    for (size_t K = 0; K < FSource.KeyColumns.size(); ++K) {
-        Keys_ += (K ? ", " : "") + FSource.ColumnSql[FSource.KeyColumns[K]];
-        Marks += K ? ", ?" : "?";
-    }
     std::vector<QVariant> Params;
     std::string Where = Condition(Params);
     for (const QVariant& V : MatchParams) {
@@ -72,7 +67,7 @@ std::optional<size_t> TPagedReader::LocateRecord(const std::vector<int>& Columns
     Where += (Where.empty() ? "" : " AND ") + Match;
     const size_t Row = FOwner.Store().RowCount();
     const size_t Read = LoadInto("SELECT " + FReadList + " FROM " + FSource.From + " WHERE " +
-                                     Where + " ORDER BY " + Keys_ + " LIMIT 1",
+                                     Where + " ORDER BY " + FOrder.List + " LIMIT 1",
                                  Params);
     size_t Found = PagedNoRecord;
     if (Read == 1) {
@@ -82,9 +77,7 @@ std::optional<size_t> TPagedReader::LocateRecord(const std::vector<int>& Columns
             CountParams.push_back(V);
         }
         RemoveStoreRows(Row, 1);
-        const bool Composite = FSource.KeyColumns.size() > 1;
-        Below += (Below.empty() ? "" : " AND ") + (Composite ? "(" + Keys_ + ")" : Keys_) + " < " +
-                 (Composite ? "(" + Marks + ")" : Marks);
+        Below += (Below.empty() ? "" : " AND ") + FOrder.Row + " < " + FOrder.Marks;
         QSqlQuery Q(FOwner.Connection());
         Q.setForwardOnly(true);
         Q.prepare(
