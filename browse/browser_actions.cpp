@@ -59,6 +59,8 @@ void TBrowserForm::BuildMenus() {
          [this] { FNavigator->BtnClick(nbLast); }},
         {"&Record", "Go to Record...", QKeySequence(Qt::CTRL | Qt::Key_G),
          [this] { GoToRecord(); }},
+        {"&Record", "Edit in Several Lines...", QKeySequence(Qt::SHIFT | Qt::Key_F2),
+         [this] { EditTextInLines(); }},
         {"&Record", "Copy Cells", QKeySequence(QKeySequence::Copy), [this] { CopyCells(); }},
         {"&Record", "New Record", QKeySequence(Qt::ALT | Qt::Key_Insert),
          [this] { FNavigator->BtnClick(nbInsert); }},

@@ -105,6 +105,8 @@ class TBrowserForm : public TForm {
     void ShowSortMarker();
     // --- record commands (browser_records.cpp) ---
     void GoToRecord();
+    // The focused text field's value in a multi-line editor, written back on OK.
+    void EditTextInLines();
     void CopyCells();
     void ExportFound();
 

@@ -4,8 +4,10 @@
 
 #include "csv_export.h"
 #include "status_text.h"
+#include "text_editor_dialog.h"
 
 #include "data_source.h"
+#include "db_controls.h"
 #include "db_grid.h"
 #include "dialogs.h"
 #include "field.h"
@@ -22,6 +24,27 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+
+void TBrowserForm::EditTextInLines() {
+    auto* Edit = dynamic_cast<TDBEdit*>(Screen->ActiveControl());
+    TField* F = Edit ? Edit->Field() : nullptr;
+    if (!F || (F->DataType() != ftString && F->DataType() != ftMemo)) {
+        MessageDlg("Put the cursor in a text field first.", mtInformation, {mbOK}, 0);
+        return;
+    }
+    const std::optional<std::string> Text =
+        EditInSeveralLines(Widget(), F->DisplayLabel(), Edit->Text());
+    if (!Text || *Text == Edit->Text()) {
+        return;
+    }
+    // Written as typing would write it: the record goes into edit state, the value may be
+    // refused (and is then shown as refused).
+    TDataSet* D = F->DataSet();
+    if (D->State() == dsBrowse) {
+        D->Edit();
+    }
+    F->SetAsString(*Text);
+}
 
 void TBrowserForm::GoToRecord() {
     TDataSet* D = FCurrent.Source ? FCurrent.Source->DataSet() : nullptr;

@@ -15,9 +15,13 @@
 #include "std_controls.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 #include <set>
@@ -80,6 +84,35 @@ TEST_F(BrowserLayout, TextOfAnyLengthGetsAOneLineEditAndOnlyLineBreaksAMemo) {
     auto* Body = dynamic_cast<TDBMemo*>(R.ControlOf("body"));
     ASSERT_NE(Body, nullptr) << "a value holds a line break";
     EXPECT_EQ(Body->Text(), "line one\nline two");
+}
+
+TEST_F(BrowserLayout, AOneLineFieldIsEditedInSeveralLinesOnDemand) {
+    ShowBrowser("BROWSE", "notes");
+    QTest::mouseClick(Form->Record().ControlOf("title")->Widget(), Qt::LeftButton);
+    bool Shown = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* Dialog = QApplication::activeModalWidget();
+        auto* Text = Dialog ? Dialog->findChild<QPlainTextEdit*>("Text") : nullptr;
+        if (!Text) {
+            return;
+        }
+        Shown = Text->toPlainText() == "first";
+        Text->selectAll();
+        QTest::keyClicks(Text, "first line");
+        QTest::keyClick(Text, Qt::Key_Return);
+        QTest::keyClicks(Text, "second line");
+        QTest::mouseClick(Dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                          Qt::LeftButton);
+    });
+    Press(Qt::Key_F2, Qt::ShiftModifier);
+    EXPECT_TRUE(Shown) << "the field's value in the editor";
+    Form->Widget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form->Widget()));
+    Press(Qt::Key_Return, Qt::ControlModifier); // Save Record
+    EXPECT_TRUE(Dialogs.Messages.empty());
+    EXPECT_EQ(SqliteNumber(DbPath, "SELECT count(*) FROM notes WHERE id = 1 AND title = "
+                                   "'first line' || char(10) || 'second line'"),
+              1);
 }
 
 TEST_F(BrowserLayout, GridAndStatusLineStayInViewAndTabReachesEveryControl) {
