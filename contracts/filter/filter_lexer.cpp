@@ -4,6 +4,7 @@
 #include "filter.h"
 
 #include "db_types.h"
+#include "unicode_text.h"
 
 #include <cstdio>
 
@@ -94,7 +95,15 @@ std::string DescribeFilterToken(const TFilterToken& Token) {
     }
 }
 
-TFilterLexer::TFilterLexer(std::string_view Text) : FText(Text) {}
+TFilterLexer::TFilterLexer(std::string_view Text) : FText(Text) {
+    // Bytes that are not UTF-8 would be compared one way in memory and another by a database,
+    // so they are refused wherever they stand.
+    if (const size_t Bad = IllFormedUtf8At(Text); Bad != std::string_view::npos) {
+        const int Pos = FilterCharPosition(Text, Bad);
+        throw EFilterError("Filter: bytes that are not UTF-8 at position " + std::to_string(Pos),
+                           Pos);
+    }
+}
 
 int TFilterLexer::PositionAt(size_t Offset) {
     // Counted on from the previous token's, so the whole text is counted once.

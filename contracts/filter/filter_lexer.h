@@ -31,6 +31,7 @@ struct TFilterToken {
 // needs all of its tokens in memory at once. The text must outlive the lexer.
 class TFilterLexer {
   public:
+    // Throws EFilterError at the first bytes of Text that are not UTF-8.
     explicit TFilterLexer(std::string_view Text);
     // The next token; tkEnd at the end, and again on every later call. Throws EFilterError at
     // an unterminated quote or bracket, an empty field name, an unknown word or character.

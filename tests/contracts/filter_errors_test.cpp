@@ -47,6 +47,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Quotes and brackets.
         TErrorCase{"[Company] = 'abc", "Filter: unterminated string at position 13", 13},
         TErrorCase{"[Company] = 'it''s", "Filter: unterminated string at position 13", 13},
+        // Bytes that are not UTF-8: a character cut in two, a lone continuation byte, an
+        // overlong form, in a constant or a field name.
+        TErrorCase{"[Company] = '\xC3*'", "Filter: bytes that are not UTF-8 at position 14", 14},
+        TErrorCase{"[Company] = '\xC3\xA9\x80'",
+                   "Filter: bytes that are not UTF-8 at position 15", 15},
+        TErrorCase{"[Co\xC0\xAF] = 'x'", "Filter: bytes that are not UTF-8 at position 4", 4},
         TErrorCase{"[Company = 'a'", "Filter: missing ']' after field name at position 1", 1},
         TErrorCase{"[Qty] = 1 AND [ ] = 2", "Filter: empty field name at position 15", 15},
         // Operands and operators.

@@ -398,6 +398,14 @@ TEST(FilterCaseFolding, EveryByteFoldsOnlyAsciiLetters) {
     };
     for (int C = 1; C < 256; ++C) {
         const std::string Ch = C == '\'' ? "''" : std::string(1, char(C));
+        if (C >= 0x80) {
+            // A byte of its own above 0x7F is no UTF-8, and a filter text must be UTF-8.
+            EXPECT_THROW(TCompiledFilter::Compile("[S] = 'X" + Ch + "Y'", {foCaseInsensitive},
+                                                  Resolve),
+                         EFilterError)
+                << "byte " << C;
+            continue;
+        }
         TRows Equal;
         TRows Prefix;
         for (int B = 1; B < 256; ++B) {
