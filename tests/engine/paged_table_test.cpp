@@ -1,13 +1,15 @@
 // A table read a page at a time against the same table read whole, on the engine under test:
 // the same records at every record number whatever the order of the moves, the same filtered
-// records (by the database where it can), edits that keep their place, Refresh, the bound on
-// the pages held, and the automatic choice by size.
+// records (by the database where it can), edits that keep their place, Refresh, Lookup far from
+// the pages held, the bound on the pages held, and the automatic choice by size.
 #include "database_aliases.h"
 #include "db_table.h"
 #include "field.h"
 #include "test_database.h"
 
 #include <gtest/gtest.h>
+
+#include <QVariant>
 
 #include <algorithm>
 #include <memory>
@@ -256,6 +258,101 @@ TEST_F(PagedTable, LookupsIntoAPagedTableFindEveryRecord) {
     }
     EXPECT_EQ(Seen[1], Seen[0]);
     EXPECT_EQ(Seen[0], (std::vector<std::string>{"n49", "n1", "", "", "", "N4"}));
+}
+
+// Lookup on a table read a page at a time reads the fields of records far from the pages held
+// (by the key, and by fields that are no key), each as the database holds it, and never moves
+// the cursor: one lookup after another, a missing key, and a record just inserted here.
+TEST_F(PagedTable, LookupReadsFarRecordsAsTheDatabaseHoldsThemWithoutMoving) {
+    auto Paged = Open(rrPaged, 7, 3);
+    ASSERT_TRUE(Paged->Paging());
+    auto Text = [](const TValue& V) {
+        if (const auto* I = std::get_if<int64_t>(&V)) {
+            return std::to_string(*I);
+        }
+        if (const auto* D = std::get_if<double>(&V)) {
+            return QVariant(*D).toString().toStdString();
+        }
+        if (const auto* S = std::get_if<std::string>(&V)) {
+            return *S;
+        }
+        return std::string("(null)");
+    };
+    // The database's own values of the record with key Id, in the order of the result fields.
+    auto Selected = [&](int Id) {
+        std::vector<std::string> R;
+        for (const char* Column : {"\"Amount\"", "COALESCE(\"Name\", '(null)')", "\"Id\""}) {
+            const std::vector<std::string> V = SqlColumnAt(
+                Db.Location(), std::string("SELECT ") + Column +
+                                   " FROM \"big\" WHERE \"Id\" = " + std::to_string(Id));
+            R.push_back(V.empty() ? "(none)" : V.front());
+        }
+        return R;
+    };
+    auto Looked = [&](const std::string& Keys, const std::vector<TValue>& Values) {
+        std::vector<std::string> R;
+        for (const TValue& V : Paged->Lookup(Keys, Values, "Amount;Name;Id")) {
+            R.push_back(Text(V));
+        }
+        return R;
+    };
+    const std::string AtFirst = Row(*Paged);
+    auto Unmoved = [&] {
+        EXPECT_EQ(Paged->RecNo(), 1);
+        EXPECT_EQ(Row(*Paged), AtFirst);
+        EXPECT_LE(Paged->PagesHeld(), 3u);
+    };
+    // Near the end, the middle, the last, the start, near the end again: by the key.
+    for (const int Id : {2991, 1500, 3000, 6, 2988, 1503, 1497}) {
+        EXPECT_EQ(Looked("Id", {int64_t(Id)}), Selected(Id)) << Id;
+        Unmoved();
+    }
+    // By fields that are no key: the first record in key order holding both values.
+    for (const int Id : {2877, 1473, 2994}) {
+        const std::vector<std::string> Want = Selected(Id);
+        const std::vector<std::string> First = SqlColumnAt(
+            Db.Location(), "SELECT \"Id\" FROM \"big\" WHERE \"Name\" = '" + Want[1] +
+                               "' AND \"Amount\" = " + Want[0] + " ORDER BY \"Id\" LIMIT 1");
+        ASSERT_EQ(First.size(), 1u);
+        EXPECT_EQ(Looked("Name;Amount", {Want[1], std::stod(Want[0])}),
+                  Selected(std::stoi(First.front())))
+            << Id;
+        Unmoved();
+    }
+    // A key no record holds: nothing, and the cursor stays.
+    EXPECT_TRUE(Paged->Lookup("Id", {int64_t(2990)}, "Amount;Name;Id").empty());
+    EXPECT_TRUE(Paged->Lookup("Id", {int64_t(999999)}, "Amount;Name;Id").empty());
+    Unmoved();
+    // A record inserted here, then records far from it, then it again.
+    Paged->SetRecNo(300);
+    Paged->Insert();
+    Paged->FieldByName("Id")->SetAsInteger(5000);
+    Paged->FieldByName("Name")->SetAsString("added");
+    Paged->FieldByName("Amount")->SetAsFloat(2.25);
+    Paged->Post();
+    const int Here = Paged->RecNo();
+    const std::string AtHere = Row(*Paged);
+    for (const int Id : {5000, 2991, 3, 5000, 2400}) {
+        EXPECT_EQ(Looked("Id", {int64_t(Id)}), Selected(Id)) << Id;
+        EXPECT_EQ(Paged->RecNo(), Here);
+        EXPECT_EQ(Row(*Paged), AtHere);
+    }
+    EXPECT_EQ(Selected(5000), (std::vector<std::string>{"2.25", "added", "5000"}));
+    // While the current record is being edited, and under a filter: only matching records.
+    Paged->Edit();
+    Paged->FieldByName("Name")->SetAsString("editing");
+    EXPECT_EQ(Looked("Id", {int64_t(2985)}), Selected(2985));
+    EXPECT_EQ(Paged->FieldByName("Name")->AsString(), "editing");
+    Paged->Cancel();
+    Paged->SetFilter("[Amount] > 6");
+    Paged->SetFiltered(true);
+    Paged->First();
+    for (const int Id : {2997, 2991, 1521}) {
+        const bool Matches = std::stod(Selected(Id)[0]) > 6;
+        EXPECT_EQ(Looked("Id", {int64_t(Id)}), Matches ? Selected(Id) : std::vector<std::string>{})
+            << Id;
+        EXPECT_EQ(Paged->RecNo(), 1);
+    }
 }
 
 // SQLite lets a key that is not an integer hold NULL, which no keyset step reaches: a table
