@@ -4,10 +4,12 @@
 #include "database_location.h"
 #include "db_types.h"
 #include "engine.h"
+#include "postgres_replication.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QStringList>
 #include <QUrl>
 
 #include <algorithm>
@@ -19,7 +21,12 @@ namespace {
 
 struct TAliasEntry {
     TAliasDef Def;
-    QString ConnectionName; // empty until first opened
+    QString ConnectionName;     // empty until first opened
+    QString ReadConnectionName; // ReadFromStandby: the reading connection, once opened
+    // ReadFromStandby: where the primary's log stood after this program's last write, until
+    // the reading connection's server has replayed it; Waited once it was waited for.
+    std::string WrittenTo;
+    bool Waited = false;
 };
 
 std::string UpperName(const std::string& Name) {
@@ -34,7 +41,7 @@ struct TAliasTable {
     TAliasTable() {
         TAliasDef Demos;
         Demos.DatabaseName = DefaultDbDemosPath();
-        Entries["DBDEMOS"] = {Demos, {}};
+        Entries["DBDEMOS"].Def = Demos;
     }
 };
 
@@ -43,18 +50,24 @@ TAliasTable& Aliases() {
     return Table;
 }
 
-void CloseConnection(TAliasEntry& Entry) {
-    if (Entry.ConnectionName.isEmpty()) {
+void CloseConnection(QString& Name) {
+    if (Name.isEmpty()) {
         return;
     }
     {
-        QSqlDatabase Db = QSqlDatabase::database(Entry.ConnectionName, false);
+        QSqlDatabase Db = QSqlDatabase::database(Name, false);
         if (Db.isOpen()) {
             Db.close();
         }
     }
-    QSqlDatabase::removeDatabase(Entry.ConnectionName);
-    Entry.ConnectionName.clear();
+    QSqlDatabase::removeDatabase(Name);
+    Name.clear();
+}
+
+void CloseConnection(TAliasEntry& Entry) {
+    CloseConnection(Entry.ConnectionName);
+    CloseConnection(Entry.ReadConnectionName);
+    Entry.WrittenTo.clear();
 }
 
 TAliasEntry& EntryOf(const std::string& Alias) {
@@ -88,7 +101,7 @@ void DefineAlias(const std::string& Alias, const TAliasDef& Def) {
         CloseConnection(It->second);
         It->second.Def = Def;
     } else {
-        Entries[Key] = {Def, {}};
+        Entries[Key].Def = Def;
     }
 }
 
@@ -119,20 +132,22 @@ const TEngine& AliasEngine(const std::string& Alias) {
     return EngineOfDriver(EntryOf(Alias).Def.Driver);
 }
 
-QSqlDatabase AliasConnection(const std::string& Alias) {
-    TAliasEntry& Entry = EntryOf(Alias);
-    if (!Entry.ConnectionName.isEmpty()) {
-        QSqlDatabase Db = QSqlDatabase::database(Entry.ConnectionName, false);
-        if (Db.isOpen() && !EngineOfDriver(Entry.Def.Driver).ConnectionLost(Db)) {
+namespace {
+
+// The connection called Name when it is open and not lost; else a new one for Def, named
+// anew (Options: the connection options to use).
+QSqlDatabase Reopened(const std::string& Alias, const TAliasDef& Def, QString Options,
+                      QString& Name) {
+    if (!Name.isEmpty()) {
+        QSqlDatabase Db = QSqlDatabase::database(Name, false);
+        if (Db.isOpen() && !EngineOfDriver(Def.Driver).ConnectionLost(Db)) {
             return Db;
         }
         Db = QSqlDatabase();
-        CloseConnection(Entry);
+        CloseConnection(Name);
     }
-    const TAliasDef& Def = Entry.Def;
     const bool Sqlite = Def.Driver == "QSQLITE";
     QString Target = QString::fromStdString(Def.DatabaseName);
-    QString Options = QString::fromStdString(Def.ConnectOptions);
     if (Sqlite) {
         // SQLite would create a missing file; a missing database is an error here instead.
         if (Def.DatabaseName.empty() || !QFileInfo(Target).isFile()) {
@@ -150,15 +165,19 @@ QSqlDatabase AliasConnection(const std::string& Alias) {
         if (Def.BusyTimeout >= 0) {
             Options += QStringLiteral(";QSQLITE_BUSY_TIMEOUT=%1").arg(Def.BusyTimeout);
         }
+    } else if (!Def.PortList.empty()) {
+        // Qt SQL takes one port; libpq reads the list from the options.
+        Options += (Options.isEmpty() ? "" : ";") + QStringLiteral("port=") +
+                   QString::fromStdString(Def.PortList);
     }
-    const QString Name = QStringLiteral("sievora_alias_%1_%2")
-                             .arg(QString::fromStdString(UpperName(Alias)))
-                             .arg(++Aliases().NextConnection);
+    const QString NewName = QStringLiteral("sievora_alias_%1_%2")
+                                .arg(QString::fromStdString(UpperName(Alias)))
+                                .arg(++Aliases().NextConnection);
     {
-        QSqlDatabase Db = QSqlDatabase::addDatabase(QString::fromStdString(Def.Driver), Name);
+        QSqlDatabase Db = QSqlDatabase::addDatabase(QString::fromStdString(Def.Driver), NewName);
         if (!Db.isValid()) {
             Db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(Name);
+            QSqlDatabase::removeDatabase(NewName);
             throw EDatabaseError("Database driver '" + Def.Driver + "' of alias '" + Alias +
                                  "' is not available");
         }
@@ -179,12 +198,67 @@ QSqlDatabase AliasConnection(const std::string& Alias) {
         if (!Db.open()) {
             const std::string Msg = Db.lastError().text().toStdString();
             Db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(Name);
+            QSqlDatabase::removeDatabase(NewName);
             throw EDatabaseError("Cannot open database of alias '" + Alias + "' (" +
                                  ShownLocation(Def) + "): " + Msg);
         }
         EngineOfDriver(Def.Driver).ConnectionOpened(Db, Def);
     }
-    Entry.ConnectionName = Name;
+    Name = NewName;
     return QSqlDatabase::database(Name, false);
+}
+
+// The options of Def that send a connection to a standby where there is one.
+QString StandbyOptions(const TAliasDef& Def) {
+    QStringList Options;
+    for (const QString& Option :
+         QString::fromStdString(Def.ConnectOptions).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (!Option.startsWith(QLatin1String("target_session_attrs="))) {
+            Options << Option;
+        }
+    }
+    Options << QStringLiteral("target_session_attrs=prefer-standby");
+    return Options.join(QLatin1Char(';'));
+}
+
+} // namespace
+
+QSqlDatabase AliasConnection(const std::string& Alias) {
+    TAliasEntry& Entry = EntryOf(Alias);
+    return Reopened(Alias, Entry.Def, QString::fromStdString(Entry.Def.ConnectOptions),
+                    Entry.ConnectionName);
+}
+
+QSqlDatabase AliasReadConnection(const std::string& Alias) {
+    TAliasEntry& Entry = EntryOf(Alias);
+    if (!Entry.Def.ReadFromStandby) {
+        return AliasConnection(Alias);
+    }
+    QSqlDatabase Reader =
+        Reopened(Alias, Entry.Def, StandbyOptions(Entry.Def), Entry.ReadConnectionName);
+    if (Entry.WrittenTo.empty()) {
+        return Reader;
+    }
+    // Read-your-writes: the standby shows this program's last write once it has replayed
+    // it; until then (waited for once, briefly) the primary serves the reading.
+    if (PostgresReplayed(Reader, Entry.WrittenTo, Entry.Waited ? 0 : StandbyCatchUpMs)) {
+        Entry.WrittenTo.clear();
+        Entry.Waited = false;
+        return Reader;
+    }
+    Entry.Waited = true;
+    return AliasConnection(Alias);
+}
+
+void AliasWritten(const std::string& Alias) {
+    TAliasEntry& Entry = EntryOf(Alias);
+    if (!Entry.Def.ReadFromStandby || Entry.ConnectionName.isEmpty()) {
+        return;
+    }
+    QSqlDatabase Writer = QSqlDatabase::database(Entry.ConnectionName, false);
+    const std::string At = PostgresWrittenTo(Writer);
+    if (!At.empty()) {
+        Entry.WrittenTo = At;
+        Entry.Waited = false;
+    }
 }

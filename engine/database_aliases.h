@@ -15,6 +15,9 @@ struct TAliasDef {
     std::string DatabaseName;
     std::string HostName;
     int Port = -1;
+    // Several servers (HostName a comma-separated list): one port per host, comma-separated,
+    // as libpq takes them; Port is then -1. Empty for one server.
+    std::string PortList;
     std::string UserName;
     std::string Password;
     std::string ConnectOptions;
@@ -26,6 +29,9 @@ struct TAliasDef {
     // another user's lock on the server's record, before it is refused; -1 leaves the engine's
     // default (a postgresql:// URL sets it by ?busy_timeout=ms).
     int BusyTimeout = -1;
+    // QPSQL: datasets read on a second connection that prefers a standby (libpq's
+    // target_session_attrs=prefer-standby) and write on the main one.
+    bool ReadFromStandby = false;
 };
 
 // Defines or redefines an alias (names are case-insensitive); a connection already open for
@@ -45,6 +51,15 @@ TAliasDef AliasDefinition(const std::string& Alias);
 // unknown, when its SQLite file does not exist (no empty file is created) or when the engine
 // refuses to open it.
 QSqlDatabase AliasConnection(const std::string& Alias);
+
+// The connection that datasets read through: AliasConnection's, unless the alias reads from a
+// standby (ReadFromStandby): then a second connection, to a standby where one answers, which
+// gives way to AliasConnection's while the standby has not yet replayed this program's last
+// write (AliasWritten), after waiting for it once at most StandbyCatchUpMs.
+QSqlDatabase AliasReadConnection(const std::string& Alias);
+inline constexpr int StandbyCatchUpMs = 2000;
+// Tells the alias that a write was committed on its connection, so that its reading sees it.
+void AliasWritten(const std::string& Alias);
 
 // The engine behind an alias (by its driver); raises as AliasDefinition does.
 const class TEngine& AliasEngine(const std::string& Alias);

@@ -4,8 +4,77 @@
 #include "db_types.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 #include <QUrl>
 #include <QUrlQuery>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+int CheckPort(const QString& Port) {
+    bool Ok = false;
+    const int Number = Port.toInt(&Ok);
+    if (!Ok && !Port.isEmpty()) {
+        throw EDatabaseError("The port of the database URL is not a number");
+    }
+    return Ok ? Number : -1;
+}
+
+// The URL with only the first server of its host list; Servers gets each (host, port) of the
+// list as written (an IPv6 host keeps its brackets).
+QString WithFirstServer(const QString& Text, std::vector<std::pair<QString, QString>>& Servers) {
+    const qsizetype Start = Text.indexOf(QLatin1String("://")) + 3;
+    qsizetype End = Start;
+    while (End < Text.size() && Text[End] != QLatin1Char('/') && Text[End] != QLatin1Char('?')) {
+        ++End;
+    }
+    const qsizetype At = Text.lastIndexOf(QLatin1Char('@'), End - 1);
+    const qsizetype HostsAt = At >= Start ? At + 1 : Start;
+    const QString Hosts = Text.mid(HostsAt, End - HostsAt);
+    if (!Hosts.contains(QLatin1Char(','))) {
+        return Text;
+    }
+    for (const QString& Server : Hosts.split(QLatin1Char(','))) {
+        const qsizetype Bracket = Server.lastIndexOf(QLatin1Char(']'));
+        const qsizetype Colon = Server.lastIndexOf(QLatin1Char(':'));
+        if (Colon > Bracket) {
+            Servers.emplace_back(Server.left(Colon), Server.mid(Colon + 1));
+        } else {
+            Servers.emplace_back(Server, QString());
+        }
+    }
+    return Text.left(HostsAt) + Hosts.section(QLatin1Char(','), 0, 0) + Text.mid(End);
+}
+
+// Several servers: the hosts and ports as libpq's lists take them (one port per host, or
+// none at all).
+void SetServers(TAliasDef& Def, const std::vector<std::pair<QString, QString>>& Servers) {
+    QStringList Hosts, Ports;
+    bool AnyPort = false;
+    for (const auto& [Host, Port] : Servers) {
+        QString Name = QUrl::fromPercentEncoding(Host.toUtf8());
+        if (Name.startsWith(QLatin1Char('[')) && Name.endsWith(QLatin1Char(']'))) {
+            Name = Name.mid(1, Name.size() - 2);
+        }
+        if (Name.isEmpty() || Name.contains(QLatin1Char('/'))) {
+            throw EDatabaseError("A host of the database URL's list is empty or not valid; it "
+                                 "reads postgresql://user@host1:port1,host2:port2/name");
+        }
+        Hosts << Name;
+        CheckPort(Port);
+        AnyPort = AnyPort || !Port.isEmpty();
+        Ports << Port;
+    }
+    Def.HostName = Hosts.join(QLatin1Char(',')).toStdString();
+    Def.Port = -1;
+    if (AnyPort) {
+        Def.PortList = Ports.join(QLatin1Char(',')).toStdString();
+    }
+}
+
+} // namespace
 
 TAliasDef AliasDefOfLocation(const std::string& Location) {
     TAliasDef Def;
@@ -28,7 +97,10 @@ TAliasDef AliasDefOfLocation(const std::string& Location) {
         }
         return Def;
     }
-    const QUrl Url(Text, QUrl::StrictMode);
+    // QUrl reads one host; a list (libpq's h1:5432,h2:5433) is read here, the URL with the
+    // first of them by QUrl.
+    std::vector<std::pair<QString, QString>> Servers;
+    const QUrl Url(WithFirstServer(Text, Servers), QUrl::StrictMode);
     // Neither the text nor QUrl's account of it is echoed: either may hold a password.
     if (!Url.isValid()) {
         throw EDatabaseError(
@@ -42,18 +114,29 @@ TAliasDef AliasDefOfLocation(const std::string& Location) {
     }
     Def.HostName = Url.host().toStdString();
     Def.Port = Url.port(-1);
+    if (Servers.size() > 1) {
+        SetServers(Def, Servers);
+    }
     Def.UserName = Url.userName().toStdString();
     Def.Password = Url.password().toStdString();
     QStringList Options;
     for (const auto& [Key, Value] : QUrlQuery(Url).queryItems(QUrl::FullyDecoded)) {
         if (Key == QLatin1String("host")) {
             Def.HostName = Value.toStdString();
-        } else if (Key == QLatin1String("port")) {
-            bool Ok = false;
-            Def.Port = Value.toInt(&Ok);
-            if (!Ok) {
-                throw EDatabaseError("The port of the database URL is not a number");
+        } else if (Key == QLatin1String("port") && Value.contains(QLatin1Char(','))) {
+            Def.Port = -1;
+            Def.PortList = Value.toStdString();
+            for (const QString& Port : Value.split(QLatin1Char(','))) {
+                CheckPort(Port);
             }
+        } else if (Key == QLatin1String("port")) {
+            Def.Port = CheckPort(Value);
+            Def.PortList.clear();
+        } else if (Key == QLatin1String("read_from")) {
+            if (Value != QLatin1String("standby") && Value != QLatin1String("primary")) {
+                throw EDatabaseError("The read_from of the database URL is standby or primary");
+            }
+            Def.ReadFromStandby = Value == QLatin1String("standby");
         } else if (Key == QLatin1String("busy_timeout")) {
             bool Ok = false;
             Def.BusyTimeout = Value.toInt(&Ok);
@@ -78,21 +161,81 @@ std::string ShownLocation(const TAliasDef& Def) {
     if (Def.Driver != "QPSQL") {
         return RedactedLocation(Def.DatabaseName);
     }
+    const bool Socket = !Def.HostName.empty() && Def.HostName[0] == '/';
+    const QStringList Hosts = QString::fromStdString(Def.HostName).split(QLatin1Char(','));
+    QUrlQuery Q;
+    if (Socket) {
+        Q.addQueryItem(QStringLiteral("host"), QString::fromStdString(Def.HostName));
+        if (!Def.PortList.empty()) {
+            Q.addQueryItem(QStringLiteral("port"), QString::fromStdString(Def.PortList));
+        }
+    }
+    // Where the connection goes is part of the place; other options (sslmode, ...) are not.
+    for (const QString& Option :
+         QString::fromStdString(Def.ConnectOptions).split(QLatin1Char(';'))) {
+        if (Option.startsWith(QLatin1String("target_session_attrs="))) {
+            Q.addQueryItem(Option.section(QLatin1Char('='), 0, 0),
+                           Option.section(QLatin1Char('='), 1));
+        }
+    }
+    if (Def.ReadFromStandby) {
+        Q.addQueryItem(QStringLiteral("read_from"), QStringLiteral("standby"));
+    }
     QUrl Url;
     Url.setScheme(QStringLiteral("postgresql"));
     Url.setUserName(QString::fromStdString(Def.UserName));
-    const bool Socket = !Def.HostName.empty() && Def.HostName[0] == '/';
-    if (!Socket) {
-        Url.setHost(QString::fromStdString(Def.HostName));
+    if (!Socket && Hosts.size() == 1) {
+        Url.setHost(Hosts[0]);
     }
     Url.setPort(Def.Port);
     Url.setPath(QLatin1Char('/') + QString::fromStdString(Def.DatabaseName));
-    if (Socket) {
-        QUrlQuery Q;
-        Q.addQueryItem(QStringLiteral("host"), QString::fromStdString(Def.HostName));
-        Url.setQuery(Q);
+    Url.setQuery(Q);
+    QString Text = Url.toString(QUrl::FullyEncoded);
+    // QUrl holds one host: a list is written in the place of the empty one.
+    if (!Socket && Hosts.size() > 1) {
+        const QStringList Ports = QString::fromStdString(Def.PortList).split(QLatin1Char(','));
+        QStringList Servers;
+        for (qsizetype I = 0; I < Hosts.size(); ++I) {
+            QString Server = Hosts[I].contains(QLatin1Char(':'))
+                                 ? QLatin1Char('[') + Hosts[I] + QLatin1Char(']')
+                                 : QString::fromUtf8(QUrl::toPercentEncoding(Hosts[I]));
+            if (I < Ports.size() && !Ports[I].isEmpty()) {
+                Server += QLatin1Char(':') + Ports[I];
+            }
+            Servers << Server;
+        }
+        Text = QStringLiteral("postgresql://") +
+               (Def.UserName.empty() ? QString() : Url.userName(QUrl::FullyEncoded) + '@') +
+               Servers.join(QLatin1Char(',')) + Url.path(QUrl::FullyEncoded) +
+               (Q.isEmpty() ? QString() : '?' + Url.query(QUrl::FullyEncoded));
     }
-    return RedactedLocation(Url.toString().toStdString());
+    return RedactedLocation(Text.toStdString());
+}
+
+std::string ShownServers(const TAliasDef& Def) {
+    if (Def.HostName.empty() || Def.HostName[0] == '/') {
+        QString Shown = QStringLiteral("local socket");
+        if (!Def.HostName.empty()) {
+            Shown += QLatin1Char(' ') + QString::fromStdString(Def.HostName);
+        }
+        if (Def.Port >= 0) {
+            Shown += QLatin1Char(':') + QString::number(Def.Port);
+        }
+        return Shown.toStdString();
+    }
+    const QStringList Hosts = QString::fromStdString(Def.HostName).split(QLatin1Char(','));
+    const QStringList Ports = QString::fromStdString(Def.PortList).split(QLatin1Char(','));
+    QStringList Servers;
+    for (qsizetype I = 0; I < Hosts.size(); ++I) {
+        QString Server = Hosts[I];
+        if (Def.Port >= 0) {
+            Server += QLatin1Char(':') + QString::number(Def.Port);
+        } else if (I < Ports.size() && !Ports[I].isEmpty()) {
+            Server += QLatin1Char(':') + Ports[I];
+        }
+        Servers << Server;
+    }
+    return Servers.join(QStringLiteral(", ")).toStdString();
 }
 
 namespace {

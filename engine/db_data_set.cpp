@@ -103,11 +103,19 @@ void TDBDataSet::CheckInactive() const {
 }
 
 QSqlDatabase TDBDataSet::Connection() const {
+    return AliasReadConnection(NamedDatabase());
+}
+
+QSqlDatabase TDBDataSet::WriteConnection() const {
+    return AliasConnection(NamedDatabase());
+}
+
+const std::string& TDBDataSet::NamedDatabase() const {
     if (FDatabaseName.empty()) {
         throw EDatabaseError("No DatabaseName given" +
                              (Name().empty() ? std::string() : " for '" + Name() + "'"));
     }
-    return AliasConnection(FDatabaseName);
+    return FDatabaseName;
 }
 
 const TEngine& TDBDataSet::Engine() const {

@@ -75,8 +75,11 @@ class TDBDataSet : public TDataSet {
     void InternalDelete(size_t StoreRow) override;
     // Reads the rows again through the subclass's InternalOpen, into the same fields.
     void InternalRefresh() override;
-    // The alias's open connection; raises EDatabaseError when it cannot be had.
+    // The alias's open connection for reading (a standby's, when the alias reads from one);
+    // raises EDatabaseError when it cannot be had.
     QSqlDatabase Connection() const;
+    // The alias's open connection for writing (the primary's); raises as Connection does.
+    QSqlDatabase WriteConnection() const;
     // The engine of the alias (what differs between SQLite and PostgreSQL).
     const TEngine& Engine() const;
     // Raises "Cannot perform this operation on an open dataset" when open.
@@ -120,6 +123,9 @@ class TDBDataSet : public TDataSet {
     void InternalClose() override;
 
   private:
+    // The alias; raises when none is given.
+    const std::string& NamedDatabase() const;
+
     std::string FDatabaseName;
     TRowReading FRowReading = rrWhole;
     size_t FPagingThreshold = 100000;

@@ -19,24 +19,6 @@
 
 namespace {
 
-// One write in its own transaction: commits when Run returns, rolls back when it throws.
-template <class TWork> void InTransaction(QSqlDatabase& Db, TWork&& Run) {
-    if (!Db.transaction()) {
-        throw EDatabaseError(Db.lastError().text().toStdString());
-    }
-    try {
-        Run();
-    } catch (...) {
-        Db.rollback();
-        throw;
-    }
-    if (!Db.commit()) {
-        const std::string Msg = Db.lastError().text().toStdString();
-        Db.rollback();
-        throw EDatabaseError(Msg);
-    }
-}
-
 std::string EngineMessage(const QSqlQuery& Q) {
     const QSqlError E = Q.lastError();
     std::string Msg = E.databaseText().toStdString();
@@ -217,7 +199,7 @@ void TTable::InternalPost(std::vector<TValue>& Values, bool Inserting, size_t St
     const TEngine& E = Engine();
     const TRecordStore& Store = this->Store();
     const size_t Count = std::min(Values.size(), FColumns.size());
-    QSqlDatabase Db = Connection();
+    QSqlDatabase Db = WriteConnection();
     std::string Sql;
     std::vector<QVariant> Params;
     if (Inserting) {
@@ -257,8 +239,9 @@ void TTable::InternalPost(std::vector<TValue>& Values, bool Inserting, size_t St
             }
         }
         Sql = "UPDATE " + FSqlName + " SET " + Sets + " WHERE " + Where;
+        Write(Db, Sql, Params, true, StoreRow, {},
+              [&](QSqlDatabase& Now) { return HoldsValues(Now, StoreRow, Changed, Values); });
     }
-    Write(Db, Sql, Params, !Inserting, StoreRow);
 }
 
 void TTable::InsertRecord(QSqlDatabase& Db, std::vector<TValue>& Values) {
@@ -307,7 +290,7 @@ void TTable::InternalDelete(size_t StoreRow) {
     if (!CanModify()) {
         throw EDatabaseError("Cannot modify a read-only dataset");
     }
-    QSqlDatabase Db = Connection();
+    QSqlDatabase Db = WriteConnection();
     std::vector<QVariant> Params;
     const std::string Where = KeyCondition(StoreRow, Params);
     Write(Db, "DELETE FROM " + FSqlName + " WHERE " + Where, Params, true, StoreRow);
@@ -344,6 +327,43 @@ bool TTable::HasNullKey(QSqlDatabase& Db) const {
            Q.next();
 }
 
+bool TTable::HoldsValues(QSqlDatabase& Db, size_t StoreRow, const std::vector<size_t>& Changed,
+                         const std::vector<TValue>& Values) const {
+    const TEngine& E = Engine();
+    auto IsKey = [&](size_t C) {
+        return std::find(FKeyDefs.begin(), FKeyDefs.end(), int(C)) != FKeyDefs.end();
+    };
+    const bool Rekeyed = std::any_of(Changed.begin(), Changed.end(), IsKey);
+    std::vector<QVariant> Params;
+    // A changed key finds the record by its new values, as the write left it.
+    std::string Where;
+    if (Rekeyed) {
+        for (int Def : FKeyDefs) {
+            const size_t C = size_t(Def);
+            Where += (Where.empty() ? "" : " AND ") +
+                     E.SameValueCondition(E.QuoteIdentifier(FColumns[C]), StoreColumnType(C),
+                                          Values[C], Params);
+        }
+    } else {
+        Where = KeyCondition(StoreRow, Params);
+    }
+    for (size_t C : Changed) {
+        if (!IsKey(C)) {
+            Where += " AND " + E.SameValueCondition(E.QuoteIdentifier(FColumns[C]),
+                                                    StoreColumnType(C), Values[C], Params);
+        }
+    }
+    QSqlQuery Q(Db);
+    Q.setForwardOnly(true);
+    if (!Q.prepare(QString::fromStdString("SELECT 1 FROM " + FSqlName + " WHERE " + Where))) {
+        return false;
+    }
+    for (const QVariant& P : Params) {
+        Q.addBindValue(P);
+    }
+    return Q.exec() && Q.next();
+}
+
 bool TTable::RecordExists(QSqlDatabase& Db, size_t StoreRow) const {
     std::vector<QVariant> Params;
     const std::string Where = KeyCondition(StoreRow, Params);
@@ -359,52 +379,78 @@ bool TTable::RecordExists(QSqlDatabase& Db, size_t StoreRow) const {
 }
 
 void TTable::Write(QSqlDatabase& Db, const std::string& Sql, const std::vector<QVariant>& Params,
-                   bool OneRecord, size_t StoreRow,
-                   const std::function<void(QSqlQuery&)>& Executed) {
+                   bool OneRecord, size_t StoreRow, const std::function<void(QSqlQuery&)>& Executed,
+                   const std::function<bool(QSqlDatabase&)>& HoldsWritten) {
     const char* const Action = "Cannot write to";
     const TStatementKind Kind = Sql.rfind("INSERT", 0) == 0   ? skInsert
                                 : Sql.rfind("DELETE", 0) == 0 ? skDelete
                                                               : skUpdate;
     bool Missing = false;
     RecordsWillChange();
-    {
-        QSqlQuery Q(Db);
-        try {
-            InTransaction(Db, [&] {
-                if (!Q.prepare(QString::fromStdString(Sql))) {
-                    RaiseRefusal(Action, EngineMessage(Q), FTableName, Kind);
-                }
-                for (const QVariant& P : Params) {
-                    Q.addBindValue(P);
-                }
-                if (!Q.exec()) {
-                    RaiseRefusal(Action, EngineMessage(Q), FTableName, Kind);
-                }
-                const int Touched = Q.numRowsAffected();
-                if (OneRecord && Touched > 1) {
-                    // A key the record keeps only in part (read whole, a time stamp to the
-                    // second) can match its neighbours too: none of them is changed.
-                    throw EDatabaseError(std::string(Action) + " " + QualifiedName() + ": " +
-                                         std::to_string(Touched) +
-                                         " records hold this record's key as it was read "
-                                         "(the database keeps it more exactly); nothing was "
-                                         "changed");
-                }
-                Missing = OneRecord && Touched != 1;
-                if (Executed) {
-                    Executed(Q);
-                }
-                Q.finish();
-            });
-        } catch (const EDatabaseError& E) {
-            // A refusal of the transaction itself (a lost connection) is put in plain words too.
-            const std::string Msg = E.what();
-            if (Msg.rfind(Action, 0) == 0) {
-                throw;
-            }
-            RaiseRefusal(Action, Msg, FTableName, Kind);
+    bool Committing = false; // the COMMIT was sent: a lost answer leaves the outcome unknown
+    try {
+        if (!Db.transaction()) {
+            throw EDatabaseError(Db.lastError().text().toStdString());
         }
+        try {
+            QSqlQuery Q(Db);
+            if (!Q.prepare(QString::fromStdString(Sql))) {
+                RaiseRefusal(Action, EngineMessage(Q), FTableName, Kind);
+            }
+            for (const QVariant& P : Params) {
+                Q.addBindValue(P);
+            }
+            if (!Q.exec()) {
+                RaiseRefusal(Action, EngineMessage(Q), FTableName, Kind);
+            }
+            const int Touched = Q.numRowsAffected();
+            if (OneRecord && Touched > 1) {
+                // A key the record keeps only in part (read whole, a time stamp to the
+                // second) can match its neighbours too: none of them is changed.
+                throw EDatabaseError(std::string(Action) + " " + QualifiedName() + ": " +
+                                     std::to_string(Touched) +
+                                     " records hold this record's key as it was read "
+                                     "(the database keeps it more exactly); nothing was "
+                                     "changed");
+            }
+            Missing = OneRecord && Touched != 1;
+            if (Executed) {
+                Executed(Q);
+            }
+            Q.finish();
+        } catch (...) {
+            Db.rollback();
+            throw;
+        }
+        Committing = true;
+        if (!Db.commit()) {
+            const std::string Msg = Db.lastError().text().toStdString();
+            Db.rollback();
+            throw EDatabaseError(Msg);
+        }
+    } catch (const EDatabaseError& E) {
+        // A refusal of the transaction itself (a lost connection) is put in plain words too.
+        std::string Msg = E.what();
+        if (Msg.rfind(Action, 0) != 0) {
+            Msg = std::string(Action) + " " +
+                  Engine().Refusal(Msg, FTableName, DatabaseName(), AliasDefinition(DatabaseName()),
+                                   Kind);
+        }
+        if (Engine().ConnectionLost(Db)) {
+            // The server went away (stopped, or a failover under way): an open transaction
+            // died with it, a commit may or may not have been made before it went.
+            Msg += Committing
+                       ? ". The connection was lost while the database committed the change, so "
+                         "whether it was applied is not known; post again: a record that "
+                         "already holds what is posted is taken as posted"
+                       : ". The change was not applied";
+        }
+        throw EDatabaseError(Msg);
     }
+    if (Missing && HoldsWritten && HoldsWritten(Db)) {
+        Missing = false; // a repeated post of a change that reached the database before
+    }
+    AliasWritten(DatabaseName());
     if (!Missing) {
         return;
     }

@@ -47,10 +47,18 @@ class TTable : public TDBDataSet {
     // Runs one writing statement in its own transaction; with OneRecord it must touch exactly
     // one record, and when it touches none the record of store row StoreRow was changed or
     // deleted by another user, which the error says. Executed (when set) reads what the
-    // statement returned, inside the transaction.
+    // statement returned, inside the transaction. HoldsWritten (when set) tells, when the
+    // statement touched none, whether the record already holds what it writes (the same post
+    // committed before its answer was lost): then nothing is refused. A connection lost
+    // during the write is refused with whether the change is known not to have been applied.
     void Write(QSqlDatabase& Db, const std::string& Sql, const std::vector<QVariant>& Params,
                bool OneRecord, size_t StoreRow,
-               const std::function<void(QSqlQuery&)>& Executed = {});
+               const std::function<void(QSqlQuery&)>& Executed = {},
+               const std::function<bool(QSqlDatabase&)>& HoldsWritten = {});
+    // Whether the record with the key of store row StoreRow holds Values in the columns
+    // Changed.
+    bool HoldsValues(QSqlDatabase& Db, size_t StoreRow, const std::vector<size_t>& Changed,
+                     const std::vector<TValue>& Values) const;
     // Inserts a record, taking back the values the database gave its blank auto columns.
     void InsertRecord(QSqlDatabase& Db, std::vector<TValue>& Values);
     // Whether the record with the key of store row StoreRow is still in the table.

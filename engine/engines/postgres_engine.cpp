@@ -5,6 +5,7 @@
 
 #include "catalog_query.h"
 #include "database_aliases.h"
+#include "database_location.h"
 #include "filter_sql.h"
 #include "identifier_case.h"
 #include "long_operation.h"
@@ -22,6 +23,8 @@
 #include <cmath>
 #include <cstdio>
 #include <mutex>
+
+#include <poll.h>
 
 namespace {
 
@@ -475,11 +478,7 @@ std::string TPostgresEngine::ExactKeyExpression(const std::string& QuotedColumn)
 std::string TPostgresEngine::Refusal(const std::string& EngineText, const std::string& Table,
                                      const std::string& Alias, const TAliasDef& Def,
                                      TStatementKind Kind) const {
-    std::string Server = Def.HostName.empty() ? std::string("local socket") : Def.HostName;
-    if (Def.Port >= 0) {
-        Server += ':';
-        Server += std::to_string(Def.Port);
-    }
+    const std::string Server = ShownServers(Def);
     std::string Msg = (Table.empty() ? std::string() : "table '" + Table + "' of ") + "database '" +
                       Alias + "' (PostgreSQL server " + Server + ", database " + Def.DatabaseName +
                       ")";
@@ -518,7 +517,21 @@ std::string TPostgresEngine::Refusal(const std::string& EngineText, const std::s
 
 bool TPostgresEngine::ConnectionLost(const QSqlDatabase& Db) const {
     PGconn* Conn = NativeHandle(Db);
-    return Conn != nullptr && PQstatus(Conn) == CONNECTION_BAD;
+    if (Conn == nullptr) {
+        return false;
+    }
+    // An idle connection whose server went away (stopped, failed over) has its end of the
+    // socket closed: it reads as ready, and reading it finds the end, without a round trip.
+    // A server that says goodbye first ("terminating connection") is read to its end too.
+    for (int Read = 0;
+         Read < 4 && PQstatus(Conn) == CONNECTION_OK && PQtransactionStatus(Conn) == PQTRANS_IDLE;
+         ++Read) {
+        pollfd Socket{PQsocket(Conn), POLLIN, 0};
+        if (Socket.fd < 0 || poll(&Socket, 1, 0) <= 0 || PQconsumeInput(Conn) == 0) {
+            break;
+        }
+    }
+    return PQstatus(Conn) == CONNECTION_BAD;
 }
 
 namespace {

@@ -20,6 +20,8 @@ struct TLocationCase {
     const char* Password;
     const char* ConnectOptions;
     int BusyTimeout;
+    const char* PortList = "";
+    bool ReadFromStandby = false;
 };
 
 class LocationTest : public ::testing::TestWithParam<TLocationCase> {};
@@ -35,6 +37,8 @@ TEST_P(LocationTest, ReadsEveryPartAndShowsItBackWithoutThePassword) {
     EXPECT_EQ(Def.Password, C.Password);
     EXPECT_EQ(Def.ConnectOptions, C.ConnectOptions);
     EXPECT_EQ(Def.BusyTimeout, C.BusyTimeout);
+    EXPECT_EQ(Def.PortList, C.PortList);
+    EXPECT_EQ(Def.ReadFromStandby, C.ReadFromStandby);
     const std::string Shown = ShownLocation(Def);
     if (*C.Password) {
         EXPECT_FALSE(Contains(Shown, C.Password)) << Shown;
@@ -46,6 +50,11 @@ TEST_P(LocationTest, ReadsEveryPartAndShowsItBackWithoutThePassword) {
     EXPECT_EQ(Again.HostName, Def.HostName);
     EXPECT_EQ(Again.Port, Def.Port);
     EXPECT_EQ(Again.UserName, Def.UserName);
+    EXPECT_EQ(Again.PortList, Def.PortList);
+    EXPECT_EQ(Again.ReadFromStandby, Def.ReadFromStandby);
+    // Which of several servers to take is part of the place.
+    const bool Chooses = Contains(Def.ConnectOptions, "target_session_attrs=read-write");
+    EXPECT_EQ(Contains(Again.ConnectOptions, "target_session_attrs=read-write"), Chooses) << Shown;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -59,6 +68,19 @@ INSTANTIATE_TEST_SUITE_P(
                       "/run/postgresql", 5444, "ann", "", "", -1},
         TLocationCase{"postgresql://[::1]:5432/dbdemos", "QPSQL", "dbdemos", "::1", 5432, "", "",
                       "", -1},
+        TLocationCase{"postgresql://ann:s%2Cx@h1.example:5432,h2.example:5433/sales"
+                      "?target_session_attrs=read-write&connect_timeout=3",
+                      "QPSQL", "sales", "h1.example,h2.example", -1, "ann", "s,x",
+                      "target_session_attrs=read-write;connect_timeout=3", -1, "5432,5433"},
+        TLocationCase{"postgresql://[::1]:5432,[fe80::2],db.example/dbdemos?read_from=standby",
+                      "QPSQL", "dbdemos", "::1,fe80::2,db.example", -1, "", "", "", -1, "5432,,",
+                      true},
+        TLocationCase{"postgresql://h1,h2/dbdemos", "QPSQL", "dbdemos", "h1,h2", -1, "", "", "",
+                      -1},
+        TLocationCase{"postgresql://ann@/sales?host=/run/a,/run/b&port=5432,5433"
+                      "&target_session_attrs=read-write",
+                      "QPSQL", "sales", "/run/a,/run/b", -1, "ann", "",
+                      "target_session_attrs=read-write", -1, "5432,5433"},
         TLocationCase{"/srv/data/dbdemos.sqlite", "QSQLITE", "/srv/data/dbdemos.sqlite", "", -1, "",
                       "", "", -1},
         TLocationCase{"file:///srv/data/my%20db.sqlite?busy_timeout=100", "QSQLITE",
@@ -67,7 +89,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LocationRefusalTest, SaysWhatIsWrongWithoutEchoingTheText) {
     const char* const Bad[] = {"postgresql://ann:hunter2@db.example/",
                                "postgresql://ann:hunter2@db.example:port/sales",
-                               "postgresql://ann:hunter2@db.example/sales?busy_timeout=soon"};
+                               "postgresql://ann:hunter2@db.example/sales?busy_timeout=soon",
+                               "postgresql://ann:hunter2@h1:5432,h2:port/sales",
+                               "postgresql://ann:hunter2@h1,,h2/sales",
+                               "postgresql://ann:hunter2@h1,h2/sales?read_from=anywhere"};
     for (const char* Location : Bad) {
         const std::string Msg = MessageOf([&] { AliasDefOfLocation(Location); });
         EXPECT_TRUE(Contains(Msg, "database URL")) << Msg;

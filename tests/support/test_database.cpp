@@ -2,6 +2,8 @@
 // the sample data's template (CREATE DATABASE ... TEMPLATE, a file copy on the server).
 #include "test_database.h"
 
+#include "cluster_control.h"
+
 #include "database_aliases.h"
 #include "database_location.h"
 #include "engine.h"
@@ -125,6 +127,12 @@ void TTestDatabase::Create(TContent Content, TEngineChoice Engine) {
                         ? " TEMPLATE \"" + std::string(Template) + "\""
                         : std::string()));
         FLocation = ServerDatabaseUrl(FServerName);
+        if (TestsOnCluster()) {
+            // libpq tries the next server of a list only when one does not answer, not when it
+            // lacks the database: every standby must have replayed its creation.
+            WaitForStandbys("SELECT count(*) FROM pg_database WHERE datname = '" + FServerName +
+                            "'");
+        }
     } else {
         FLocation = FDir + "/dbdemos.sqlite";
         if (Content == tcSampleData) {

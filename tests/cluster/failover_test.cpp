@@ -1,0 +1,254 @@
+// Posts through TTable (read whole and paged) while the primary is stopped hard and a standby
+// is promoted: the next use connects to the new primary, a post cut off stays in edit mode
+// with what was typed and says whether it is known to have been applied, a retry of a post that
+// reached the database is taken as posted, and the database ends holding exactly the
+// acknowledged posts.
+#include "../engine/engine_test_messages.h"
+#include "cluster_control.h"
+#include "database_location.h"
+#include "db_table.h"
+#include "field.h"
+#include "test_database.h"
+
+#include <libpq-fe.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <random>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class FailoverTest : public ::testing::TestWithParam<TRowReading> {
+  protected:
+    void SetUp() override {
+        if (!TestsOnCluster()) {
+            GTEST_SKIP() << "needs a primary with standbys (scripts/with-postgres --standbys N)";
+        }
+        Db = std::make_unique<TTestDatabase>("DBDEMOS");
+        Name = AliasDefOfLocation(Db->Location()).DatabaseName;
+        T.SetDatabaseName("DBDEMOS");
+        T.SetTableName("employee.db");
+        T.SetRowReading(GetParam());
+        T.SetPageSize(5);
+        T.SetCachedPages(2);
+        T.Open();
+        ASSERT_EQ(T.Paging(), GetParam() == rrPaged);
+    }
+    void TearDown() override {
+        if (!TestsOnCluster()) {
+            return;
+        }
+        if (Failover.joinable()) {
+            Failover.join();
+        }
+        T.Close();
+        RestoreCluster();
+        Db.reset();
+    }
+    // The database's employees' last names as it holds them now, by number.
+    std::map<std::string, std::string> Stored() {
+        std::map<std::string, std::string> Names;
+        for (const auto& Row :
+             SqlRowsAt(Db->Location(), "SELECT EmpNo, LastName FROM \"employee.db\"")) {
+            Names[Row[0]] = Row[1];
+        }
+        return Names;
+    }
+    // Stops the primary hard and promotes a standby, on a thread of its own, once Ready says so.
+    void FailOverWhen(std::function<bool()> Ready) {
+        Failover = std::thread([this, Ready] {
+            const int Primary = PrimaryNode();
+            while (!Ready()) {
+                std::this_thread::sleep_for(5ms);
+            }
+            ClusterCommand("stop " + std::to_string(Primary));
+            ClusterCommand("promote");
+            Done = true;
+        });
+    }
+    // Repeats Action while the connection comes back (a read cut off by the failover).
+    template <class TAction> void UntilConnected(TAction&& Action) {
+        for (int Attempt = 0;; ++Attempt) {
+            try {
+                Action();
+                return;
+            } catch (const EDatabaseError& E) {
+                const std::string Msg = E.what();
+                ASSERT_LT(Attempt, 400) << Msg;
+                ASSERT_TRUE(Contains(Msg, "connection") || Contains(Msg, "Cannot open") ||
+                            Contains(Msg, "server"))
+                    << Msg;
+                std::this_thread::sleep_for(25ms);
+            }
+        }
+    }
+
+    std::unique_ptr<TTestDatabase> Db;
+    std::string Name;
+    TTable T;
+    std::thread Failover;
+    std::atomic<bool> Done{false};
+};
+
+TEST_P(FailoverTest, PostsDuringAFailoverLeaveExactlyTheAcknowledgedOnes) {
+    std::map<std::string, std::string> Expected = Stored();
+    std::vector<std::string> Numbers;
+    for (const auto& [No, Last] : Expected) {
+        Numbers.push_back(No);
+    }
+    std::mt19937 Random(20261225);
+    std::atomic<int> Posted{0};
+    FailOverWhen([&] { return Posted >= 10; });
+    int Refused = 0, Unknown = 0, AfterwardsPosted = 0;
+    for (int I = 0; AfterwardsPosted < 15; ++I) {
+        const bool FailedOver = Done;
+        const int Distance = int(Random() % Numbers.size());
+        UntilConnected([&] {
+            T.First();
+            T.MoveBy(Distance);
+        });
+        const std::string No = T.FieldByName("EmpNo")->AsString();
+        const std::string Value = "Post " + std::to_string(I);
+        UntilConnected([&] { T.Edit(); });
+        T.FieldByName("LastName")->SetAsString(Value);
+        for (int Attempt = 0;; ++Attempt) {
+            const std::string Msg = MessageOf([&] { T.Post(); });
+            if (Msg == "(no error)") {
+                Expected[No] = Value; // acknowledged
+                ++Posted;
+                AfterwardsPosted += FailedOver ? 1 : 0;
+                break;
+            }
+            ASSERT_LT(Attempt, 400) << Msg;
+            EXPECT_FALSE(Contains(Msg, "changed by another user")) << Msg;
+            // The edit stays, with what was typed.
+            ASSERT_EQ(T.State(), dsEdit) << Msg;
+            ASSERT_EQ(T.FieldByName("LastName")->AsString(), Value);
+            if (Contains(Msg, "is not known")) {
+                ++Unknown;
+            } else {
+                // Known not to be applied (or no server took it): dropped now and then, so
+                // that the database must not hold it.
+                ASSERT_TRUE(Contains(Msg, "The change was not applied") ||
+                            Contains(Msg, "Cannot open"))
+                    << Msg;
+                ++Refused;
+                if (Attempt == 0 && I % 2 == 0) {
+                    UntilConnected([&] { T.Cancel(); }); // a paged table reads its page again
+                    break;
+                }
+            }
+            std::this_thread::sleep_for(25ms);
+        }
+    }
+    Failover.join();
+    EXPECT_GT(Refused + Unknown, 0) << "no post met the failover";
+    EXPECT_EQ(Stored(), Expected);
+    // The standby that is left follows the new primary and holds the same.
+    const char* const All =
+        "SELECT string_agg(\"LastName\", ',' ORDER BY \"EmpNo\") FROM \"employee.db\"";
+    const std::string OnPrimary = NodeValue(PrimaryNode(), All, Name);
+    const int Standby = StandbyNode();
+    std::string OnStandby;
+    for (int Wait = 0; Wait < 500 && OnStandby != OnPrimary; ++Wait) {
+        std::this_thread::sleep_for(10ms);
+        OnStandby = NodeValue(Standby, All, Name);
+    }
+    EXPECT_EQ(OnStandby, OnPrimary);
+}
+
+// A direct connection to the primary, for holding a lock or reading the server's own state.
+struct TDirect {
+    PGconn* C;
+    explicit TDirect(int Node, const std::string& Database) {
+        int Port = 0;
+        for (const TClusterNode& N : ClusterNodes()) {
+            Port = N.Number == Node ? N.Port : Port;
+        }
+        const std::string Info =
+            "host=127.0.0.1 port=" + std::to_string(Port) + " user=sievora dbname=" + Database;
+        C = PQconnectdb(Info.c_str());
+    }
+    ~TDirect() { PQfinish(C); }
+    std::string Value(const std::string& Sql) {
+        PGresult* R = PQexec(C, Sql.c_str());
+        std::string V = PQresultStatus(R) == PGRES_TUPLES_OK && PQntuples(R) > 0
+                            ? PQgetvalue(R, 0, 0)
+                            : std::string();
+        PQclear(R);
+        return V;
+    }
+};
+
+TEST_P(FailoverTest, AWriteCutOffBeforeItsCommitIsNotAppliedAndPostsAgain) {
+    const std::string No = T.FieldByName("EmpNo")->AsString();
+    const std::string Before = T.FieldByName("LastName")->AsString();
+    // Another session holds the record, so that the post's UPDATE waits for it until the
+    // primary goes.
+    TDirect Holder(PrimaryNode(), Name);
+    Holder.Value("BEGIN");
+    Holder.Value("SELECT 1 FROM \"employee.db\" WHERE \"EmpNo\" = " + No + " FOR UPDATE");
+    TDirect Watch(PrimaryNode(), Name);
+    FailOverWhen([&] {
+        return Watch.Value(
+                   "SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'") == "1";
+    });
+    T.Edit();
+    T.FieldByName("LastName")->SetAsString("Cut off");
+    const std::string Msg = MessageOf([&] { T.Post(); });
+    EXPECT_TRUE(Contains(Msg, "connection to the server was lost")) << Msg;
+    EXPECT_TRUE(Contains(Msg, "The change was not applied")) << Msg;
+    EXPECT_EQ(T.State(), dsEdit);
+    EXPECT_EQ(T.FieldByName("LastName")->AsString(), "Cut off");
+    Failover.join();
+    EXPECT_EQ(Stored()[No], Before);
+    UntilConnected([&] { T.Post(); });
+    EXPECT_EQ(T.State(), dsBrowse);
+    EXPECT_EQ(Stored()[No], "Cut off");
+}
+
+TEST_P(FailoverTest, ACommitCutOffIsOfUnknownOutcomeAndItsRetryKnowsItsOwnValues) {
+    const std::string No = T.FieldByName("EmpNo")->AsString();
+    // A commit waits for a standby that never comes, while the standbys still stream what the
+    // primary writes: the commit reaches them, its answer never reaches the program.
+    const int Primary = PrimaryNode();
+    const int Standby = StandbyNode();
+    NodeValue(Primary, "ALTER SYSTEM SET synchronous_standby_names = 'nobody'");
+    NodeValue(Primary, "SELECT pg_reload_conf()");
+    FailOverWhen([&] {
+        return NodeValue(Standby,
+                         "SELECT \"LastName\" FROM \"employee.db\" WHERE \"EmpNo\" = " + No,
+                         Name) == "Committed";
+    });
+    T.Edit();
+    T.FieldByName("LastName")->SetAsString("Committed");
+    const std::string Msg = MessageOf([&] { T.Post(); });
+    EXPECT_TRUE(Contains(Msg, "connection to the server was lost")) << Msg;
+    EXPECT_TRUE(Contains(Msg, "whether it was applied is not known")) << Msg;
+    EXPECT_EQ(T.State(), dsEdit);
+    EXPECT_EQ(T.FieldByName("LastName")->AsString(), "Committed");
+    Failover.join();
+    EXPECT_EQ(Stored()[No], "Committed"); // it was applied after all
+    // The retry finds the record holding what it posts: its own change, not another user's.
+    UntilConnected([&] { T.Post(); });
+    EXPECT_EQ(T.State(), dsBrowse);
+    EXPECT_EQ(T.FieldByName("LastName")->AsString(), "Committed");
+    // A later change of the same record is checked against the posted value as usual.
+    T.Edit();
+    T.FieldByName("LastName")->SetAsString("Later");
+    T.Post();
+    EXPECT_EQ(Stored()[No], "Later");
+}
+
+INSTANTIATE_TEST_SUITE_P(Readings, FailoverTest, ::testing::Values(rrWhole, rrPaged),
+                         [](const auto& Info) {
+                             return std::string(Info.param == rrPaged ? "Paged" : "Whole");
+                         });
+
+} // namespace
