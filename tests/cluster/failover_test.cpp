@@ -109,14 +109,16 @@ TEST_P(FailoverTest, PostsDuringAFailoverLeaveExactlyTheAcknowledgedOnes) {
     for (int I = 0; AfterwardsPosted < 15; ++I) {
         const bool FailedOver = Done;
         const int Distance = int(Random() % Numbers.size());
+        // Paged, any of these may read a page, and so meet the failover.
+        std::string No;
         UntilConnected([&] {
             T.First();
             T.MoveBy(Distance);
+            No = T.FieldByName("EmpNo")->AsString();
         });
-        const std::string No = T.FieldByName("EmpNo")->AsString();
         const std::string Value = "Post " + std::to_string(I);
         UntilConnected([&] { T.Edit(); });
-        T.FieldByName("LastName")->SetAsString(Value);
+        UntilConnected([&] { T.FieldByName("LastName")->SetAsString(Value); });
         for (int Attempt = 0;; ++Attempt) {
             const std::string Msg = MessageOf([&] { T.Post(); });
             if (Msg == "(no error)") {

@@ -1,6 +1,6 @@
 // Refusals in plain words that name the table and the database: a file opened read-only, a
-// file deleted under the program, a lock held past the alias's busy timeout, and on the server
-// a connection that went away, after which the next use connects again.
+// file deleted under the program, a lock held past the alias's busy timeout; and on the server
+// a connection that the server ended while idle, which the next use opens again unnoticed.
 #include "database_aliases.h"
 #include "database_location.h"
 #include "db_query.h"
@@ -100,25 +100,22 @@ class ServerRefusalTest : public ::testing::Test {
     TSampleDbCopy Db;
 };
 
-TEST_F(ServerRefusalTest, LostConnectionIsReportedAndTheNextUseConnectsAgain) {
+TEST_F(ServerRefusalTest, ConnectionEndedWhileIdleIsOpenedAgainByTheNextUse) {
+    // The server's end of the socket closed between two uses: the next one sees it without a
+    // round trip and connects again, so neither a post nor a read is refused for it. (A
+    // connection lost during a write is reported: the cluster's failover tests cut one off.)
     TTable T;
     EditFirstOrder(T, "COD");
     const std::string Key = T.FieldByName("OrderNo")->AsString();
     DropOtherConnections();
-    const std::string Msg = MessageOf([&] { T.Post(); });
-    EXPECT_TRUE(Contains(Msg, "Cannot write to table 'orders.db' of database 'DBDEMOS' "
-                              "(PostgreSQL server"))
-        << Msg;
-    EXPECT_TRUE(Contains(Msg, "connection")) << Msg;
-    EXPECT_EQ(T.State(), dsEdit);
     T.Post();
+    EXPECT_EQ(T.State(), dsBrowse);
     EXPECT_EQ(SqlValue(Db.Path(), "SELECT Terms FROM \"orders.db\" WHERE OrderNo = " + Key), "COD");
 
+    SqlExec(Db.Path(), "UPDATE \"orders.db\" SET Terms = 'Net 30' WHERE OrderNo = " + Key);
     DropOtherConnections();
-    const std::string Read = MessageOf([&] { T.Refresh(); });
-    EXPECT_TRUE(Contains(Read, "Cannot read table 'orders.db' of database 'DBDEMOS'")) << Read;
     T.Refresh();
-    EXPECT_EQ(T.FieldByName("Terms")->AsString(), "COD");
+    EXPECT_EQ(T.FieldByName("Terms")->AsString(), "Net 30");
 }
 
 TEST_F(ServerRefusalTest, LockHeldPastTheBusyTimeoutIsReported) {
