@@ -353,6 +353,11 @@ bool TTable::HoldsValues(QSqlDatabase& Db, size_t StoreRow, const std::vector<si
                                                     StoreColumnType(C), Values[C], Params);
         }
     }
+    return AnyRecord(Db, Where, Params);
+}
+
+bool TTable::AnyRecord(QSqlDatabase& Db, const std::string& Where,
+                       const std::vector<QVariant>& Params) const {
     QSqlQuery Q(Db);
     Q.setForwardOnly(true);
     if (!Q.prepare(QString::fromStdString("SELECT 1 FROM " + FSqlName + " WHERE " + Where))) {
@@ -367,15 +372,7 @@ bool TTable::HoldsValues(QSqlDatabase& Db, size_t StoreRow, const std::vector<si
 bool TTable::RecordExists(QSqlDatabase& Db, size_t StoreRow) const {
     std::vector<QVariant> Params;
     const std::string Where = KeyCondition(StoreRow, Params);
-    QSqlQuery Q(Db);
-    Q.setForwardOnly(true);
-    if (!Q.prepare(QString::fromStdString("SELECT 1 FROM " + FSqlName + " WHERE " + Where))) {
-        return false;
-    }
-    for (const QVariant& P : Params) {
-        Q.addBindValue(P);
-    }
-    return Q.exec() && Q.next();
+    return AnyRecord(Db, Where, Params);
 }
 
 void TTable::Write(QSqlDatabase& Db, const std::string& Sql, const std::vector<QVariant>& Params,

@@ -61,6 +61,9 @@ class TTable : public TDBDataSet {
                      const std::vector<TValue>& Values) const;
     // Inserts a record, taking back the values the database gave its blank auto columns.
     void InsertRecord(QSqlDatabase& Db, std::vector<TValue>& Values);
+    // Whether a record of the table meets Where (its values in Params).
+    bool AnyRecord(QSqlDatabase& Db, const std::string& Where,
+                   const std::vector<QVariant>& Params) const;
     // Whether the record with the key of store row StoreRow is still in the table.
     bool RecordExists(QSqlDatabase& Db, size_t StoreRow) const;
 

@@ -4,11 +4,8 @@
 // reached the database is taken as posted, and the database ends holding exactly the
 // acknowledged posts.
 #include "../engine/engine_test_messages.h"
-#include "cluster_control.h"
-#include "database_location.h"
-#include "db_table.h"
+#include "cluster_table_fixture.h"
 #include "field.h"
-#include "test_database.h"
 
 #include <libpq-fe.h>
 
@@ -24,32 +21,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class FailoverTest : public ::testing::TestWithParam<TRowReading> {
+class FailoverTest : public TClusterTableTest {
   protected:
-    void SetUp() override {
-        if (!TestsOnCluster()) {
-            GTEST_SKIP() << "needs a primary with standbys (scripts/with-postgres --standbys N)";
-        }
-        Db = std::make_unique<TTestDatabase>("DBDEMOS");
-        Name = AliasDefOfLocation(Db->Location()).DatabaseName;
-        T.SetDatabaseName("DBDEMOS");
-        T.SetTableName("employee.db");
-        T.SetRowReading(GetParam());
-        T.SetPageSize(5);
-        T.SetCachedPages(2);
-        T.Open();
-        ASSERT_EQ(T.Paging(), GetParam() == rrPaged);
-    }
     void TearDown() override {
-        if (!TestsOnCluster()) {
-            return;
-        }
         if (Failover.joinable()) {
             Failover.join();
         }
-        T.Close();
-        RestoreCluster();
-        Db.reset();
+        TClusterTableTest::TearDown();
     }
     // The database's employees' last names as it holds them now, by number.
     std::map<std::string, std::string> Stored() {
@@ -89,9 +67,6 @@ class FailoverTest : public ::testing::TestWithParam<TRowReading> {
         }
     }
 
-    std::unique_ptr<TTestDatabase> Db;
-    std::string Name;
-    TTable T;
     std::thread Failover;
     std::atomic<bool> Done{false};
 };
@@ -248,9 +223,6 @@ TEST_P(FailoverTest, ACommitCutOffIsOfUnknownOutcomeAndItsRetryKnowsItsOwnValues
     EXPECT_EQ(Stored()[No], "Later");
 }
 
-INSTANTIATE_TEST_SUITE_P(Readings, FailoverTest, ::testing::Values(rrWhole, rrPaged),
-                         [](const auto& Info) {
-                             return std::string(Info.param == rrPaged ? "Paged" : "Whole");
-                         });
+INSTANTIATE_TEST_SUITE_P(Readings, FailoverTest, ::testing::Values(rrWhole, rrPaged), ReadingName);
 
 } // namespace

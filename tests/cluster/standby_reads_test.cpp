@@ -2,12 +2,9 @@
 // post over a record that the standby shows in an older state is still refused by the
 // primary, and a Refresh after a post shows the posted values even while the standby lags.
 #include "../engine/engine_test_messages.h"
-#include "cluster_control.h"
-#include "database_location.h"
+#include "cluster_table_fixture.h"
 #include "db_query.h"
-#include "db_table.h"
 #include "field.h"
-#include "test_database.h"
 
 #include <gtest/gtest.h>
 
@@ -18,30 +15,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class StandbyReadsTest : public ::testing::TestWithParam<TRowReading> {
+class StandbyReadsTest : public TClusterTableTest {
   protected:
-    void SetUp() override {
-        if (!TestsOnCluster()) {
-            GTEST_SKIP() << "needs a primary with standbys (scripts/with-postgres --standbys N)";
-        }
-        Db = std::make_unique<TTestDatabase>("DBDEMOS");
-        Name = AliasDefOfLocation(Db->Location()).DatabaseName;
-        DefineAliasFromLocation("DBDEMOS", Db->Location() + "&read_from=standby");
-        T.SetDatabaseName("DBDEMOS");
-        T.SetTableName("employee.db");
-        T.SetRowReading(GetParam());
-        T.SetPageSize(5);
-        T.SetCachedPages(2);
-        T.Open();
-    }
-    void TearDown() override {
-        if (!TestsOnCluster()) {
-            return;
-        }
-        T.Close();
-        RestoreCluster(); // replay resumed
-        Db.reset();
-    }
+    StandbyReadsTest() : TClusterTableTest("&read_from=standby") {}
     // Whether the server that the alias reads from is a standby, asked through a query.
     bool ReadsOnStandby() {
         TQuery Q;
@@ -62,10 +38,6 @@ class StandbyReadsTest : public ::testing::TestWithParam<TRowReading> {
         return NodeValue(PrimaryNode(),
                          "SELECT \"LastName\" FROM \"employee.db\" WHERE \"EmpNo\" = " + No, Name);
     }
-
-    std::unique_ptr<TTestDatabase> Db;
-    std::string Name;
-    TTable T;
 };
 
 TEST_P(StandbyReadsTest, ReadsOnAStandbyAndPostsOnThePrimary) {
@@ -124,8 +96,6 @@ TEST_P(StandbyReadsTest, APostOverARecordTheStandbyShowsOutOfDateIsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Readings, StandbyReadsTest, ::testing::Values(rrWhole, rrPaged),
-                         [](const auto& Info) {
-                             return std::string(Info.param == rrPaged ? "Paged" : "Whole");
-                         });
+                         ReadingName);
 
 } // namespace

@@ -22,18 +22,6 @@ class Demo1Failover : public TDemoFixture {
             RestoreCluster();
         }
     }
-    void Press(TDBNavigator* Navigator, TNavigateBtn Button) {
-        QList<QToolButton*> Buttons = Navigator->Widget()->findChildren<QToolButton*>();
-        ASSERT_GT(Buttons.size(), int(Button));
-        ASSERT_TRUE(Buttons[Button]->isEnabled()) << "navigator button " << int(Button);
-        QTest::mouseClick(Buttons[Button], Qt::LeftButton);
-        QApplication::processEvents();
-    }
-    void Retype(TWinControl* Edit, const std::string& Text) {
-        Focus(Edit);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-        TypeInto(Edit, Text);
-    }
     std::string Terms(const std::string& OrderNo) {
         return SqlColumn("SELECT Terms FROM \"orders.db\" WHERE OrderNo = " + OrderNo)[0];
     }

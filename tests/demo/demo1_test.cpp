@@ -31,9 +31,10 @@ using TStrings = std::vector<std::string>;
 // Form is active again when the menu has closed, as under a window system, so the input box
 // opens over it.
 class TRealDialogsDriver : public TDialogSeam {
-public:
+  public:
     TRealDialogsDriver(QWidget* Form, std::string AChosen, std::string AAnswer)
-        : FForm(Form), FChosen(std::move(AChosen)), FAnswer(std::move(AAnswer)), FPrevious(DialogSeam()) {
+        : FForm(Form), FChosen(std::move(AChosen)), FAnswer(std::move(AAnswer)),
+          FPrevious(DialogSeam()) {
         SetDialogSeam(nullptr);
         FReal = DialogSeam();
         SetDialogSeam(this);
@@ -55,7 +56,8 @@ public:
             ASSERT_NE(M, nullptr) << "no menu on screen";
             for (QAction* A : M->actions()) {
                 if (First && A->text().remove('&').toStdString() == FChosen) {
-                    QTest::mouseClick(M, Qt::LeftButton, Qt::NoModifier, M->actionGeometry(A).center());
+                    QTest::mouseClick(M, Qt::LeftButton, Qt::NoModifier,
+                                      M->actionGeometry(A).center());
                     return;
                 }
             }
@@ -63,7 +65,8 @@ public:
         });
         return FReal->PopupMenu(Menu, X, Y);
     }
-    bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) override {
+    bool InputQuery(const std::string& Caption, const std::string& Prompt,
+                    std::string& Value) override {
         ++Inputs;
         FForm->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(FForm));
@@ -81,7 +84,7 @@ public:
         return FReal->InputQuery(Caption, Prompt, Value);
     }
 
-private:
+  private:
     QWidget* FForm;
     std::string FChosen, FAnswer;
     TDialogSeam* FPrevious;
@@ -89,7 +92,7 @@ private:
 };
 
 class Demo1 : public TDemoFixture {
-protected:
+  protected:
     // The OrderNo of every order that the navigator reaches from the first one with Next.
     TStrings WalkWithNavigator(TForm1* F) {
         QList<QToolButton*> Buttons = F->DBNavigator1->Widget()->findChildren<QToolButton*>();
@@ -114,28 +117,37 @@ protected:
 TEST_F(Demo1, BrowsingShowsTheCurrentOrderInEveryControl) {
     RunDemo<TForm1>(Launcher->Button1, [&](TForm1* F) {
         EXPECT_EQ(F->Widget()->windowTitle().toStdString(), "Sievora  Demo");
-        const std::string OrderNo = SqlColumn("SELECT OrderNo FROM \"orders.db\" ORDER BY OrderNo LIMIT 1")[0];
+        const std::string OrderNo =
+            SqlColumn("SELECT OrderNo FROM \"orders.db\" ORDER BY OrderNo LIMIT 1")[0];
         EXPECT_EQ(F->DBEdit1->Text(), OrderNo);
         EXPECT_EQ(F->DBLookupComboBox1->Text(),
-                  SqlColumn("SELECT c.Company FROM \"orders.db\" o JOIN \"customer.db\" c ON c.CustNo = o.CustNo "
-                            "WHERE o.OrderNo = " + OrderNo)[0]);
+                  SqlColumn("SELECT c.Company FROM \"orders.db\" o JOIN \"customer.db\" c ON "
+                            "c.CustNo = o.CustNo "
+                            "WHERE o.OrderNo = " +
+                            OrderNo)[0]);
         EXPECT_EQ(F->DBLookupComboBox2->Text(),
-                  SqlColumn("SELECT e.FirstName FROM \"orders.db\" o JOIN \"employee.db\" e ON e.EmpNo = o.EmpNo "
-                            "WHERE o.OrderNo = " + OrderNo)[0]);
-        const std::string Ship = SqlColumn("SELECT ShipVIA FROM \"orders.db\" WHERE OrderNo = " + OrderNo)[0];
+                  SqlColumn("SELECT e.FirstName FROM \"orders.db\" o JOIN \"employee.db\" e ON "
+                            "e.EmpNo = o.EmpNo "
+                            "WHERE o.OrderNo = " +
+                            OrderNo)[0]);
+        const std::string Ship =
+            SqlColumn("SELECT ShipVIA FROM \"orders.db\" WHERE OrderNo = " + OrderNo)[0];
         const TStrings Items = F->DBRadioGroup1->Items();
         ASSERT_EQ(Items, (TStrings{"UPS", "US Mail", "Fed Ex", "DHL", "Emery"}));
-        EXPECT_EQ(F->DBRadioGroup1->ItemIndex(), std::find(Items.begin(), Items.end(), Ship) - Items.begin());
+        EXPECT_EQ(F->DBRadioGroup1->ItemIndex(),
+                  std::find(Items.begin(), Items.end(), Ship) - Items.begin());
         EXPECT_EQ(F->Memo1->Lines(),
                   (TStrings{"In the above demonstration you will see that TDBLookUpCombo  ",
-                            "box and  DBComboBox has been used.  ", "", "Also see that DBRadioGroup has been used. ",
-                            "", "The Employee Name is a Lookup field in the Order Table.", "", ""}));
+                            "box and  DBComboBox has been used.  ", "",
+                            "Also see that DBRadioGroup has been used. ", "",
+                            "The Employee Name is a Lookup field in the Order Table.", "", ""}));
     });
 }
 
 TEST_F(Demo1, TypedCriteriaWithOperatorsFindExactlyTheMatchingOrders) {
-    TStrings Expected = SqlColumn("SELECT OrderNo FROM \"orders.db\" WHERE OrderNo > 1100 AND CustNo >= 1300 "
-                                  "AND CustNo <= 2000 AND ShipVIA = 'UPS' ORDER BY OrderNo");
+    TStrings Expected =
+        SqlColumn("SELECT OrderNo FROM \"orders.db\" WHERE OrderNo > 1100 AND CustNo >= 1300 "
+                  "AND CustNo <= 2000 AND ShipVIA = 'UPS' ORDER BY OrderNo");
     ASSERT_GT(Expected.size(), 1u) << "the sample data should have several such orders";
     RunDemo<TForm1>(Launcher->Button1, [&](TForm1* F) {
         TTable* Orders = Module->OrderTable;
@@ -173,7 +185,8 @@ TEST_F(Demo1, TypedCriteriaWithOperatorsFindExactlyTheMatchingOrders) {
 }
 
 TEST_F(Demo1, OneCtrlAltKeyOpensTheRealMenuOnceThroughTheInputBox) {
-    const int Expected = SqlCount("SELECT count(*) FROM \"orders.db\" WHERE CustNo >= 1300 AND CustNo <= 2000");
+    const int Expected =
+        SqlCount("SELECT count(*) FROM \"orders.db\" WHERE CustNo >= 1300 AND CustNo <= 2000");
     ASSERT_GT(Expected, 0);
     RunDemo<TForm1>(Launcher->Button1, [&](TForm1* F) {
         ClickOn(F->GetButt);
@@ -191,7 +204,8 @@ TEST_F(Demo1, OneCtrlAltKeyOpensTheRealMenuOnceThroughTheInputBox) {
         F->Widget()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(F->Widget()));
         ClickOn(F->SetButt);
-        ASSERT_EQ(F->Svr->State(), qsFiltered) << (Dialogs->Messages.empty() ? "" : Dialogs->Messages[0].Msg);
+        ASSERT_EQ(F->Svr->State(), qsFiltered)
+            << (Dialogs->Messages.empty() ? "" : Dialogs->Messages[0].Msg);
         EXPECT_EQ(Module->OrderTable->RecordCount(), Expected) << Module->OrderTable->Filter();
     });
 }
@@ -217,8 +231,10 @@ TEST_F(Demo1, TabFollowsTheStoredTabOrderAndEntersTheRadioGroupOnItsMarkedButton
             return Reached;
         };
         auto Expected = [](const std::string& Marked) {
-            TStrings Names{"DBEdit2", "DBEdit3", "DBEdit4", "DBEdit5", "DBEdit6", "DBEdit7",
-                           "DBLookupComboBox1", "Memo1", "DBRadioGroup1:", "DBLookupComboBox2", "DBEdit1"};
+            TStrings Names{
+                "DBEdit2", "DBEdit3",           "DBEdit4", "DBEdit5",        "DBEdit6",
+                "DBEdit7", "DBLookupComboBox1", "Memo1",   "DBRadioGroup1:", "DBLookupComboBox2",
+                "DBEdit1"};
             Names[8].append(Marked);
             return Names;
         };
@@ -243,7 +259,8 @@ TEST_F(Demo1, AnEmployeeChosenInTheComboBoxFindsThatEmployeesOrders) {
         ASSERT_FALSE(Chosen.empty());
         const std::string EmpNo = F->DBEdit5->Text(); // the lookup sets the key field
         ASSERT_FALSE(EmpNo.empty());
-        EXPECT_EQ(SqlColumn("SELECT FirstName FROM \"employee.db\" WHERE EmpNo = " + EmpNo)[0], Chosen);
+        EXPECT_EQ(SqlColumn("SELECT FirstName FROM \"employee.db\" WHERE EmpNo = " + EmpNo)[0],
+                  Chosen);
         ClickOn(F->SetButt);
         ASSERT_EQ(F->Svr->State(), qsFiltered);
         EXPECT_EQ(Module->OrderTable->RecordCount(),
@@ -256,7 +273,7 @@ TEST_F(Demo1, AnEmployeeChosenInTheComboBoxFindsThatEmployeesOrders) {
 TEST_F(Demo1, CriteriaOnDatesTextAndNumbersFindTheMatchingOrders) {
     struct TCase {
         const char* Name;
-        int Edit; // DBEditN
+        int Edit;             // DBEditN
         const char* Operator; // from the Ctrl+Alt menu, or "" for the plain value
         const char* Typed;
         std::string Where;
@@ -264,7 +281,8 @@ TEST_F(Demo1, CriteriaOnDatesTextAndNumbersFindTheMatchingOrders) {
     const TCase Cases[] = {
         {"date after", 3, "Greater Than", "2023-04-13", "SaleDate >= '2023-04-14'"},
         {"date equal", 3, "", "2023-04-13",
-         PerEngine("substr(SaleDate, 1, 10) = '2023-04-13'", "CAST(SaleDate AS date) = '2023-04-13'")},
+         PerEngine("substr(SaleDate, 1, 10) = '2023-04-13'",
+                   "CAST(SaleDate AS date) = '2023-04-13'")},
         {"text prefix", 7, "", "cre*", "lower(PaymentMethod) LIKE 'cre%'"},
         {"text equal", 6, "", "fob", "lower(Terms) = 'fob'"},
         {"number less", 1, "Lesser Than", "1050", "OrderNo < 1050"},

@@ -8,6 +8,7 @@
 #include "Unit3.h"
 #include "Unit4.h"
 #include "Unit5.h"
+#include "db_controls.h"
 #include "test_database.h"
 #include "ui_test_support.h"
 
@@ -43,6 +44,10 @@ class TDemoFixture : public ::testing::Test {
     void ClickRadio(TControl* Group, const std::string& Caption);
     // Focuses Control and types Text into it key by key.
     void TypeInto(TWinControl* Control, const std::string& Text);
+    // Replaces the edit's text by Text, key by key (Ctrl+A, then the keys).
+    void Retype(TWinControl* Edit, const std::string& Text);
+    // Clicks the navigator's Button, which must be enabled.
+    void Press(TDBNavigator* Navigator, TNavigateBtn Button);
     // Ctrl+Alt+F9 on the focused control with the operator menu answered by Caption.
     void ChooseOperator(const std::string& Caption);
     // Selects the grid's column of FieldName in its first row, opens the cell editor with F2,

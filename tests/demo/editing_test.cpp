@@ -18,19 +18,6 @@ using TStrings = std::vector<std::string>;
 
 class Editing : public TDemoFixture {
   protected:
-    void Press(TDBNavigator* Navigator, TNavigateBtn Button) {
-        QList<QToolButton*> Buttons = Navigator->Widget()->findChildren<QToolButton*>();
-        ASSERT_GT(Buttons.size(), int(Button));
-        ASSERT_TRUE(Buttons[Button]->isEnabled()) << "navigator button " << int(Button);
-        QTest::mouseClick(Buttons[Button], Qt::LeftButton);
-        QApplication::processEvents();
-    }
-    // Replaces the edit's text by Text, key by key.
-    void Retype(TWinControl* Edit, const std::string& Text) {
-        Focus(Edit);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-        TypeInto(Edit, Text);
-    }
     std::string OrderValue(const std::string& Column, const std::string& OrderNo) {
         const TStrings V =
             SqlColumn("SELECT " + Column + " FROM \"orders.db\" WHERE OrderNo = " + OrderNo);

@@ -6,8 +6,8 @@
 #include "data_source.h"
 #include "db_grid.h"
 #include "db_query.h"
-#include "field.h"
 #include "db_table.h"
+#include "field.h"
 #include "sievora.h"
 #include "std_controls.h"
 
@@ -22,7 +22,7 @@ const char* const JoinSql = "FROM \"orders.db\" Orders INNER JOIN \"employee.db\
                             "ON (Orders.EmpNo = Employee.EmpNo)";
 
 class GridDemos : public TDemoFixture {
-protected:
+  protected:
     // Selects the column of FieldName while the grid itself keeps the focus.
     void SelectColumn(TDBGrid* Grid, const std::string& FieldName) {
         Focus(Grid);
@@ -38,8 +38,8 @@ TEST_F(GridDemos, Demo2GridShowsItsEightColumnsAndAnEmptyListBox) {
         for (int I = 0; I < F->DBGrid1->ColumnCount(); ++I) {
             Titles.push_back(F->DBGrid1->Columns(I).Title());
         }
-        EXPECT_EQ(Titles, (TStrings{"OrderNo", "CustNo", "SaleDate", "Employee", "ShipDate", "EmpNo",
-                                    "PaymentMethod", "ShipVIA"}));
+        EXPECT_EQ(Titles, (TStrings{"OrderNo", "CustNo", "SaleDate", "Employee", "ShipDate",
+                                    "EmpNo", "PaymentMethod", "ShipVIA"}));
         EXPECT_EQ(F->ListBox1->Count(), 0);
         EXPECT_EQ(F->Memo1->Lines(), TStrings{"Memo1"});
         EXPECT_EQ(F->DBGrid1->CellText(0, 0),
@@ -69,7 +69,8 @@ TEST_F(GridDemos, Demo2CriteriaInTheGridFilterTheOrdersAndFillTheListBox) {
         EXPECT_EQ(Module->dsOrder->DataSet(), Module->OrderTable);
         EXPECT_EQ(Module->OrderTable->RecordCount(), Expected) << Module->OrderTable->Filter();
         // Lines in the table's field order: PaymentMethod (7) before ShipVIA (10).
-        EXPECT_EQ(F->ListBox1->Items(), (TStrings{"PaymentMethod<|> = <|>Visa", "ShipVIA<|> I<|>'UPS','DHL'"}));
+        EXPECT_EQ(F->ListBox1->Items(),
+                  (TStrings{"PaymentMethod<|> = <|>Visa", "ShipVIA<|> I<|>'UPS','DHL'"}));
 
         ClickOn(F->ClearButt);
         EXPECT_EQ(F->svr->State(), qsInactive);
@@ -109,7 +110,8 @@ TEST_F(GridDemos, Demo2EmployeeCellOpenedAndLeftWithoutAChoiceWritesNothing) {
 TEST_F(GridDemos, Demo2ExecuteWithoutCriteriaEndsCriteriaModeAndEmptiesTheListBox) {
     RunDemo<TForm3>(Launcher->Button2, [&](TForm3* F) {
         ClickOn(F->GetButt);
-        TypeIntoCell(F->DBGrid1, "CustNo", SqlColumn("SELECT CustNo FROM \"orders.db\" LIMIT 1")[0]);
+        TypeIntoCell(F->DBGrid1, "CustNo",
+                     SqlColumn("SELECT CustNo FROM \"orders.db\" LIMIT 1")[0]);
         ClickOn(F->SetButt);
         ASSERT_EQ(F->ListBox1->Count(), 1);
         ClickOn(F->GetButt); // clears the filter, a fresh empty row
@@ -152,11 +154,13 @@ TEST_F(GridDemos, Demo2ExecuteOutsideCriteriaModeReloadsTheListBoxFromTheCriteri
 }
 
 TEST_F(GridDemos, Demo3QueryCriteriaWithBetweenFilterTheJoinedRows) {
-    const TStrings Emp = SqlColumn("SELECT EmpNo FROM \"employee.db\" ORDER BY EmpNo LIMIT 1 OFFSET 5");
+    const TStrings Emp =
+        SqlColumn("SELECT EmpNo FROM \"employee.db\" ORDER BY EmpNo LIMIT 1 OFFSET 5");
     ASSERT_EQ(Emp.size(), 1u);
-    const int Expected = SqlCount(std::string("SELECT count(*) ") + JoinSql +
-                                  " WHERE Employee.EmpNo >= " + Emp[0] + " AND Employee.EmpNo <= 60"
-                                  " AND Orders.CustNo > 2000");
+    const int Expected =
+        SqlCount(std::string("SELECT count(*) ") + JoinSql + " WHERE Employee.EmpNo >= " + Emp[0] +
+                 " AND Employee.EmpNo <= 60"
+                 " AND Orders.CustNo > 2000");
     ASSERT_GT(Expected, 0);
     RunDemo<TForm4>(Launcher->Button3, [&](TForm4* F) {
         EXPECT_EQ(F->Widget()->windowTitle().toStdString(), "Sievora using DBGrid and TQuery");
@@ -164,8 +168,10 @@ TEST_F(GridDemos, Demo3QueryCriteriaWithBetweenFilterTheJoinedRows) {
         for (int I = 0; I < F->DBGrid1->ColumnCount(); ++I) {
             Titles.push_back(F->DBGrid1->Columns(I).Title());
         }
-        EXPECT_EQ(Titles, (TStrings{"OrderNo", "CustNo", "SaleDate", "EmpNo", "EmpNo_1", "LastName", "FirstName"}));
-        EXPECT_EQ(Module->OrderQry->RecordCount(), SqlCount(std::string("SELECT count(*) ") + JoinSql));
+        EXPECT_EQ(Titles, (TStrings{"OrderNo", "CustNo", "SaleDate", "EmpNo", "EmpNo_1", "LastName",
+                                    "FirstName"}));
+        EXPECT_EQ(Module->OrderQry->RecordCount(),
+                  SqlCount(std::string("SELECT count(*) ") + JoinSql));
 
         ClickOn(F->Button1);
         ASSERT_EQ(F->q->State(), qsCriteria);
@@ -185,7 +191,8 @@ TEST_F(GridDemos, Demo3QueryCriteriaWithBetweenFilterTheJoinedRows) {
         ClickOn(F->Button3);
         EXPECT_EQ(F->q->State(), qsInactive);
         EXPECT_EQ(Module->OrderQry->Filter(), "");
-        EXPECT_EQ(Module->OrderQry->RecordCount(), SqlCount(std::string("SELECT count(*) ") + JoinSql));
+        EXPECT_EQ(Module->OrderQry->RecordCount(),
+                  SqlCount(std::string("SELECT count(*) ") + JoinSql));
         EXPECT_TRUE(Dialogs->Messages.empty()) << Dialogs->Messages[0].Msg;
     });
 }
@@ -211,8 +218,10 @@ TEST_F(GridDemos, Demo3RefusesEditsOutsideCriteriaMode) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
         QTest::keyClicks(QApplication::focusWidget(), "X");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        ASSERT_FALSE(Dialogs->Messages.empty()) << "an edit of the read-only result was not refused";
-        EXPECT_NE(Dialogs->Messages[0].Msg.find("read-only"), std::string::npos) << Dialogs->Messages[0].Msg;
+        ASSERT_FALSE(Dialogs->Messages.empty())
+            << "an edit of the read-only result was not refused";
+        EXPECT_NE(Dialogs->Messages[0].Msg.find("read-only"), std::string::npos)
+            << Dialogs->Messages[0].Msg;
         EXPECT_EQ(F->DBGrid1->CellText(0, 5), Before);
         EXPECT_EQ(Module->OrderQry->State(), dsBrowse);
         EXPECT_EQ(SqlCount("SELECT count(*) FROM \"employee.db\" WHERE LastName LIKE '%X%'"), 0);

@@ -22,7 +22,7 @@ struct TCloseCase {
 };
 
 class Lifecycle : public TDemoFixture, public ::testing::WithParamInterface<TCloseCase> {
-protected:
+  protected:
     // Opens the demonstration, enters one criterion (a CustNo of an existing order), applies it
     // when asked, and closes it through its title bar from there.
     void OpenEnterAndClose(const TCloseCase& C) {
@@ -47,12 +47,14 @@ protected:
             break;
         case dkDemo2:
             RunDemo<TForm3>(Launcher->Button2, [&](TForm3* F) {
-                Drive(F->GetButt, F->SetButt, F->svr, [&] { TypeIntoCell(F->DBGrid1, "CustNo", CustNo); });
+                Drive(F->GetButt, F->SetButt, F->svr,
+                      [&] { TypeIntoCell(F->DBGrid1, "CustNo", CustNo); });
             });
             break;
         case dkDemo3:
             RunDemo<TForm4>(Launcher->Button3, [&](TForm4* F) {
-                Drive(F->Button1, F->Button2, F->q, [&] { TypeIntoCell(F->DBGrid1, "CustNo", CustNo); });
+                Drive(F->Button1, F->Button2, F->q,
+                      [&] { TypeIntoCell(F->DBGrid1, "CustNo", CustNo); });
             });
             break;
         }
@@ -86,7 +88,9 @@ INSTANTIATE_TEST_SUITE_P(EveryDemo, Lifecycle,
                                            TCloseCase{"Demo2Filtered", dkDemo2, true},
                                            TCloseCase{"Demo3InCriteriaMode", dkDemo3, false},
                                            TCloseCase{"Demo3Filtered", dkDemo3, true}),
-                         [](const ::testing::TestParamInfo<TCloseCase>& I) { return I.param.Name; });
+                         [](const ::testing::TestParamInfo<TCloseCase>& I) {
+                             return I.param.Name;
+                         });
 
 class OpenTwice : public TDemoFixture {};
 

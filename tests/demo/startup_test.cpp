@@ -21,7 +21,7 @@
 namespace {
 
 class Startup : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { TestQApplication(); }
     void TearDown() override { DefineSQLiteAlias("DBDEMOS", DefaultDbDemosPath()); }
     TScriptedDialogs Dialogs;
@@ -32,7 +32,9 @@ TEST_F(Startup, AMissingDatabaseIsReportedAndTheLauncherNeverShows) {
     const std::string Missing = Dir.filePath("dbdemos.sqlite").toStdString();
     DefineSQLiteAlias("DBDEMOS", Missing);
     bool LauncherShown = false;
-    Dialogs.OnMessage = [&](const TShownMessage&) { LauncherShown = Form5 && Form5->Widget()->isVisible(); };
+    Dialogs.OnMessage = [&](const TShownMessage&) {
+        LauncherShown = Form5 && Form5->Widget()->isVisible();
+    };
     EXPECT_NE(RunDemo(), 0);
     ASSERT_EQ(Dialogs.Messages.size(), 1u);
     EXPECT_EQ(Dialogs.Messages[0].DlgType, mtError);
@@ -46,7 +48,8 @@ TEST_F(Startup, AnUnknownAliasIsReported) {
     RemoveAlias("DBDEMOS");
     EXPECT_NE(RunDemo(), 0);
     ASSERT_EQ(Dialogs.Messages.size(), 1u);
-    EXPECT_NE(Dialogs.Messages[0].Msg.find("DBDEMOS"), std::string::npos) << Dialogs.Messages[0].Msg;
+    EXPECT_NE(Dialogs.Messages[0].Msg.find("DBDEMOS"), std::string::npos)
+        << Dialogs.Messages[0].Msg;
 }
 
 TEST_F(Startup, TheLauncherShowsAtItsPlaceAndCloseEndsTheProgram) {

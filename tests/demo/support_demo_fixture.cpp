@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <stdexcept>
 
@@ -115,6 +116,20 @@ void TDemoFixture::TypeInto(TWinControl* Control, const std::string& Text) {
     for (char C : Text) {
         QTest::keyClicks(QApplication::focusWidget(), QString(QChar(C)));
     }
+}
+
+void TDemoFixture::Retype(TWinControl* Edit, const std::string& Text) {
+    Focus(Edit);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    TypeInto(Edit, Text);
+}
+
+void TDemoFixture::Press(TDBNavigator* Navigator, TNavigateBtn Button) {
+    QList<QToolButton*> Buttons = Navigator->Widget()->findChildren<QToolButton*>();
+    ASSERT_GT(Buttons.size(), int(Button));
+    ASSERT_TRUE(Buttons[Button]->isEnabled()) << "navigator button " << int(Button);
+    QTest::mouseClick(Buttons[Button], Qt::LeftButton);
+    QApplication::processEvents();
 }
 
 void TDemoFixture::ChooseOperator(const std::string& Caption) {
