@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <thread>
 
@@ -37,7 +38,11 @@ int main(int Argc, char** Argv) {
                     "(scripts/with-postgres --standbys 2 build build/bench/failover_bench)\n");
         return 0;
     }
-    const int Failovers = Argc > 1 ? std::max(1, std::atoi(Argv[1])) : 10;
+    // A count as the first argument; one failover for a quick run (SIEVORA_BENCH_QUICK).
+    const bool Counted = Argc > 1 && Argv[1][0] != '-';
+    const int Failovers = Counted                              ? std::max(1, std::atoi(Argv[1]))
+                          : std::getenv("SIEVORA_BENCH_QUICK") ? 1
+                                                               : 10;
     TTestDatabase Db("DBDEMOS");
     TTable T;
     T.SetDatabaseName("DBDEMOS");

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -72,7 +73,11 @@ int main(int Argc, char** Argv) {
                     "(scripts/with-postgres --standbys 1 build build/bench/standby_read_bench)\n");
         return 0;
     }
-    const long Rows = Argc > 1 ? std::max(1000L, std::atol(Argv[1])) : 5000000L;
+    // A row count as the first argument; 20,000 rows for a quick run (SIEVORA_BENCH_QUICK).
+    const bool Counted = Argc > 1 && Argv[1][0] != '-';
+    const long Rows = Counted                              ? std::max(1000L, std::atol(Argv[1]))
+                      : std::getenv("SIEVORA_BENCH_QUICK") ? 20000L
+                                                           : 5000000L;
     // About 120 bytes a row on every node, with room to spare.
     const double Needed = double(Rows) * 120 * 4;
     const auto Space = std::filesystem::space(std::getenv("SIEVORA_TEST_CLUSTER"));
