@@ -91,13 +91,17 @@ int main(int Argc, char** Argv) {
     const std::string Name = AliasDefOfLocation(Db.Location()).DatabaseName;
     std::printf("making %ld rows...\n", Rows);
     std::fflush(stdout);
-    SqlExecAt(Db.Location(),
-              "CREATE TABLE big (id integer PRIMARY KEY, name varchar(40), amount integer); "
-              "INSERT INTO big SELECT i, 'name ' || i, (i * 7919) % 100000 FROM "
-              "generate_series(1, " +
-                  std::to_string(Rows) + ") i; ANALYZE big");
-    WaitForStandbys("SELECT count(*) FROM pg_class WHERE relname = 'big'", Name);
-    WaitForStandbys("SELECT CAST(count(*) = " + std::to_string(Rows) + " AS int) FROM big", Name);
+    SqlExecAt(
+        Db.Location(),
+        "CREATE TABLE big (id integer PRIMARY KEY, name varchar(40), amount integer); "
+        "INSERT INTO big SELECT i, 'name ' || i, CAST(i * 7919::bigint % 100000 AS integer) FROM "
+        "generate_series(1, " +
+            std::to_string(Rows) + ") i; ANALYZE big");
+    // Vacuumed, as autovacuum would leave it: the hint bits and visibility map that reach the
+    // standby with the log, without which each of its reads asks the commit log per row.
+    SqlExecAt(Db.Location(), "VACUUM big");
+    const std::string At = NodeValue(PrimaryNode(), "SELECT pg_current_wal_lsn()");
+    WaitForStandbys("SELECT CAST(pg_last_wal_replay_lsn() >= '" + At + "' AS int)");
     DefineAliasFromLocation("STANDBY_READS", Db.Location() + "&read_from=standby");
     TFigures Primary, Standby;
     for (int Run = 0; Run < 5; ++Run) {
