@@ -336,9 +336,7 @@ void TPagedReader::DropPagesFrom(size_t Number) const {
 
 void TPagedReader::RemoveStoreRows(size_t First, size_t Count) const {
     TRecordStore& Store = FOwner.MutableStore();
-    for (size_t I = 0; I < Count; ++I) {
-        Store.DeleteRow(First);
-    }
+    Store.DeleteRows(First, Count);
     if (First < FExact.size()) {
         FExact.erase(FExact.begin() + long(First),
                      FExact.begin() + long(std::min(First + Count, FExact.size())));

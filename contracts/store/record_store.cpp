@@ -179,22 +179,33 @@ size_t TRecordStore::InsertRow(size_t At) {
 }
 
 void TRecordStore::DeleteRow(size_t Row) {
-    CheckCell(Row, FRows, 0, std::max<size_t>(FColumns.size(), 1));
+    DeleteRows(Row, 1);
+}
+
+void TRecordStore::DeleteRows(size_t First, size_t Count) {
+    if (Count == 0) {
+        return;
+    }
+    const size_t Cols = std::max<size_t>(FColumns.size(), 1);
+    CheckCell(First, FRows, 0, Cols);
+    CheckCell(First + Count - 1, FRows, 0, Cols);
+    const auto From = ptrdiff_t(First);
+    const auto To = ptrdiff_t(First + Count);
     for (TColumn& C : FColumns) {
-        C.FNulls.erase(C.FNulls.begin() + ptrdiff_t(Row));
+        C.FNulls.erase(C.FNulls.begin() + From, C.FNulls.begin() + To);
         switch (C.FClass) {
         case TStorageClass::scInteger:
-            C.FInts.erase(C.FInts.begin() + ptrdiff_t(Row));
+            C.FInts.erase(C.FInts.begin() + From, C.FInts.begin() + To);
             break;
         case TStorageClass::scFloat:
-            C.FFloats.erase(C.FFloats.begin() + ptrdiff_t(Row));
+            C.FFloats.erase(C.FFloats.begin() + From, C.FFloats.begin() + To);
             break;
         case TStorageClass::scText:
-            C.FTexts.Erase(Row);
+            C.FTexts.Erase(First, Count);
             break;
         }
     }
-    --FRows;
+    FRows -= Count;
 }
 
 void TRecordStore::Reserve(size_t Rows) {

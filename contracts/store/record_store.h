@@ -44,7 +44,7 @@ class TRecordStore {
     const TColumn& Column(size_t Index) const { return FColumns[Index]; }
     TStorageClass ClassOf(size_t Col) const { return FColumns[Col].FClass; }
 
-    // Get, Set and DeleteRow refuse (EDatabaseError) a row or column outside the store.
+    // Get, Set, DeleteRow and DeleteRows refuse (EDatabaseError) a row or column outside the store.
     TValue Get(size_t Row, size_t Col) const;
     // Stores Value, converted to the column's class (an int into a float column, and so on).
     void Set(size_t Row, size_t Col, const TValue& Value);
@@ -69,6 +69,8 @@ class TRecordStore {
     // way to load many rows.
     size_t AppendRow();
     void DeleteRow(size_t Row);
+    // Deletes rows First .. First + Count - 1 in one move of the rows after them.
+    void DeleteRows(size_t First, size_t Count);
     void Reserve(size_t Rows);
 
     // Bytes the rows take, from the capacities of the columns' vectors.

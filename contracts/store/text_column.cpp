@@ -188,20 +188,28 @@ void TTextColumn::Append() {
 }
 
 void TTextColumn::Erase(size_t Row) {
+    Erase(Row, 1);
+}
+
+void TTextColumn::Erase(size_t First, size_t Count) {
+    const auto From = ptrdiff_t(First);
+    const auto To = ptrdiff_t(First + Count);
     if (FArena) {
-        FGarbage += FValues.At(FOffsets[Row]).size();
-        FOffsets.erase(FOffsets.begin() + ptrdiff_t(Row));
-        --FRows;
+        for (size_t Row = First; Row < First + Count; ++Row) {
+            FGarbage += FValues.At(FOffsets[Row]).size();
+        }
+        FOffsets.erase(FOffsets.begin() + From, FOffsets.begin() + To);
+        FRows -= Count;
         CompactIfWasteful();
         return;
     } else if (FWidth == 1) {
-        FCodes8.erase(FCodes8.begin() + ptrdiff_t(Row));
+        FCodes8.erase(FCodes8.begin() + From, FCodes8.begin() + To);
     } else if (FWidth == 2) {
-        FCodes16.erase(FCodes16.begin() + ptrdiff_t(Row));
+        FCodes16.erase(FCodes16.begin() + From, FCodes16.begin() + To);
     } else {
-        FCodes32.erase(FCodes32.begin() + ptrdiff_t(Row));
+        FCodes32.erase(FCodes32.begin() + From, FCodes32.begin() + To);
     }
-    --FRows;
+    FRows -= Count;
 }
 
 void TTextColumn::Set(size_t Row, std::string_view Value) {

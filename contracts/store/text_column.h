@@ -64,6 +64,8 @@ class TTextColumn {
     void Insert(size_t At);
     void Append(); // Insert at the end
     void Erase(size_t Row);
+    // Erases rows First .. First + Count - 1 in one move of the rows after them.
+    void Erase(size_t First, size_t Count);
     void Clear(); // no rows, and a new empty dictionary
     void Reserve(size_t Rows);
     // Bytes held, from the capacities of the vectors.

@@ -1,9 +1,12 @@
 // The record store gives back exactly what was written: seeded random inserts, deletes, edits
 // and nulls against a plain model, while text columns move from 1- to 2-byte dictionary codes
-// and from the dictionary to the arena, with values of every length.
+// and from the dictionary to the arena, with values of every length, and runs of rows deleted
+// at once.
 #include "record_store.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <optional>
 #include <random>
@@ -26,6 +29,10 @@ class TModel {
     void Delete(size_t Row) {
         Store.DeleteRow(Row);
         Rows.erase(Rows.begin() + ptrdiff_t(Row));
+    }
+    void DeleteRange(size_t First, size_t Count) {
+        Store.DeleteRows(First, Count);
+        Rows.erase(Rows.begin() + ptrdiff_t(First), Rows.begin() + ptrdiff_t(First + Count));
     }
     void Set(size_t Row, size_t Col, TCell V) {
         if (V) {
@@ -107,6 +114,10 @@ TEST(RecordStore, RandomEditsReadBackAsWrittenThroughEveryTextLayout) {
                 M.Insert(Rng() % (M.Rows.size() + 1));
             } else if (Op < 3) {
                 M.Delete(Rng() % M.Rows.size());
+            } else if (Op < 4) {
+                // A run of rows deleted at once, as a paged reader drops a page.
+                const size_t First = Rng() % M.Rows.size();
+                M.DeleteRange(First, Rng() % (std::min<size_t>(M.Rows.size() - First, 9) + 1));
             } else {
                 const size_t Col = Rng() % 4;
                 // Column 3 keeps to a few values, so that it stays a dictionary.
@@ -142,6 +153,9 @@ TEST(RecordStore, RandomEditsReadBackAsWrittenThroughEveryTextLayout) {
         M.Set(Rng() % M.Rows.size(), 1, TValue(std::string(300, char('A' + I % 26))));
     }
     M.Verify("arena edits");
+    // A run reaching past the last row is refused and changes nothing.
+    EXPECT_THROW(M.Store.DeleteRows(M.Rows.size() - 2, 3), EDatabaseError);
+    M.Verify("refused run");
     // Rewriting a few rows again and again leaves bytes no row holds; the arena drops them
     // instead of growing by all that was ever written (6 MB here).
     const size_t Before = M.Store.Column(1).Texts().MemoryBytes();
