@@ -187,13 +187,17 @@ void TDBDataSet::PrepareStore() {
 }
 
 void TDBDataSet::LoadRows(TEngineResult& Result, const std::vector<int>& ResultColumns,
-                          const std::string& Context) {
+                          const std::string& Context, const std::function<void()>& EachRow) {
     TRecordStore& Store = MutableStore();
     std::vector<TFieldType> Types(Store.ColumnCount());
     for (size_t C = 0; C < Types.size(); ++C) {
         Types[C] = StoreColumnType(C);
     }
-    Result.LoadRows(Store, Types, ResultColumns, Context);
+    if (EachRow) {
+        Result.LoadRows(Store, Types, ResultColumns, Context, EachRow);
+    } else {
+        Result.LoadRows(Store, Types, ResultColumns, Context);
+    }
 }
 
 void TDBDataSet::LoadRows(QSqlQuery& Query, const std::vector<int>& ResultColumns,

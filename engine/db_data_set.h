@@ -88,9 +88,10 @@ class TDBDataSet : public TDataSet {
     void PrepareStore();
     // Store column c takes result column ResultColumns[c] (-1: none, left null). Each value is
     // converted to the type of definition c; a stored value that does not convert raises an
-    // EDatabaseError beginning with Context.
+    // EDatabaseError beginning with Context. EachRow, when given, is called as each row is
+    // stored, while Result.Value reads that row.
     void LoadRows(TEngineResult& Result, const std::vector<int>& ResultColumns,
-                  const std::string& Context);
+                  const std::string& Context, const std::function<void()>& EachRow = {});
     // The same through a forward-only Qt SQL query that was executed (an alias without
     // native reads); EachRow, when given, sees each row after it is stored.
     void LoadRows(class QSqlQuery& Query, const std::vector<int>& ResultColumns,

@@ -97,17 +97,6 @@ std::string TPagedReader::Condition(std::vector<QVariant>& Params) const {
 
 size_t TPagedReader::LoadInto(const std::string& Sql, const std::vector<QVariant>& Params) const {
     QSqlDatabase Db = FOwner.Connection();
-    QSqlQuery Q(Db);
-    Q.setForwardOnly(true);
-    if (!Q.prepare(QString::fromStdString(Sql))) {
-        FOwner.RaiseRefusal("Cannot read", Q.lastError().text().toStdString(), FSource.Context);
-    }
-    for (const QVariant& P : Params) {
-        Q.addBindValue(P);
-    }
-    if (!Q.exec()) {
-        FOwner.RaiseRefusal("Cannot read", Q.lastError().text().toStdString(), FSource.Context);
-    }
     const size_t Before = FOwner.Store().RowCount();
     std::vector<int> ResultColumns(FSource.ColumnSql.size());
     for (size_t I = 0; I < ResultColumns.size(); ++I) {
@@ -115,17 +104,51 @@ size_t TPagedReader::LoadInto(const std::string& Sql, const std::vector<QVariant
     }
     // Each row's key read exactly comes after the columns (rows added since have none).
     FExact.resize(Before);
-    std::function<void(const QSqlQuery&)> KeepExactKey;
-    if (!FSource.ExactKeySql.empty()) {
-        KeepExactKey = [this](const QSqlQuery& Read) {
-            TExactKey Key{KeyOf(FExact.size()), {}};
-            for (size_t K = 0; K < FSource.ExactKeySql.size(); ++K) {
-                Key.Bound.push_back(Read.value(int(FSource.ColumnSql.size() + K)));
-            }
-            FExact.push_back(std::move(Key));
-        };
+    auto KeepExactKey = [this](const auto& Read) {
+        TExactKey Key{KeyOf(FExact.size()), {}};
+        for (size_t K = 0; K < FSource.ExactKeySql.size(); ++K) {
+            Key.Bound.push_back(Read.value(int(FSource.ColumnSql.size() + K)));
+        }
+        FExact.push_back(std::move(Key));
+    };
+    const std::string Context = "Cannot read " + FSource.Context;
+    // The engine's own client library where it has a path for the statement: no value passes
+    // through a QVariant on its way to the store.
+    std::unique_ptr<TEngineResult> Native;
+    try {
+        Native = FOwner.Engine().OpenResult(Db, AliasDefinition(FOwner.DatabaseName()), Sql,
+                                            FSource.Context, Params);
+    } catch (const EDatabaseError& E) {
+        FOwner.RaiseRefusal("Cannot read", E.what(), FSource.Context);
     }
-    FOwner.LoadRows(Q, ResultColumns, "Cannot read " + FSource.Context, KeepExactKey);
+    if (Native) {
+        struct TNativeRow {
+            const TEngineResult& Result;
+            QVariant value(int Column) const { return Result.Value(Column); }
+        } Row{*Native};
+        std::function<void()> EachRow;
+        if (!FSource.ExactKeySql.empty()) {
+            EachRow = [&] { KeepExactKey(Row); };
+        }
+        FOwner.LoadRows(*Native, ResultColumns, Context, EachRow);
+    } else {
+        QSqlQuery Q(Db);
+        Q.setForwardOnly(true);
+        if (!Q.prepare(QString::fromStdString(Sql))) {
+            FOwner.RaiseRefusal("Cannot read", Q.lastError().text().toStdString(), FSource.Context);
+        }
+        for (const QVariant& P : Params) {
+            Q.addBindValue(P);
+        }
+        if (!Q.exec()) {
+            FOwner.RaiseRefusal("Cannot read", Q.lastError().text().toStdString(), FSource.Context);
+        }
+        std::function<void(const QSqlQuery&)> EachRow;
+        if (!FSource.ExactKeySql.empty()) {
+            EachRow = [&](const QSqlQuery& Read) { KeepExactKey(Read); };
+        }
+        FOwner.LoadRows(Q, ResultColumns, Context, EachRow);
+    }
     FOwner.StoreRowsReplaced();
     return FOwner.Store().RowCount() - Before;
 }
@@ -151,9 +174,9 @@ size_t TPagedReader::DatabaseCount() const {
                     AfterParams.push_back(V);
                 }
                 Where += (Where.empty() ? "" : " AND ") + FOrder.Row + " > " + FOrder.Marks;
-                FCount = Extent + FCounter.Count("SELECT count(*) FROM " + FSource.From +
-                                                     " WHERE " + Where,
-                                                 AfterParams);
+                FCount = Extent +
+                         FCounter.Count("SELECT count(*) FROM " + FSource.From + " WHERE " + Where,
+                                        AfterParams);
             }
         }
         if (!FHeld.empty() && FPlacedCount != FCount) {

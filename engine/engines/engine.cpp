@@ -31,8 +31,22 @@ std::string TEngine::QueryText(QSqlDatabase&, const std::string& Sql) const {
 }
 
 std::unique_ptr<TEngineResult> TEngine::OpenResult(QSqlDatabase&, const TAliasDef&,
-                                                   const std::string&, const std::string&) const {
+                                                   const std::string&, const std::string&,
+                                                   const std::vector<QVariant>&) const {
     return nullptr;
+}
+
+void TEngineResult::LoadRows(TRecordStore& Store, const std::vector<TFieldType>& Types,
+                             const std::vector<int>& ResultColumns, const std::string& Context,
+                             const std::function<void()>& EachRow) {
+    if (EachRow) {
+        throw std::logic_error("This result gives no values row by row");
+    }
+    LoadRows(Store, Types, ResultColumns, Context);
+}
+
+QVariant TEngineResult::Value(int) const {
+    throw std::logic_error("This result gives no values row by row");
 }
 
 std::string TEngine::QueryRefusal(const std::string&, const std::string&,

@@ -36,6 +36,12 @@ class TEngineResult {
     // none, left null), converted to Types[c]. Raises EDatabaseError with Context.
     virtual void LoadRows(TRecordStore& Store, const std::vector<TFieldType>& Types,
                           const std::vector<int>& ResultColumns, const std::string& Context) = 0;
+    // The same, calling EachRow once a row is in the store; Value then gives that row's value
+    // of a result column as Qt SQL would (SQLite: in its storage class; PostgreSQL: text).
+    virtual void LoadRows(TRecordStore& Store, const std::vector<TFieldType>& Types,
+                          const std::vector<int>& ResultColumns, const std::string& Context,
+                          const std::function<void()>& EachRow);
+    virtual QVariant Value(int Column) const;
 };
 
 // Held while a query's statement runs and its rows are read; ending it (destruction) ends
@@ -72,12 +78,14 @@ class TEngine {
     virtual std::string QueryText(QSqlDatabase& Db, const std::string& Sql) const;
 
     // Runs an SQL text that reads through the native handle; null when the engine or the
-    // alias has no native path (reads then go through Qt SQL). Raises EDatabaseError when the
-    // text is refused or returns no result, in QueryRefusal's words for Query. A query's own
-    // text runs under GuardRead.
-    virtual std::unique_ptr<TEngineResult> OpenResult(QSqlDatabase& Db, const TAliasDef& Def,
-                                                      const std::string& Sql,
-                                                      const std::string& Query = "The query") const;
+    // alias has no native path, or none for bound values (reads then go through Qt SQL).
+    // Params are bound to the text's ? marks in order, as Qt SQL binds them. Raises EDatabaseError
+    // when the text is refused or returns no result, in QueryRefusal's words for Query. A query's
+    // own text runs under GuardRead.
+    virtual std::unique_ptr<TEngineResult>
+    OpenResult(QSqlDatabase& Db, const TAliasDef& Def, const std::string& Sql,
+               const std::string& Query = "The query",
+               const std::vector<QVariant>& Params = {}) const;
     // The same for a table's rows read whole and loaded at once: the engine may send them a
     // slice at a time, holding the connection until LoadRows ends or the result goes.
     virtual std::unique_ptr<TEngineResult>

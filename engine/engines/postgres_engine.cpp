@@ -107,9 +107,26 @@ class TPostgresResult : public TEngineResult {
     }
     void LoadRows(TRecordStore& Store, const std::vector<TFieldType>& Types,
                   const std::vector<int>& ResultColumns, const std::string& Context) override;
+    void LoadRows(TRecordStore& Store, const std::vector<TFieldType>& Types,
+                  const std::vector<int>& ResultColumns, const std::string& Context,
+                  const std::function<void()>& EachRow) override {
+        // The result is held whole: its rows are stored first, then visited in turn.
+        LoadRows(Store, Types, ResultColumns, Context);
+        for (FRow = 0; EachRow && FRow < PQntuples(FResult.get()); ++FRow) {
+            EachRow();
+        }
+    }
+    QVariant Value(int Column) const override {
+        if (PQgetisnull(FResult.get(), FRow, Column)) {
+            return QVariant();
+        }
+        return QString::fromUtf8(PQgetvalue(FResult.get(), FRow, Column),
+                                 PQgetlength(FResult.get(), FRow, Column));
+    }
 
   private:
     TPgResultPtr FResult;
+    int FRow = 0;
 };
 
 void TPostgresResult::LoadRows(TRecordStore& Store, const std::vector<TFieldType>& Types,
@@ -376,10 +393,11 @@ std::string TPostgresEngine::QueryText(QSqlDatabase& Db, const std::string& Sql)
     return Text.Sql;
 }
 
-std::unique_ptr<TEngineResult> TPostgresEngine::OpenResult(QSqlDatabase& Db, const TAliasDef& Def,
-                                                           const std::string& Sql,
-                                                           const std::string& Query) const {
-    PGconn* Conn = Def.DirectReads ? NativeHandle(Db) : nullptr;
+std::unique_ptr<TEngineResult>
+TPostgresEngine::OpenResult(QSqlDatabase& Db, const TAliasDef& Def, const std::string& Sql,
+                            const std::string& Query, const std::vector<QVariant>& Params) const {
+    // Bound values go through Qt SQL, which turns the ? marks into the server's own.
+    PGconn* Conn = Def.DirectReads && Params.empty() ? NativeHandle(Db) : nullptr;
     if (Conn == nullptr) {
         return nullptr;
     }

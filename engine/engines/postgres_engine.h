@@ -15,7 +15,8 @@ class TPostgresEngine : public TEngine {
     std::string QueryText(QSqlDatabase& Db, const std::string& Sql) const override;
     std::unique_ptr<TEngineResult>
     OpenResult(QSqlDatabase& Db, const TAliasDef& Def, const std::string& Sql,
-               const std::string& Query = "The query") const override;
+               const std::string& Query = "The query",
+               const std::vector<QVariant>& Params = {}) const override;
     std::unique_ptr<TReadGuard> GuardRead(QSqlDatabase& Db, const std::string& Sql,
                                           const std::string& Query) const override;
     std::string QueryRefusal(const std::string& Query, const std::string& Code,

@@ -57,7 +57,29 @@ class TSqliteResult : public TEngineResult {
                                                    : SQLITE_NULL);
     }
     void LoadRows(TRecordStore& Store, const std::vector<TFieldType>& Types,
-                  const std::vector<int>& ResultColumns, const std::string& Context) override;
+                  const std::vector<int>& ResultColumns, const std::string& Context) override {
+        LoadRows(Store, Types, ResultColumns, Context, {});
+    }
+    void LoadRows(TRecordStore& Store, const std::vector<TFieldType>& Types,
+                  const std::vector<int>& ResultColumns, const std::string& Context,
+                  const std::function<void()>& EachRow) override;
+    QVariant Value(int Column) const override {
+        switch (sqlite3_column_type(FStmt, Column)) {
+        case SQLITE_NULL:
+            return QVariant();
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong(sqlite3_column_int64(FStmt, Column)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(FStmt, Column));
+        case SQLITE_BLOB:
+            return QByteArray(static_cast<const char*>(sqlite3_column_blob(FStmt, Column)),
+                              sqlite3_column_bytes(FStmt, Column));
+        default:
+            return QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(FStmt, Column)),
+                sqlite3_column_bytes(FStmt, Column));
+        }
+    }
 
   private:
     sqlite3_stmt* FStmt;
@@ -65,7 +87,8 @@ class TSqliteResult : public TEngineResult {
 };
 
 void TSqliteResult::LoadRows(TRecordStore& Store, const std::vector<TFieldType>& Types,
-                             const std::vector<int>& ResultColumns, const std::string& Context) {
+                             const std::vector<int>& ResultColumns, const std::string& Context,
+                             const std::function<void()>& EachRow) {
     sqlite3_stmt* Stmt = FStmt;
     std::vector<TColumnLoad> Loads(Store.ColumnCount());
     for (size_t C = 0; C < Loads.size(); ++C) {
@@ -154,6 +177,9 @@ void TSqliteResult::LoadRows(TRecordStore& Store, const std::vector<TFieldType>&
                 Store.Set(Row, C, V);
             }
         }
+        if (EachRow) {
+            EachRow();
+        }
     }
     if (Rc != SQLITE_DONE) {
         RaiseSqlite(sqlite3_db_handle(Stmt), Context);
@@ -166,6 +192,32 @@ std::string FileOf(const std::string& DatabaseName) {
         return QUrl(QString::fromStdString(DatabaseName)).toLocalFile().toStdString();
     }
     return DatabaseName;
+}
+
+// Binds Value to mark Index of S in the storage class Qt SQL's SQLite driver gives it, so that
+// a value compares the same on either path.
+int BindParameter(sqlite3_stmt* S, int Index, const QVariant& Value) {
+    if (Value.isNull()) {
+        return sqlite3_bind_null(S, Index);
+    }
+    switch (Value.typeId()) {
+    case QMetaType::QByteArray: {
+        const QByteArray B = Value.toByteArray();
+        return sqlite3_bind_blob(S, Index, B.constData(), int(B.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return sqlite3_bind_int64(S, Index, Value.toLongLong());
+    case QMetaType::Double:
+        return sqlite3_bind_double(S, Index, Value.toDouble());
+    default: {
+        const QByteArray Text = Value.toString().toUtf8();
+        return sqlite3_bind_text(S, Index, Text.constData(), int(Text.size()), SQLITE_TRANSIENT);
+    }
+    }
 }
 
 } // namespace
@@ -279,9 +331,9 @@ std::unique_ptr<TReadGuard> TSqliteEngine::GuardRead(QSqlDatabase& Db, const std
     return nullptr;
 }
 
-std::unique_ptr<TEngineResult> TSqliteEngine::OpenResult(QSqlDatabase& Db, const TAliasDef& Def,
-                                                         const std::string& Sql,
-                                                         const std::string&) const {
+std::unique_ptr<TEngineResult>
+TSqliteEngine::OpenResult(QSqlDatabase& Db, const TAliasDef& Def, const std::string& Sql,
+                          const std::string&, const std::vector<QVariant>& Params) const {
     sqlite3* H = Def.DirectReads ? NativeHandle(Db) : nullptr;
     if (H == nullptr) {
         return nullptr;
@@ -295,6 +347,12 @@ std::unique_ptr<TEngineResult> TSqliteEngine::OpenResult(QSqlDatabase& Db, const
     if (S == nullptr || sqlite3_column_count(S) == 0) {
         sqlite3_finalize(S);
         throw EDatabaseError("The SQL statement returns no result set");
+    }
+    for (size_t I = 0; I < Params.size(); ++I) {
+        if (BindParameter(S, int(I) + 1, Params[I]) != SQLITE_OK) {
+            sqlite3_finalize(S);
+            RaiseSqlite(H, "Invalid SQL statement");
+        }
     }
     // The first row is stepped here: an expression column's type comes from its first value.
     const int Rc = sqlite3_step(S);

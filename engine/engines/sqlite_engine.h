@@ -13,7 +13,8 @@ class TSqliteEngine : public TEngine {
                                                 const std::string& Table) const override;
     std::unique_ptr<TEngineResult>
     OpenResult(QSqlDatabase& Db, const TAliasDef& Def, const std::string& Sql,
-               const std::string& Query = "The query") const override;
+               const std::string& Query = "The query",
+               const std::vector<QVariant>& Params = {}) const override;
     std::unique_ptr<TReadGuard> GuardRead(QSqlDatabase& Db, const std::string& Sql,
                                           const std::string& Query) const override;
     long long RowCountHint(QSqlDatabase& Db, const std::string& SqlTableName) const override;
