@@ -33,6 +33,7 @@
 #include <fstream>
 #include <malloc.h>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unistd.h>
@@ -136,6 +137,22 @@ void Note(const std::string& Name, double Ms) {
 template <class F> void Timed(benchmark::State& State, std::string Name, F&& Work) {
     Name = Engine + Name;
     for (auto _ : State) {
+        const auto T0 = std::chrono::steady_clock::now();
+        Work();
+        const double Ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0)
+                .count();
+        State.SetIterationTime(Ms / 1000);
+        Note(Name, Ms);
+    }
+}
+
+// As Timed, with Prepare run before each measured Work and left out of its time.
+template <class P, class F>
+void TimedAfter(benchmark::State& State, std::string Name, P&& Prepare, F&& Work) {
+    Name = Engine + Name;
+    for (auto _ : State) {
+        Prepare();
         const auto T0 = std::chrono::steady_clock::now();
         Work();
         const double Ms =
@@ -314,6 +331,105 @@ void BM_DatabaseCount(benchmark::State& State) {
               "count");
         Check(sqlite3_step(S), Db, "count");
         benchmark::DoNotOptimize(sqlite3_column_int64(S, 0));
+        sqlite3_finalize(S);
+    });
+    sqlite3_close(Db);
+}
+
+// Reads PageRows records' PO from the cursor on, forwards or backwards, as a first screen shows.
+void ReadPage(TTable& T, bool Backwards, benchmark::State& State) {
+    const TField* Po = T.FieldByName("PO");
+    for (int R = 0; R < PageRows; ++R) {
+        benchmark::DoNotOptimize(Po->AsString());
+        if (Backwards) {
+            T.Prior();
+        } else {
+            T.Next();
+        }
+    }
+    if (T.Eof() || T.Bof()) {
+        State.SkipWithError("page ran off the table");
+    }
+}
+
+// From opening the big table paged to its last page read (Last, then the records before it)...
+void BM_LastPaged(benchmark::State& State) {
+    Timed(State, "last page paged", [&] {
+        TTable T;
+        OpenOrders(T, AliasOf(Big), rrPaged);
+        T.Last();
+        if (T.FieldByName("OrderNo")->AsInteger() != Big) {
+            State.SkipWithError("Last is not the last record");
+        }
+        ReadPage(T, true, State);
+    });
+}
+
+// ...against opening it and reading its first page the same way.
+void BM_FirstPagePaged(benchmark::State& State) {
+    Timed(State, "first page paged", [&] {
+        TTable T;
+        OpenOrders(T, AliasOf(Big), rrPaged);
+        ReadPage(T, false, State);
+    });
+}
+
+// A key near the end of the big table, found by Locate on a paged table opened afresh (the
+// cursor on its first record, nothing near the end read yet)...
+const int NearEndKey = Big - Big / 1000;
+
+void BM_LocatePaged(benchmark::State& State) {
+    std::unique_ptr<TTable> T;
+    TimedAfter(
+        State, "locate near end paged",
+        [&] {
+            T = std::make_unique<TTable>();
+            OpenOrders(*T, AliasOf(Big), rrPaged);
+        },
+        [&] {
+            if (!T->Locate("OrderNo", {int64_t(NearEndKey)}) ||
+                T->FieldByName("OrderNo")->AsInteger() != NearEndKey) {
+                State.SkipWithError("Locate did not find the key");
+            }
+            benchmark::DoNotOptimize(T->FieldByName("PO")->AsString());
+        });
+}
+
+// ...and the database's own look-up of that row by its key, every value read as text.
+void BM_LocateDatabase(benchmark::State& State) {
+    const std::string Key = std::to_string(NearEndKey);
+    if (!Engine.empty()) {
+        PGconn* C = PQconnectdb(ServerUrl("paged_" + std::to_string(Big)).c_str());
+        Timed(State, "locate near end database", [&] {
+            const char* Values[] = {Key.c_str()};
+            PGresult* R = PQexecParams(C, "SELECT * FROM \"orders.db\" WHERE \"OrderNo\" = $1", 1,
+                                       nullptr, Values, nullptr, nullptr, 0);
+            if (PQntuples(R) != 1) {
+                State.SkipWithError("key not found");
+            }
+            for (int Col = 0; Col < PQnfields(R); ++Col) {
+                benchmark::DoNotOptimize(PQgetvalue(R, 0, Col));
+            }
+            PQclear(R);
+        });
+        PQfinish(C);
+        return;
+    }
+    sqlite3* Db = nullptr;
+    Check(sqlite3_open_v2(Table(Big, AliasOf(Big)).c_str(), &Db, SQLITE_OPEN_READONLY, nullptr), Db,
+          "open");
+    Timed(State, "locate near end database", [&] {
+        sqlite3_stmt* S = nullptr;
+        Check(sqlite3_prepare_v2(Db, "SELECT * FROM \"orders.db\" WHERE OrderNo = ?", -1, &S,
+                                 nullptr),
+              Db, "locate");
+        sqlite3_bind_int64(S, 1, NearEndKey);
+        if (sqlite3_step(S) != SQLITE_ROW) {
+            State.SkipWithError("key not found");
+        }
+        for (int C = 0; C < sqlite3_column_count(S); ++C) {
+            benchmark::DoNotOptimize(sqlite3_column_text(S, C));
+        }
         sqlite3_finalize(S);
     });
     sqlite3_close(Db);
@@ -674,6 +790,10 @@ BENCHMARK(BM_LibraryWhole)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 BENCHMARK(BM_DatabaseCount)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_KeysetPaged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_KeysetDatabase)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LastPaged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FirstPagePaged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LocatePaged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LocateDatabase)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FirstGridPage)
     ->Arg(Small)
     ->Arg(Big)
@@ -741,6 +861,11 @@ int main(int argc, char** argv) {
               "library whole", "1.3");
         Ratio("open paged to first grid page painted, 5,000,000 vs 500,000 rows",
               "first grid page " + B, "first grid page " + S, "1.5");
+        Ratio("open paged to the last page read (Last), vs to the first page, 5,000,000 rows",
+              "last page paged", "first page paged", "3");
+        Ratio("Locate of a key near the end from the first record, paged, vs the database's "
+              "SELECT ... WHERE key = ?, 5,000,000 rows",
+              "locate near end paged", "locate near end database", "3");
     }
     std::fflush(stdout);
     benchmark::Shutdown();
