@@ -134,20 +134,7 @@ void Note(const std::string& Name, double Ms) {
     }
 }
 
-template <class F> void Timed(benchmark::State& State, std::string Name, F&& Work) {
-    Name = Engine + Name;
-    for (auto _ : State) {
-        const auto T0 = std::chrono::steady_clock::now();
-        Work();
-        const double Ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0)
-                .count();
-        State.SetIterationTime(Ms / 1000);
-        Note(Name, Ms);
-    }
-}
-
-// As Timed, with Prepare run before each measured Work and left out of its time.
+// Times Work each iteration under Engine + Name; Prepare runs before it, out of the time.
 template <class P, class F>
 void TimedAfter(benchmark::State& State, std::string Name, P&& Prepare, F&& Work) {
     Name = Engine + Name;
@@ -163,8 +150,21 @@ void TimedAfter(benchmark::State& State, std::string Name, P&& Prepare, F&& Work
     }
 }
 
+template <class F> void Timed(benchmark::State& State, const std::string& Name, F&& Work) {
+    TimedAfter(
+        State, Name, [] {}, Work);
+}
+
 std::string AliasOf(int Rows) {
     return Engine + (Rows == Big ? "PAGED_BIG" : "PAGED_SMALL");
+}
+
+// The big SQLite table's file opened read-only, for the database's own figures.
+sqlite3* OpenBigReadOnly() {
+    sqlite3* Db = nullptr;
+    Check(sqlite3_open_v2(Table(Big, AliasOf(Big)).c_str(), &Db, SQLITE_OPEN_READONLY, nullptr), Db,
+          "open");
+    return Db;
 }
 
 // The server's URL for database Name (from the maintenance database's), or "" without one.
@@ -282,9 +282,7 @@ void BM_SearchSqlite(benchmark::State& State) {
         SearchServer(State);
         return;
     }
-    sqlite3* Db = nullptr;
-    Check(sqlite3_open_v2(Table(Big, AliasOf(Big)).c_str(), &Db, SQLITE_OPEN_READONLY, nullptr), Db,
-          "open");
+    sqlite3* Db = OpenBigReadOnly();
     Timed(State, "search database", [&] {
         sqlite3_stmt* S = nullptr;
         Check(sqlite3_prepare_v2(Db, "SELECT count(*) FROM \"orders.db\" WHERE CustNo = ?", -1, &S,
@@ -322,9 +320,7 @@ void BM_DatabaseCount(benchmark::State& State) {
         PQfinish(C);
         return;
     }
-    sqlite3* Db = nullptr;
-    Check(sqlite3_open_v2(Table(Big, AliasOf(Big)).c_str(), &Db, SQLITE_OPEN_READONLY, nullptr), Db,
-          "open");
+    sqlite3* Db = OpenBigReadOnly();
     Timed(State, "database count", [&] {
         sqlite3_stmt* S = nullptr;
         Check(sqlite3_prepare_v2(Db, "SELECT count(*) FROM \"orders.db\"", -1, &S, nullptr), Db,
@@ -415,9 +411,7 @@ void BM_LocateDatabase(benchmark::State& State) {
         PQfinish(C);
         return;
     }
-    sqlite3* Db = nullptr;
-    Check(sqlite3_open_v2(Table(Big, AliasOf(Big)).c_str(), &Db, SQLITE_OPEN_READONLY, nullptr), Db,
-          "open");
+    sqlite3* Db = OpenBigReadOnly();
     Timed(State, "locate near end database", [&] {
         sqlite3_stmt* S = nullptr;
         Check(sqlite3_prepare_v2(Db, "SELECT * FROM \"orders.db\" WHERE OrderNo = ?", -1, &S,
@@ -485,9 +479,7 @@ void BM_KeysetDatabase(benchmark::State& State) {
         PQfinish(C);
         return;
     }
-    sqlite3* Db = nullptr;
-    Check(sqlite3_open_v2(Table(Big, AliasOf(Big)).c_str(), &Db, SQLITE_OPEN_READONLY, nullptr), Db,
-          "open");
+    sqlite3* Db = OpenBigReadOnly();
     Timed(State, "keyset pages database", [&] {
         for (int P = 0; P < KeysetPages; ++P, ++Page) {
             sqlite3_stmt* S = nullptr;
@@ -524,9 +516,7 @@ void BM_LibraryWhole(benchmark::State& State) {
         PQfinish(C);
         return;
     }
-    sqlite3* Db = nullptr;
-    Check(sqlite3_open_v2(Table(Big, AliasOf(Big)).c_str(), &Db, SQLITE_OPEN_READONLY, nullptr), Db,
-          "open");
+    sqlite3* Db = OpenBigReadOnly();
     Timed(State, "library whole", [&] {
         sqlite3_stmt* S = nullptr;
         Check(
