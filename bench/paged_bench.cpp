@@ -63,6 +63,25 @@ void Check(int Rc, sqlite3* Db, const char* What) {
     }
 }
 
+// A peer's read: every value of every row touched, as a program showing them would.
+void TouchAndClear(PGresult* R) {
+    for (int Row = 0; Row < PQntuples(R); ++Row) {
+        for (int Col = 0; Col < PQnfields(R); ++Col) {
+            benchmark::DoNotOptimize(PQgetvalue(R, Row, Col));
+        }
+    }
+    PQclear(R);
+}
+
+void StepAndFinalize(sqlite3_stmt* S) {
+    while (sqlite3_step(S) == SQLITE_ROW) {
+        for (int C = 0; C < sqlite3_column_count(S); ++C) {
+            benchmark::DoNotOptimize(sqlite3_column_text(S, C));
+        }
+    }
+    sqlite3_finalize(S);
+}
+
 std::string DataDir() {
     return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "paged_bench_data")
         .string();
@@ -267,12 +286,7 @@ void SearchServer(benchmark::State& State) {
                          "SELECT * FROM \"orders.db\" WHERE \"CustNo\" = $1 ORDER BY "
                          "\"OrderNo\" LIMIT 200",
                          1, nullptr, Values, nullptr, nullptr, 0);
-        for (int Row = 0; Row < PQntuples(R); ++Row) {
-            for (int Col = 0; Col < PQnfields(R); ++Col) {
-                benchmark::DoNotOptimize(PQgetvalue(R, Row, Col));
-            }
-        }
-        PQclear(R);
+        TouchAndClear(R);
     });
     PQfinish(C);
 }
@@ -298,12 +312,7 @@ void BM_SearchSqlite(benchmark::State& State) {
                                  -1, &S, nullptr),
               Db, "page");
         sqlite3_bind_int64(S, 1, 1042);
-        while (sqlite3_step(S) == SQLITE_ROW) {
-            for (int C = 0; C < sqlite3_column_count(S); ++C) {
-                benchmark::DoNotOptimize(sqlite3_column_text(S, C));
-            }
-        }
-        sqlite3_finalize(S);
+        StepAndFinalize(S);
     });
     sqlite3_close(Db);
 }
@@ -468,12 +477,7 @@ void BM_KeysetDatabase(benchmark::State& State) {
                                            "SELECT * FROM \"orders.db\" WHERE \"OrderNo\" > $1 "
                                            "ORDER BY \"OrderNo\" LIMIT 200",
                                            1, nullptr, Values, nullptr, nullptr, 0);
-                for (int Row = 0; Row < PQntuples(R); ++Row) {
-                    for (int Col = 0; Col < PQnfields(R); ++Col) {
-                        benchmark::DoNotOptimize(PQgetvalue(R, Row, Col));
-                    }
-                }
-                PQclear(R);
+                TouchAndClear(R);
             }
         });
         PQfinish(C);
@@ -489,12 +493,7 @@ void BM_KeysetDatabase(benchmark::State& State) {
                                      -1, &S, nullptr),
                   Db, "page");
             sqlite3_bind_int64(S, 1, Big / 2 + Page * PageRows);
-            while (sqlite3_step(S) == SQLITE_ROW) {
-                for (int C = 0; C < sqlite3_column_count(S); ++C) {
-                    benchmark::DoNotOptimize(sqlite3_column_text(S, C));
-                }
-            }
-            sqlite3_finalize(S);
+            StepAndFinalize(S);
         }
     });
     sqlite3_close(Db);
@@ -506,12 +505,7 @@ void BM_LibraryWhole(benchmark::State& State) {
         PGconn* C = PQconnectdb(ServerUrl("paged_" + std::to_string(Big)).c_str());
         Timed(State, "library whole", [&] {
             PGresult* R = PQexec(C, "SELECT * FROM \"orders.db\" ORDER BY \"OrderNo\"");
-            for (int Row = 0; Row < PQntuples(R); ++Row) {
-                for (int Col = 0; Col < PQnfields(R); ++Col) {
-                    benchmark::DoNotOptimize(PQgetvalue(R, Row, Col));
-                }
-            }
-            PQclear(R);
+            TouchAndClear(R);
         });
         PQfinish(C);
         return;
@@ -522,12 +516,7 @@ void BM_LibraryWhole(benchmark::State& State) {
         Check(
             sqlite3_prepare_v2(Db, "SELECT * FROM \"orders.db\" ORDER BY OrderNo", -1, &S, nullptr),
             Db, "read");
-        while (sqlite3_step(S) == SQLITE_ROW) {
-            for (int C = 0; C < sqlite3_column_count(S); ++C) {
-                benchmark::DoNotOptimize(sqlite3_column_text(S, C));
-            }
-        }
-        sqlite3_finalize(S);
+        StepAndFinalize(S);
     });
     sqlite3_close(Db);
 }
