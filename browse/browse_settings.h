@@ -9,6 +9,14 @@
 #include <string>
 
 class QSettings;
+class QString;
+
+// A name as a settings key: percent-encoded, so that a "/" in a path or name opens no group.
+QString EncodedSettingsName(const std::string& Name);
+std::string DecodedSettingsName(const QString& Key);
+// The browser's settings, opened at the group Section/<database>/<table> (both encoded).
+std::unique_ptr<QSettings> OpenTableSettings(const char* Section, const std::string& Database,
+                                             const std::string& Table);
 
 class TBrowseSettings {
   public:
