@@ -8,20 +8,13 @@
 
 #include "postgres_sql_text.h"
 
-#include <libpq-fe.h>
+#include "postgres_client.h"
 
 #include <QJsonObject>
 
 namespace {
 
 const char* const Savepoint = "sievora_query_reads";
-
-std::string Trimmed(std::string S) {
-    while (!S.empty() && (S.back() == '\n' || S.back() == ' ' || S.back() == '\r')) {
-        S.pop_back();
-    }
-    return S;
-}
 
 // True when the tree holds a statement that writes, anywhere (a WITH may hold one).
 bool HoldsWrite(const QJsonValue& V) {
@@ -87,7 +80,8 @@ void Exec(pg_conn* Conn, const std::string& Sql, const std::string& Query) {
     const bool Ok = PQresultStatus(R) == PGRES_COMMAND_OK;
     PQclear(R);
     if (!Ok) {
-        throw EDatabaseError(Query + " cannot be run read-only: " + Trimmed(PQerrorMessage(Conn)));
+        throw EDatabaseError(Query +
+                             " cannot be run read-only: " + TrimmedMessage(PQerrorMessage(Conn)));
     }
 }
 

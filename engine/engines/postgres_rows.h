@@ -3,11 +3,8 @@
 #pragma once
 
 #include "engine.h"
+#include "postgres_client.h"
 
-#include <libpq-fe.h>
-
-// The libpq connection behind Qt SQL's QPSQL connection Db; null for another driver.
-PGconn* PostgresHandle(const QSqlDatabase& Db);
 // The rows the planner expects the read-only statement Sql to give (its estimate, never a
 // walk); -1 when it says nothing.
 long long PlannedRows(PGconn* Conn, const std::string& Sql);
@@ -16,3 +13,5 @@ long long PlannedRows(PGconn* Conn, const std::string& Sql);
 void LoadPostgresRows(PGresult* R, TRecordStore& Store, const std::vector<TFieldType>& Types,
                       const std::vector<int>& ResultColumns, const std::string& Context,
                       bool Reserve);
+// A result held whole (PGRES_TUPLES_OK) as the engine's result.
+std::unique_ptr<TEngineResult> PostgresWholeResult(TPgResultPtr R);

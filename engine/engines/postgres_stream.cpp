@@ -18,30 +18,18 @@ namespace {
 constexpr int SliceRows = 10000;
 constexpr const char* CursorName = "sievora_rows";
 
-struct TResultCloser {
-    void operator()(PGresult* R) const { PQclear(R); }
-};
-using TResult = std::unique_ptr<PGresult, TResultCloser>;
-
-std::string Trimmed(std::string S) {
-    while (!S.empty() && (S.back() == '\n' || S.back() == ' ' || S.back() == '\r')) {
-        S.pop_back();
-    }
-    return S;
-}
-
-TResult Fetch(PGconn* Conn) {
-    return TResult(PQexec(
+TPgResultPtr Fetch(PGconn* Conn) {
+    return TPgResultPtr(PQexec(
         Conn, ("FETCH FORWARD " + std::to_string(SliceRows) + " FROM " + CursorName).c_str()));
 }
 
 class TPostgresStream : public TEngineResult {
   public:
-    TPostgresStream(PGconn* Conn, TResult First, long long Estimate)
+    TPostgresStream(PGconn* Conn, TPgResultPtr First, long long Estimate)
         : FConn(Conn), FSlice(std::move(First)), FEstimate(Estimate) {}
     ~TPostgresStream() override {
         if (!FEnded) {
-            TResult(PQexec(FConn, "ROLLBACK")); // the cursor goes with the transaction
+            TPgResultPtr(PQexec(FConn, "ROLLBACK")); // the cursor goes with the transaction
         }
     }
     int ColumnCount() const override { return PQnfields(FSlice.get()); }
@@ -62,22 +50,22 @@ class TPostgresStream : public TEngineResult {
             }
             FSlice = Fetch(FConn);
             if (PQresultStatus(FSlice.get()) != PGRES_TUPLES_OK) {
-                throw EDatabaseError(Context + ": " + Trimmed(PQerrorMessage(FConn)));
+                throw EDatabaseError(Context + ": " + TrimmedMessage(PQerrorMessage(FConn)));
             }
         }
-        FSlice = TResult(PQexec(FConn, "COMMIT"));
+        FSlice = TPgResultPtr(PQexec(FConn, "COMMIT"));
         FEnded = true;
     }
 
   private:
     PGconn* FConn;
-    TResult FSlice;
+    TPgResultPtr FSlice;
     long long FEstimate;
     bool FEnded = false;
 };
 
 bool Succeeded(PGconn* Conn, const char* Sql) {
-    const TResult R(PQexec(Conn, Sql));
+    const TPgResultPtr R(PQexec(Conn, Sql));
     return PQresultStatus(R.get()) == PGRES_COMMAND_OK;
 }
 
@@ -85,7 +73,7 @@ bool Succeeded(PGconn* Conn, const char* Sql) {
 
 // The rows the planner expects of Sql (-1 when it says nothing): what sizes the store.
 long long PlannedRows(PGconn* Conn, const std::string& Sql) {
-    const TResult R(PQexec(Conn, ("EXPLAIN (FORMAT JSON) " + Sql).c_str()));
+    const TPgResultPtr R(PQexec(Conn, ("EXPLAIN (FORMAT JSON) " + Sql).c_str()));
     if (PQresultStatus(R.get()) != PGRES_TUPLES_OK || PQntuples(R.get()) != 1) {
         return -1;
     }
@@ -108,11 +96,11 @@ std::unique_ptr<TEngineResult> TPostgresEngine::OpenStreamedResult(QSqlDatabase&
         return OpenResult(Db, Def, Sql);
     }
     if (!Succeeded(Conn, "BEGIN TRANSACTION READ ONLY")) {
-        throw EDatabaseError(Trimmed(PQerrorMessage(Conn)));
+        throw EDatabaseError(TrimmedMessage(PQerrorMessage(Conn)));
     }
     const std::string Declare =
         std::string("DECLARE ") + CursorName + " NO SCROLL CURSOR FOR " + Sql;
-    TResult First;
+    TPgResultPtr First;
     const long long Estimate = PlannedRows(Conn, Sql);
     if (Succeeded(Conn, Declare.c_str())) {
         First = Fetch(Conn);

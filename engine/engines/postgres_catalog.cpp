@@ -1,0 +1,119 @@
+// The server's catalog as the engine's: tables and views, their columns with types, keys and
+// generated values, and their foreign keys, read from pg_class, pg_attribute and pg_constraint.
+#include "postgres_engine.h"
+
+#include "catalog_query.h"
+#include "database_aliases.h"
+#include "identifier_case.h"
+
+namespace {
+
+// The oid of a table or view by name: a visible one of that name, or else "schema.table".
+std::vector<std::vector<QVariant>> RelationOf(QSqlDatabase& Db, const std::string& Name) {
+    auto Rows = CatalogRows(Db,
+                            "SELECT c.oid, c.relkind, n.nspname, c.relname FROM pg_class c "
+                            "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                            "WHERE c.relname = ? AND c.relkind IN ('r', 'v', 'm', 'p', 'f') "
+                            "AND pg_table_is_visible(c.oid)",
+                            {QString::fromStdString(Name)});
+    const size_t Dot = Name.find('.');
+    if (Rows.empty() && Dot != std::string::npos) {
+        Rows = CatalogRows(Db,
+                           "SELECT c.oid, c.relkind, n.nspname, c.relname FROM pg_class c "
+                           "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                           "WHERE n.nspname = ? AND c.relname = ? "
+                           "AND c.relkind IN ('r', 'v', 'm', 'p', 'f')",
+                           {QString::fromStdString(Name.substr(0, Dot)),
+                            QString::fromStdString(Name.substr(Dot + 1))});
+        if (!Rows.empty()) {
+            Rows[0].push_back(true); // named with its schema
+        }
+    }
+    return Rows;
+}
+
+} // namespace
+
+std::vector<TCatalogObject> TPostgresEngine::Tables(QSqlDatabase& Db) const {
+    std::vector<TCatalogObject> Result;
+    for (const auto& Row :
+         CatalogRows(Db,
+                     "SELECT c.relname, c.relkind FROM pg_class c JOIN pg_namespace n "
+                     "ON n.oid = c.relnamespace WHERE c.relkind IN ('r', 'v', 'm', 'p', 'f') "
+                     "AND n.nspname NOT IN ('pg_catalog', 'information_schema') "
+                     "AND pg_table_is_visible(c.oid) ORDER BY c.relname",
+                     {})) {
+        const QString Kind = Row[1].toString();
+        Result.push_back(
+            {Row[0].toString().toStdString(),
+             Kind == QLatin1String("v") || Kind == QLatin1String("m") ? ckView : ckTable});
+    }
+    return Result;
+}
+
+TCatalogTable TPostgresEngine::Table(QSqlDatabase& Db, const std::string& Name) const {
+    TCatalogTable T;
+    const auto Rel = RelationOf(Db, Name);
+    if (Rel.empty()) {
+        return T;
+    }
+    T.Exists = true;
+    const QString Kind = Rel[0][1].toString();
+    T.Kind = Kind == QLatin1String("v") || Kind == QLatin1String("m") ? ckView : ckTable;
+    T.SqlName = Rel[0].size() > 4 ? QuoteIdentifier(Rel[0][2].toString().toStdString()) + "." +
+                                        QuoteIdentifier(Rel[0][3].toString().toStdString())
+                                  : QuoteIdentifier(Name);
+    for (const auto& Row : CatalogRows(
+             Db,
+             "SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
+             "a.atttypid, a.atttypmod, COALESCE((SELECT k.n FROM pg_index i CROSS JOIN LATERAL "
+             "unnest(i.indkey) WITH ORDINALITY AS k(att, n) WHERE i.indrelid = a.attrelid "
+             "AND i.indisprimary AND k.att = a.attnum), 0), "
+             "a.attidentity <> '' OR COALESCE(pg_get_expr(d.adbin, d.adrelid) LIKE "
+             "'nextval(%', false) FROM pg_attribute a LEFT JOIN pg_attrdef d "
+             "ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+             "WHERE a.attrelid = ? AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
+             {Rel[0][0].toLongLong()})) {
+        TCatalogColumn C;
+        C.Name = Row[0].toString().toStdString();
+        C.DeclaredType = Row[1].toString().toStdString();
+        C.Type = FieldTypeOfPostgres(Row[3].toUInt(), Row[4].toInt());
+        C.NotNull = Row[2].toBool();
+        C.KeyPosition = Row[5].toInt();
+        C.AutoValue = Row[6].toBool();
+        if (C.AutoValue && C.Type.DataType == ftInteger) {
+            C.Type.DataType = ftAutoInc;
+        }
+        T.Columns.push_back(std::move(C));
+    }
+    return T;
+}
+
+std::vector<TCatalogForeignKey> TPostgresEngine::ForeignKeys(QSqlDatabase& Db,
+                                                             const std::string& Table) const {
+    std::vector<TCatalogForeignKey> Keys;
+    const auto Rel = RelationOf(Db, Table);
+    if (Rel.empty()) {
+        return Keys;
+    }
+    std::string Current;
+    for (const auto& Row :
+         CatalogRows(Db,
+                     "SELECT con.conname, rc.relname, a.attname, ra.attname FROM pg_constraint con "
+                     "JOIN pg_class rc ON rc.oid = con.confrelid "
+                     "CROSS JOIN LATERAL unnest(con.conkey, con.confkey) WITH ORDINALITY "
+                     "AS k(col, refcol, n) "
+                     "JOIN pg_attribute a ON a.attrelid = con.conrelid AND a.attnum = k.col "
+                     "JOIN pg_attribute ra ON ra.attrelid = con.confrelid AND ra.attnum = k.refcol "
+                     "WHERE con.contype = 'f' AND con.conrelid = ? ORDER BY con.conname, k.n",
+                     {Rel[0][0].toLongLong()})) {
+        const std::string Name = Row[0].toString().toStdString();
+        if (Keys.empty() || Name != Current) {
+            Current = Name;
+            Keys.push_back({Name, {}, Row[1].toString().toStdString(), {}});
+        }
+        Keys.back().Columns.push_back(Row[2].toString().toStdString());
+        Keys.back().ReferencedColumns.push_back(Row[3].toString().toStdString());
+    }
+    return Keys;
+}
