@@ -35,3 +35,12 @@ void ReportLongOperation(size_t Done) {
         throw EOperationCancelled("The reading was cancelled");
     }
 }
+
+void WaitInLongOperation(const std::function<bool(int Ms)>& Ready) {
+    // Short waits while someone watches: the windows repaint and Cancel is heard at once.
+    while (!Ready(Depth > 0 && Observer ? 15 : 1000)) {
+        if (Depth > 0 && Observer && !Observer->Waiting()) {
+            throw EOperationCancelled("The operation was cancelled");
+        }
+    }
+}

@@ -7,6 +7,7 @@
 #include "db_types.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 // Raised out of a long operation that the user cancelled.
@@ -23,6 +24,10 @@ class TLongOperationObserver {
     // Done rows so far; false when the user asks to cancel.
     virtual bool Progress(size_t Done) = 0;
     virtual void End() = 0;
+    // The operation waits for a statement that runs elsewhere (on a connection of its own):
+    // called every few milliseconds meanwhile, so that the windows repaint; false when the
+    // user asks to cancel.
+    virtual bool Waiting() { return Progress(0); }
 };
 
 // The observer of every long operation (null: none, the default); returns the one before.
@@ -42,3 +47,8 @@ class TLongOperation {
 // raises EOperationCancelled when the observer says cancel. Nothing happens outside an
 // operation.
 void ReportLongOperation(size_t Done);
+// Waits inside the operation in progress until Ready(Ms), which waits at most Ms milliseconds,
+// says that what it waits for is there; the observer hears between two waits. Raises
+// EOperationCancelled when the user cancels (Ready is not asked again). Outside an operation,
+// or without an observer, it only waits.
+void WaitInLongOperation(const std::function<bool(int Ms)>& Ready);

@@ -247,9 +247,6 @@ const TPagedReader::TPage* TPagedReader::Page(size_t Number) const {
 }
 
 void TPagedReader::ReadPage(size_t Number) const {
-    if (FPages.size() >= FSource.MaxPages) {
-        Evict();
-    }
     const std::string& Keys = FOrder.List;
     const std::string& KeysDesc = FOrder.ListDesc;
     const std::string& Row = FOrder.Row;
@@ -257,7 +254,11 @@ void TPagedReader::ReadPage(size_t Number) const {
     const std::string Select = "SELECT " + FReadList + " FROM " + FSource.From;
     const size_t Start = Number * FSource.PageSize;
     bool FromStartOnly = false;
+    int Finds = 0;
     for (int Attempt = 0; Attempt < 3; ++Attempt) {
+        if (FPages.count(Number)) {
+            return; // read meanwhile, while a far jump waited with the windows painting
+        }
         std::vector<QVariant> Params;
         std::string Where = Condition(Params);
         auto And = [&](const std::string& Cond) { Where += (Where.empty() ? "" : " AND ") + Cond; };
@@ -298,19 +299,67 @@ void TPagedReader::ReadPage(size_t Number) const {
         } else if (FCount && !FromStartOnly && *FCount - Start - Expected < Start) {
             // A jump nearer the end than the start: the database walks its key order
             // backwards from the end, so the last page costs what the first does.
-            Sql = "SELECT * FROM (" + Select + (Where.empty() ? "" : " WHERE " + Where) +
-                  " ORDER BY " + KeysDesc + " LIMIT " + std::to_string(Expected) + " OFFSET " +
-                  std::to_string(*FCount - Start - Expected) + ") AS page ORDER BY " + Keys;
+            const size_t FromEnd = *FCount - Start - Expected;
+            if (FromEnd >= FarJumpRecords) {
+                // The page's first record, found walking backwards where the user can cancel.
+                const std::vector<QVariant>* Key =
+                    JumpKey(Number, true, FromEnd + Expected - 1, Where, Params);
+                if (!Key) {
+                    if (Finds++ < 3) {
+                        --Attempt; // found just now: the read is planned again with it
+                    }
+                    continue;
+                }
+                if (Key->empty()) {
+                    // Fewer records than counted: others deleted some.
+                    DropPagesFrom(0);
+                    FCount.reset();
+                    FromStartOnly = true;
+                    continue;
+                }
+                Params.insert(Params.end(), Key->begin(), Key->end());
+                And(Row + " >= " + Values);
+                Sql = Select + " WHERE " + Where + " ORDER BY " + Keys + " LIMIT " +
+                      std::to_string(Expected);
+            } else {
+                Sql = "SELECT * FROM (" + Select + (Where.empty() ? "" : " WHERE " + Where) +
+                      " ORDER BY " + KeysDesc + " LIMIT " + std::to_string(Expected) +
+                      (FromEnd ? " OFFSET " + std::to_string(FromEnd) : "") +
+                      ") AS page ORDER BY " + Keys;
+            }
             How = rdFromEnd;
+        } else if (Start >= FarJumpRecords) {
+            // A far jump: the database walks its key order to the page's first record on a
+            // connection of its own, where the user can cancel; the page is read from there.
+            const std::vector<QVariant>* Key = JumpKey(Number, false, Start, Where, Params);
+            if (!Key) {
+                if (Finds++ < 3) {
+                    --Attempt;
+                }
+                continue;
+            }
+            if (!Key->empty()) {
+                Params.insert(Params.end(), Key->begin(), Key->end());
+                And(Row + " >= " + Values);
+                Sql = Select + " WHERE " + Where + " ORDER BY " + Keys + " LIMIT " +
+                      std::to_string(FSource.PageSize);
+            } // else no record lies there: an empty page
+            How = rdFromStart;
         } else {
             // A jump: the database walks its key order to the page (no index can count faster).
             Sql = Select + (Where.empty() ? "" : " WHERE " + Where) + " ORDER BY " + Keys +
-                  " LIMIT " + std::to_string(FSource.PageSize) + " OFFSET " + std::to_string(Start);
+                  " LIMIT " + std::to_string(FSource.PageSize) +
+                  (Start ? " OFFSET " + std::to_string(Start) : "");
             How = rdFromStart;
+        }
+        FJump.reset();
+        // Only now that nothing can be cancelled any more does a page make room.
+        if (FPages.size() >= FSource.MaxPages) {
+            Evict();
         }
         TPage Page;
         Page.StoreRow = FOwner.Store().RowCount();
-        Page.Rows = LoadInto(Sql, Params);
+        Page.Rows = Sql.empty() ? 0 : LoadInto(Sql, Params);
         if (Page.Rows < Expected && How != rdFromStart && !(How == rdForward && !ToAfter)) {
             // Fewer records than numbered lie before the page, or between its neighbours:
             // others deleted some. The pages on the far side are numbered wrongly now.

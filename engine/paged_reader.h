@@ -35,6 +35,11 @@ struct TPagedSource {
 
 class TPagedReader final : public TPagedRecords {
   public:
+    // A jump at least this far from the nearer end of the sequence (from the start, or from
+    // the end once counted) finds its page on a connection of its own, where the user can
+    // cancel it; a nearer one is read at once (its walk takes a few milliseconds).
+    static constexpr size_t FarJumpRecords = 20000;
+
     TPagedReader(TDBDataSet& Owner, TPagedSource Source);
 
     size_t Count() const override;
@@ -133,6 +138,17 @@ class TPagedReader final : public TPagedRecords {
     // Records read for lookups into the dataset, by their key values: store rows apart.
     mutable std::map<std::vector<TValue>, size_t> FLookups;
 
+    // The first key of a far jump's page, once found (for the next plan of the same read).
+    struct TJump {
+        size_t Number = 0;
+        bool Backwards = false;
+        size_t Offset = 0;
+        std::vector<QVariant> Key; // empty: no record lies there
+    };
+    mutable std::optional<TJump> FJump;
+    // Far jumps that the user cancelled, ending at the database in their own time.
+    mutable TAbandonedStatements FCancelledJumps;
+
     // Counts asked once per table state and statement, here or in the background.
     mutable TRecordCounter FCounter;
     // The database's estimate of the table's rows, asked once per open.
@@ -153,6 +169,13 @@ class TPagedReader final : public TPagedRecords {
     // The page of the database sequence, read in when needed (null past the end).
     const TPage* Page(size_t Number) const;
     void ReadPage(size_t Number) const;
+    // The exact key of the sequence's record at Offset (Backwards: from its end) under Where
+    // and Params, for page Number: found by the database's walk on a connection of its own
+    // while the user sees a progress window and can cancel (EOperationCancelled, nothing
+    // changed). Null when only found now (events ran meanwhile: plan the read again).
+    const std::vector<QVariant>* JumpKey(size_t Number, bool Backwards, size_t Offset,
+                                         const std::string& Where,
+                                         const std::vector<QVariant>& Params) const;
     // Runs a SELECT of the source's columns and appends its rows to the store.
     size_t LoadInto(const std::string& Sql, const std::vector<QVariant>& Params) const;
     void Evict() const;

@@ -5,43 +5,25 @@
 
 #include "database_aliases.h"
 #include "engine.h"
+#include "long_operation.h"
 
 #include <QMetaObject>
 #include <QObject>
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <atomic>
-#include <mutex>
-#include <thread>
-
 struct TRecordCounter::TJob {
-    std::string Key, Sql;
-    std::vector<QVariant> Params;
+    std::string Key;
     std::function<void()> Arrived;
-    std::promise<std::optional<size_t>> Promise;
-    std::future<std::optional<size_t>> Answer;
-    std::thread Thread;
-    std::mutex Lock; // guards Interrupt and Stopped
-    std::function<void()> Interrupt;
-    bool Stopped = false;
-    std::atomic<bool> Done{false};
+    std::unique_ptr<TBackgroundStatement> Statement;
 
-    void Stop() {
-        const std::lock_guard<std::mutex> Guard(Lock);
-        Stopped = true;
-        if (Interrupt) {
-            Interrupt();
+    // The count, once the statement's answer is there (waits for it); none when refused.
+    std::optional<size_t> Answer() {
+        const std::optional<std::vector<QVariant>> Row = Statement->Answer();
+        if (!Row || Row->empty()) {
+            return std::nullopt;
         }
-    }
-    bool WasStopped() {
-        const std::lock_guard<std::mutex> Guard(Lock);
-        return Stopped;
-    }
-    void Join() {
-        if (Thread.joinable()) {
-            Thread.join();
-        }
+        return size_t(Row->front().toLongLong());
     }
 };
 
@@ -76,9 +58,6 @@ TRecordCounter::TRecordCounter(const TEngine& Engine, std::function<QSqlDatabase
 
 TRecordCounter::~TRecordCounter() {
     StopJobs();
-    for (auto& Job : FStopped) {
-        Job->Join();
-    }
 }
 
 std::string TRecordCounter::KeyOf(const std::string& Sql, const std::vector<QVariant>& Params) {
@@ -116,8 +95,17 @@ size_t TRecordCounter::Count(const std::string& Key, const std::function<size_t(
     if (auto It = FRunning.find(Key); It != FRunning.end()) {
         // On its way: its answer is waited for rather than asked a second time.
         const std::shared_ptr<TJob> Job = It->second;
-        const std::optional<size_t> N = Job->Answer.get();
-        Job->Join();
+        {
+            // The user may stop waiting (the count goes on for those who wait for it later).
+            const TLongOperation Counting("Counting the records", 0);
+            WaitInLongOperation(
+                [&Job](int Ms) { return !Job->Statement || Job->Statement->WaitFor(Ms); });
+        }
+        It = FRunning.find(Key); // events ran meanwhile
+        if (It == FRunning.end() || It->second != Job) {
+            return Count(Key, Run);
+        }
+        const std::optional<size_t> N = Job->Answer();
         FRunning.erase(It);
         if (N) {
             return FKnown[Key] = *N;
@@ -135,64 +123,36 @@ void TRecordCounter::CountInBackground(const std::string& Sql, const std::vector
     if (FKnown.count(Key) || FRunning.count(Key)) {
         return;
     }
-    // Stopped counts that ended are joined here, so that they do not pile up.
-    std::erase_if(FStopped, [](const std::shared_ptr<TJob>& J) {
-        if (J->Done) {
-            J->Join();
-            return true;
-        }
-        return false;
-    });
     auto Job = std::make_shared<TJob>();
     Job->Key = Key;
-    Job->Sql = Sql;
-    Job->Params = Params;
     Job->Arrived = std::move(Arrived);
-    Job->Answer = Job->Promise.get_future();
-    const QString Source = FConnection().connectionName();
-    const TAliasDef Def = FDefinition();
-    static std::atomic<unsigned> Serial{0};
-    const QString Name = QStringLiteral("%1_count_%2").arg(Source).arg(++Serial);
     QObject* Receiver = FReceiver.get();
-    const TEngine* Engine = &FEngine;
     ++FSent;
     FRunning[Key] = Job;
-    Job->Thread = std::thread([this, Job, Source, Name, Def, Receiver, Engine] {
-        std::optional<size_t> N;
-        {
-            QSqlDatabase Db = QSqlDatabase::cloneDatabase(Source, Name);
-            if (!Job->WasStopped() && Db.open()) {
-                Engine->ConnectionOpened(Db, Def);
-                {
-                    const std::lock_guard<std::mutex> Guard(Job->Lock);
-                    Job->Interrupt = Engine->Interrupter(Db);
-                }
-                if (!Job->WasStopped()) {
-                    N = RunCount(Db, Job->Sql, Job->Params, nullptr);
-                }
-                const std::lock_guard<std::mutex> Guard(Job->Lock);
-                Job->Interrupt = nullptr;
-            }
-            Db.close();
-        }
-        QSqlDatabase::removeDatabase(Name);
-        Job->Promise.set_value(N);
-        if (!Job->WasStopped()) {
+    // The answer reaches this thread through Receiver, which lives here; a job stopped
+    // meanwhile is left alone when it arrives.
+    std::weak_ptr<TJob> Weak = Job;
+    Job->Statement = std::make_unique<TBackgroundStatement>(
+        FEngine, FConnection().connectionName(), FDefinition(), Sql, Params,
+        [this, Receiver, Weak] {
             QMetaObject::invokeMethod(
-                Receiver, [this, Job] { Arrive(Job); }, Qt::QueuedConnection);
-        }
-        Job->Done = true;
-    });
+                Receiver,
+                [this, Weak] {
+                    if (const std::shared_ptr<TJob> Job = Weak.lock()) {
+                        Arrive(Job);
+                    }
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void TRecordCounter::Arrive(const std::shared_ptr<TJob>& Job) {
-    if (Job->WasStopped()) {
+    if (!Job->Statement || Job->Statement->WasStopped()) {
         return;
     }
     auto It = FRunning.find(Job->Key);
     if (It != FRunning.end() && It->second == Job) {
-        const std::optional<size_t> N = Job->Answer.get();
-        Job->Join();
+        const std::optional<size_t> N = Job->Answer();
         FRunning.erase(It);
         if (N) {
             FKnown[Job->Key] = *N;
@@ -205,8 +165,7 @@ void TRecordCounter::Arrive(const std::shared_ptr<TJob>& Job) {
 
 void TRecordCounter::StopJobs() {
     for (auto& Entry : FRunning) {
-        Entry.second->Stop();
-        FStopped.push_back(Entry.second);
+        FStopped.Add(std::move(Entry.second->Statement));
     }
     FRunning.clear();
 }

@@ -5,11 +5,12 @@
 // through that thread's event loop.
 #pragma once
 
+#include "background_statement.h"
+
 #include <QSqlDatabase>
 #include <QVariant>
 
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -60,8 +61,9 @@ class TRecordCounter {
     std::function<TAliasDef()> FDefinition;
     std::function<void(const std::string&)> FRefuse;
     std::map<std::string, size_t> FKnown;
+    // Lives on the table's thread; goes after the statements below, whose answers it hears.
+    std::unique_ptr<QObject> FReceiver;
     std::map<std::string, std::shared_ptr<TJob>> FRunning;
-    std::vector<std::shared_ptr<TJob>> FStopped; // given up, joined when they end
-    std::unique_ptr<QObject> FReceiver;          // lives on the table's thread
+    TAbandonedStatements FStopped; // given up, ended in their own time
     size_t FSent = 0;
 };

@@ -21,11 +21,11 @@ TApplication* Application = nullptr;
 namespace {
 
 class TUiEventFilter : public QObject {
-public:
+  public:
     using QObject::QObject;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
-private:
+  private:
     bool KeyPress(QWidget* Receiver, QKeyEvent* Event);
     void FocusIn(QWidget* Receiver);
     // The key event last handled: an ignored key travels up the parent widgets, and each step
@@ -251,6 +251,8 @@ void TApplication::HandleException(const std::exception& E) {
 void TApplication::HandleCurrentException() {
     try {
         throw;
+    } catch (const EOperationCancelled&) {
+        // The user cancelled it with the progress window's button: there is nothing to say.
     } catch (const std::exception& E) {
         HandleException(E);
     } catch (...) {

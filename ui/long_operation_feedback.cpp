@@ -22,7 +22,7 @@ void TLongOperationFeedback::Begin(const std::string& What, size_t Total) {
     FClock->start();
 }
 
-bool TLongOperationFeedback::Progress(size_t Done) {
+void TLongOperationFeedback::ShowWindowWhenDue() {
     if (!FWindow && FClock->elapsed() >= FDelayMs) {
         // A bar of the rows when their number is known, a busy bar otherwise.
         const int Max = FTotal > 0 && FTotal < size_t(INT32_MAX) ? int(FTotal) : 0;
@@ -34,6 +34,10 @@ bool TLongOperationFeedback::Progress(size_t Done) {
         FWindow->setMinimumDuration(0);
         FWindow->show();
     }
+}
+
+bool TLongOperationFeedback::Progress(size_t Done) {
+    ShowWindowWhenDue();
     if (FWindow) {
         if (FWindow->maximum() > 0) {
             FWindow->setValue(int(std::min<size_t>(Done, size_t(FWindow->maximum()))));
@@ -43,6 +47,17 @@ bool TLongOperationFeedback::Progress(size_t Done) {
         return !FWindow->wasCanceled();
     }
     return true;
+}
+
+bool TLongOperationFeedback::Waiting() {
+    ShowWindowWhenDue();
+    if (!FWindow) {
+        // Nothing to cancel yet, but the windows keep painting; what the user types waits.
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return true;
+    }
+    QApplication::processEvents();
+    return !FWindow->wasCanceled();
 }
 
 void TLongOperationFeedback::End() {

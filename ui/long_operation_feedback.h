@@ -21,10 +21,12 @@ class TLongOperationFeedback final : public TLongOperationObserver {
     void Begin(const std::string& What, size_t Total) override;
     bool Progress(size_t Done) override;
     void End() override;
+    bool Waiting() override;
     // The progress window while it is shown (for tests), else null.
     QProgressDialog* Window() const { return FWindow.get(); }
 
   private:
+    void ShowWindowWhenDue();
     int FDelayMs;
     std::string FWhat;
     size_t FTotal = 0;

@@ -1,0 +1,48 @@
+// Paged reading: far jumps. The database's walk to a far page's first record runs on a
+// connection of its own while the table's thread waits with the windows painting and a
+// progress window whose Cancel stops the walk at the database; the page is then read from
+// that record by keyset.
+#include "paged_reader.h"
+
+#include "db_data_set.h"
+#include "engine.h"
+#include "long_operation.h"
+
+const std::vector<QVariant>* TPagedReader::JumpKey(size_t Number, bool Backwards, size_t Offset,
+                                                   const std::string& Where,
+                                                   const std::vector<QVariant>& Params) const {
+    if (FJump && FJump->Number == Number && FJump->Backwards == Backwards &&
+        FJump->Offset == Offset) {
+        return &FJump->Key;
+    }
+    // Named apart from the key columns: ORDER BY a key column must not mean this text form.
+    std::string Keys;
+    for (size_t K = 0; K < FSource.KeyColumns.size(); ++K) {
+        Keys += (K ? ", " : "") +
+                (FSource.ExactKeySql.empty() ? FSource.ColumnSql[FSource.KeyColumns[K]]
+                                             : FSource.ExactKeySql[K]) +
+                " AS " + FOwner.Engine().QuoteIdentifier("exact key " + std::to_string(K));
+    }
+    const std::string Sql = "SELECT " + Keys + " FROM " + FSource.From +
+                            (Where.empty() ? "" : " WHERE " + Where) + " ORDER BY " +
+                            (Backwards ? FOrder.ListDesc : FOrder.List) + " LIMIT 1 OFFSET " +
+                            std::to_string(Offset);
+    auto Walk = std::make_unique<TBackgroundStatement>(
+        FOwner.Engine(), FOwner.Connection().connectionName(),
+        AliasDefinition(FOwner.DatabaseName()), Sql, Params);
+    const size_t Record = Number * FSource.PageSize + 1;
+    try {
+        const TLongOperation Moving("Moving to record " + std::to_string(Record), 0);
+        WaitInLongOperation([&Walk](int Ms) { return Walk->WaitFor(Ms); });
+    } catch (const EOperationCancelled&) {
+        // Nothing was changed: the cursor and the pages stay as they were.
+        FCancelledJumps.Add(std::move(Walk));
+        throw;
+    }
+    std::optional<std::vector<QVariant>> Key = Walk->Answer();
+    if (!Key) {
+        FOwner.RaiseRefusal("Cannot read", Walk->Error(), FSource.Context);
+    }
+    FJump = TJump{Number, Backwards, Offset, std::move(*Key)};
+    return nullptr;
+}
