@@ -19,7 +19,7 @@ void ReportCountStatements() {
     if (Engine.empty()) {
         DefineSQLiteAlias(Alias, Table(Big, AliasOf(Big)));
     } else {
-        DefineAliasFromLocation(Alias, ServerUrl("paged_" + std::to_string(Big)));
+        DefineAliasFromLocation(Alias, ServerTableUrl(Big));
     }
     std::mutex Lock;
     size_t Counts = 0;

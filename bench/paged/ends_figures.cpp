@@ -29,13 +29,17 @@ void ReadPage(TTable& T, bool Backwards, benchmark::State& State) {
     }
 }
 
-// From opening the big table paged to its last page read (Last, then the records before it)...
+// From opening a big table paged to its last page read (Last, then the records before it)...
 void BM_LastPaged(benchmark::State& State) {
-    Timed(State, "last page paged", [&] {
+    const int Rows = int(State.range(0));
+    if (SkippedWithout(State, Rows)) {
+        return;
+    }
+    Timed(State, "last page paged " + std::to_string(Rows), [&] {
         TTable T;
-        OpenOrders(T, AliasOf(Big), rrPaged);
+        OpenOrders(T, AliasOf(Rows), rrPaged);
         T.Last();
-        if (T.FieldByName("OrderNo")->AsInteger() != Big) {
+        if (T.FieldByName("OrderNo")->AsInteger() != Rows) {
             State.SkipWithError("Last is not the last record");
         }
         ReadPage(T, true, State);
@@ -44,28 +48,39 @@ void BM_LastPaged(benchmark::State& State) {
 
 // ...against opening it and reading its first page the same way.
 void BM_FirstPagePaged(benchmark::State& State) {
-    Timed(State, "first page paged", [&] {
+    const int Rows = int(State.range(0));
+    if (SkippedWithout(State, Rows)) {
+        return;
+    }
+    Timed(State, "first page paged " + std::to_string(Rows), [&] {
         TTable T;
-        OpenOrders(T, AliasOf(Big), rrPaged);
+        OpenOrders(T, AliasOf(Rows), rrPaged);
         ReadPage(T, false, State);
     });
 }
 
-// A key near the end of the big table, found by Locate on a paged table opened afresh (the
+// A key near the end of a big table, found by Locate on a paged table opened afresh (the
 // cursor on its first record, nothing near the end read yet)...
-const int NearEndKey = Big - Big / 1000;
+int NearEndKey(int Rows) {
+    return Rows - Rows / 1000;
+}
 
 void BM_LocatePaged(benchmark::State& State) {
+    const int Rows = int(State.range(0));
+    if (SkippedWithout(State, Rows)) {
+        return;
+    }
+    const int Key = NearEndKey(Rows);
     std::unique_ptr<TTable> T;
     TimedAfter(
-        State, "locate near end paged",
+        State, "locate near end paged " + std::to_string(Rows),
         [&] {
             T = std::make_unique<TTable>();
-            OpenOrders(*T, AliasOf(Big), rrPaged);
+            OpenOrders(*T, AliasOf(Rows), rrPaged);
         },
         [&] {
-            if (!T->Locate("OrderNo", {int64_t(NearEndKey)}) ||
-                T->FieldByName("OrderNo")->AsInteger() != NearEndKey) {
+            if (!T->Locate("OrderNo", {int64_t(Key)}) ||
+                T->FieldByName("OrderNo")->AsInteger() != Key) {
                 State.SkipWithError("Locate did not find the key");
             }
             benchmark::DoNotOptimize(T->FieldByName("PO")->AsString());
@@ -74,10 +89,15 @@ void BM_LocatePaged(benchmark::State& State) {
 
 // ...and the database's own look-up of that row by its key, every value read as text.
 void BM_LocateDatabase(benchmark::State& State) {
-    const std::string Key = std::to_string(NearEndKey);
+    const int Rows = int(State.range(0));
+    if (SkippedWithout(State, Rows)) {
+        return;
+    }
+    const std::string Key = std::to_string(NearEndKey(Rows));
+    const std::string Name = "locate near end database " + std::to_string(Rows);
     if (!Engine.empty()) {
-        PGconn* C = PQconnectdb(ServerUrl("paged_" + std::to_string(Big)).c_str());
-        Timed(State, "locate near end database", [&] {
+        PGconn* C = PQconnectdb(ServerTableUrl(Rows).c_str());
+        Timed(State, Name, [&] {
             const char* Values[] = {Key.c_str()};
             PGresult* R = PQexecParams(C, "SELECT * FROM \"orders.db\" WHERE \"OrderNo\" = $1", 1,
                                        nullptr, Values, nullptr, nullptr, 0);
@@ -92,13 +112,13 @@ void BM_LocateDatabase(benchmark::State& State) {
         PQfinish(C);
         return;
     }
-    sqlite3* Db = OpenBigReadOnly();
-    Timed(State, "locate near end database", [&] {
+    sqlite3* Db = OpenReadOnly(Rows);
+    Timed(State, Name, [&] {
         sqlite3_stmt* S = nullptr;
         Check(sqlite3_prepare_v2(Db, "SELECT * FROM \"orders.db\" WHERE OrderNo = ?", -1, &S,
                                  nullptr),
               Db, "locate");
-        sqlite3_bind_int64(S, 1, NearEndKey);
+        sqlite3_bind_int64(S, 1, NearEndKey(Rows));
         if (sqlite3_step(S) != SQLITE_ROW) {
             State.SkipWithError("key not found");
         }

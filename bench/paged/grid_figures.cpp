@@ -74,6 +74,9 @@ void GridScroll(benchmark::State& State, TRowReading Reading, const std::string&
 // From opening the table paged to its grid's first page painted (the count not waited for).
 void BM_FirstGridPage(benchmark::State& State) {
     const int Rows = int(State.range(0));
+    if (SkippedWithout(State, Rows)) {
+        return;
+    }
     TGridWorld& W = TGridWorld::Get();
     Timed(State, "first grid page " + std::to_string(Rows), [&] {
         auto* T = new TTable(W.Form.get());

@@ -13,6 +13,9 @@ namespace paged_bench {
 
 void BM_OpenPaged(benchmark::State& State) {
     const int Rows = int(State.range(0));
+    if (SkippedWithout(State, Rows)) {
+        return;
+    }
     Timed(State, "open paged " + std::to_string(Rows), [&] {
         TTable T;
         OpenOrders(T, AliasOf(Rows), rrPaged);
@@ -22,6 +25,9 @@ void BM_OpenPaged(benchmark::State& State) {
 
 void BM_OpenPagedAndCount(benchmark::State& State) {
     const int Rows = int(State.range(0));
+    if (SkippedWithout(State, Rows)) {
+        return;
+    }
     Timed(State, "open paged and count " + std::to_string(Rows), [&] {
         TTable T;
         OpenOrders(T, AliasOf(Rows), rrPaged);
@@ -42,9 +48,14 @@ void BM_OpenWhole(benchmark::State& State) {
 
 // The database's own count of the whole table.
 void BM_DatabaseCount(benchmark::State& State) {
+    const int Rows = int(State.range(0));
+    if (SkippedWithout(State, Rows)) {
+        return;
+    }
+    const std::string Name = "database count " + std::to_string(Rows);
     if (!Engine.empty()) {
-        PGconn* C = PQconnectdb(ServerUrl("paged_" + std::to_string(Big)).c_str());
-        Timed(State, "database count", [&] {
+        PGconn* C = PQconnectdb(ServerTableUrl(Rows).c_str());
+        Timed(State, Name, [&] {
             PGresult* R = PQexec(C, "SELECT count(*) FROM \"orders.db\"");
             benchmark::DoNotOptimize(PQgetvalue(R, 0, 0));
             PQclear(R);
@@ -52,8 +63,8 @@ void BM_DatabaseCount(benchmark::State& State) {
         PQfinish(C);
         return;
     }
-    sqlite3* Db = OpenBigReadOnly();
-    Timed(State, "database count", [&] {
+    sqlite3* Db = OpenReadOnly(Rows);
+    Timed(State, Name, [&] {
         sqlite3_stmt* S = nullptr;
         Check(sqlite3_prepare_v2(Db, "SELECT count(*) FROM \"orders.db\"", -1, &S, nullptr), Db,
               "count");
@@ -67,7 +78,7 @@ void BM_DatabaseCount(benchmark::State& State) {
 // The engine's client library reading the big table whole, every value touched.
 void BM_LibraryWhole(benchmark::State& State) {
     if (!Engine.empty()) {
-        PGconn* C = PQconnectdb(ServerUrl("paged_" + std::to_string(Big)).c_str());
+        PGconn* C = PQconnectdb(ServerTableUrl(Big).c_str());
         Timed(State, "library whole", [&] {
             PGresult* R = PQexec(C, "SELECT * FROM \"orders.db\" ORDER BY \"OrderNo\"");
             TouchAndClear(R);
@@ -75,7 +86,7 @@ void BM_LibraryWhole(benchmark::State& State) {
         PQfinish(C);
         return;
     }
-    sqlite3* Db = OpenBigReadOnly();
+    sqlite3* Db = OpenReadOnly(Big);
     Timed(State, "library whole", [&] {
         sqlite3_stmt* S = nullptr;
         Check(

@@ -17,6 +17,7 @@ namespace paged_bench {
 
 inline const int Small = BenchSize(500000);
 inline const int Big = BenchSize(5000000);
+inline const int Huge = BenchSize(50000000);      // made only where the disk has room
 constexpr int PageRows = 200;                     // records a first page shows
 constexpr int GridRows = 30;                      // rows a grid shows at once
 inline const int GridPages = BenchSize(200, 5);   // pages scrolled
@@ -34,8 +35,19 @@ constexpr const char* ServerOrdersTable =
 // --- the tables (tables.cpp) ---
 // The folder beside the benchmark's program where the SQLite tables are kept.
 std::string DataDir();
-// The SQLite table of Rows rows (made once), defined as Alias; its file's path.
+// The SQLite table of Rows rows (made once), defined as Alias; its file's path, "" when the
+// disk has no room for it (said on the output).
 std::string Table(int Rows, const std::string& Alias);
+// Whether the table of Rows rows is there on the engine of the moment.
+bool HasTable(int Rows);
+// True, the figure marked skipped, when the table of Rows rows is not there.
+inline bool SkippedWithout(benchmark::State& State, int Rows) {
+    if (HasTable(Rows)) {
+        return false;
+    }
+    State.SkipWithError(("no table of " + std::to_string(Rows) + " rows (see above)").c_str());
+    return true;
+}
 // Opens the orders table of Alias as Reading says.
 void OpenOrders(TTable& T, const std::string& Alias, TRowReading Reading);
 // The alias of the table of Rows rows on the engine of the moment.
@@ -50,8 +62,10 @@ void Check(int Rc, sqlite3* Db, const char* What);
 // result freed.
 void TouchAndClear(PGresult* R);
 void StepAndFinalize(sqlite3_stmt* S);
-// The big SQLite table's file opened read-only, for the database's own figures.
-sqlite3* OpenBigReadOnly();
+// The SQLite table of Rows rows opened read-only, for the database's own figures.
+sqlite3* OpenReadOnly(int Rows);
+// The server's database holding the table of Rows rows.
+std::string ServerTableUrl(int Rows);
 // The server's URL for database Name (from the maintenance database's), or "" without one.
 std::string ServerUrl(const std::string& Name);
 // Runs Sql on the server's database at Url; ends the program when it fails.

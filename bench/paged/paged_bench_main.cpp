@@ -16,10 +16,16 @@
 
 using namespace paged_bench;
 
-BENCHMARK(BM_OpenPaged)->Arg(Small)->Arg(Big)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenPaged)
+    ->Arg(Small)
+    ->Arg(Big)
+    ->Arg(Huge)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenPagedAndCount)
     ->Arg(Small)
     ->Arg(Big)
+    ->Arg(Huge)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
@@ -31,16 +37,42 @@ BENCHMARK(BM_GridScrollWhole)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 BENCHMARK(BM_GridScrollPaged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenWhole)->Arg(Big)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LibraryWhole)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_DatabaseCount)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DatabaseCount)
+    ->Arg(Big)
+    ->Arg(Huge)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(BM_KeysetPaged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_KeysetDatabase)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_LastPaged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_FirstPagePaged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_LocatePaged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_LocateDatabase)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LastPaged)
+    ->Arg(Big)
+    ->Arg(Huge)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_FirstPagePaged)
+    ->Arg(Big)
+    ->Arg(Huge)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_LocatePaged)
+    ->Arg(Big)
+    ->Arg(Huge)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_LocateDatabase)
+    ->Arg(Big)
+    ->Arg(Huge)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(BM_FirstGridPage)
     ->Arg(Small)
     ->Arg(Big)
+    ->Arg(Huge)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
@@ -56,6 +88,7 @@ int main(int argc, char** argv) {
     }
     Table(Small, AliasOf(Small));
     Table(Big, AliasOf(Big));
+    Table(Huge, AliasOf(Huge));
     ReportMemory();
     ReportWholeMemory();
     ReportCountStatements();
@@ -83,7 +116,8 @@ int main(int argc, char** argv) {
                             Best[E + A] / Best[E + B], Limit);
             }
         };
-        const std::string S = std::to_string(Small), B = std::to_string(Big);
+        const std::string S = std::to_string(Small), B = std::to_string(Big),
+                          H = std::to_string(Huge);
         Ratio("open paged, 5,000,000 vs 500,000 rows", "open paged " + B, "open paged " + S, "1.2");
         Ratio("open paged and count, 5,000,000 vs 500,000 rows", "open paged and count " + B,
               "open paged and count " + S, "1.2");
@@ -98,7 +132,7 @@ int main(int argc, char** argv) {
         Ratio("TDBGrid scrolling 200 pages, painted, paged vs read whole", "grid paged",
               "grid whole", "1.5");
         Ratio("open paged and count vs the database's count(*), 5,000,000 rows",
-              "open paged and count " + B, "database count", "1.2");
+              "open paged and count " + B, "database count " + B, "1.2");
         Ratio("100 pages of 200 records read in turn, paged vs the database's keyset reads",
               "keyset pages paged", "keyset pages database", "2");
         Ratio("read whole vs the client library's whole read, 5,000,000 rows", "open whole " + B,
@@ -106,20 +140,33 @@ int main(int argc, char** argv) {
         Ratio("open paged to first grid page painted, 5,000,000 vs 500,000 rows",
               "first grid page " + B, "first grid page " + S, "1.5");
         Ratio("open paged to the last page read (Last), vs to the first page, 5,000,000 rows",
-              "last page paged", "first page paged", "3");
+              "last page paged " + B, "first page paged " + B, "3");
         Ratio("Locate of a key near the end from the first record, paged, vs the database's "
               "SELECT ... WHERE key = ?, 5,000,000 rows",
-              "locate near end paged", "locate near end database", "3");
+              "locate near end paged " + B, "locate near end database " + B, "3");
+        // The 50,000,000-row table, where the disk had room for it.
+        Ratio("open paged, 50,000,000 vs 500,000 rows", "open paged " + H, "open paged " + S,
+              "1.5");
+        Ratio("open paged to first grid page painted, 50,000,000 vs 500,000 rows",
+              "first grid page " + H, "first grid page " + S, "1.5");
+        Ratio("open paged and count vs the database's count(*), 50,000,000 rows",
+              "open paged and count " + H, "database count " + H, "1.2");
+        Ratio("open paged to the last page read (Last), vs to the first page, 50,000,000 rows",
+              "last page paged " + H, "first page paged " + H, "3");
+        Ratio("Locate of a key near the end from the first record, paged, vs the database's "
+              "SELECT ... WHERE key = ?, 50,000,000 rows",
+              "locate near end paged " + H, "locate near end database " + H, "3");
     }
     std::fflush(stdout);
     benchmark::Shutdown();
     // The connections close while Qt is still there (a server connection left to the end of
     // the program outlives its driver).
-    for (const std::string& Alias : {std::string("PAGED_SMALL"), std::string("PAGED_BIG"),
-                                     std::string("PAGED_EMPTY"), std::string("PG_PAGED_SMALL"),
-                                     std::string("PG_PAGED_BIG"), std::string("PG_PAGED_EMPTY")}) {
-        if (AliasDefined(Alias)) {
-            RemoveAlias(Alias);
+    for (const char* Prefix : {"", "PG_"}) {
+        for (const char* Name : {"PAGED_SMALL", "PAGED_BIG", "PAGED_HUGE", "PAGED_EMPTY"}) {
+            const std::string Alias = std::string(Prefix) + Name;
+            if (AliasDefined(Alias)) {
+                RemoveAlias(Alias);
+            }
         }
     }
     FreeGridWorld();

@@ -35,11 +35,15 @@ void StepAndFinalize(sqlite3_stmt* S) {
     sqlite3_finalize(S);
 }
 
-sqlite3* OpenBigReadOnly() {
+sqlite3* OpenReadOnly(int Rows) {
     sqlite3* Db = nullptr;
-    Check(sqlite3_open_v2(Table(Big, AliasOf(Big)).c_str(), &Db, SQLITE_OPEN_READONLY, nullptr), Db,
-          "open");
+    Check(sqlite3_open_v2(Table(Rows, AliasOf(Rows)).c_str(), &Db, SQLITE_OPEN_READONLY, nullptr),
+          Db, "open");
     return Db;
+}
+
+std::string ServerTableUrl(int Rows) {
+    return ServerUrl("paged_" + std::to_string(Rows));
 }
 
 std::string ServerUrl(const std::string& Name) {

@@ -43,7 +43,7 @@ void BM_KeysetPaged(benchmark::State& State) {
 void BM_KeysetDatabase(benchmark::State& State) {
     int Page = 1;
     if (!Engine.empty()) {
-        PGconn* C = PQconnectdb(ServerUrl("paged_" + std::to_string(Big)).c_str());
+        PGconn* C = PQconnectdb(ServerTableUrl(Big).c_str());
         Timed(State, "keyset pages database", [&] {
             for (int P = 0; P < KeysetPages; ++P, ++Page) {
                 const std::string After = std::to_string(Big / 2 + Page * PageRows);
@@ -58,7 +58,7 @@ void BM_KeysetDatabase(benchmark::State& State) {
         PQfinish(C);
         return;
     }
-    sqlite3* Db = OpenBigReadOnly();
+    sqlite3* Db = OpenReadOnly(Big);
     Timed(State, "keyset pages database", [&] {
         for (int P = 0; P < KeysetPages; ++P, ++Page) {
             sqlite3_stmt* S = nullptr;

@@ -27,7 +27,7 @@ void BM_SearchPaged(benchmark::State& State) {
 
 // The database alone: its count with the WHERE and the first page's rows.
 void SearchServer(benchmark::State& State) {
-    PGconn* C = PQconnectdb(ServerUrl("paged_" + std::to_string(Big)).c_str());
+    PGconn* C = PQconnectdb(ServerTableUrl(Big).c_str());
     Timed(State, "search database", [&] {
         const char* Values[] = {"1042"};
         PGresult* R = PQexecParams(C, "SELECT count(*) FROM \"orders.db\" WHERE \"CustNo\" = $1", 1,
@@ -48,7 +48,7 @@ void BM_SearchSqlite(benchmark::State& State) {
         SearchServer(State);
         return;
     }
-    sqlite3* Db = OpenBigReadOnly();
+    sqlite3* Db = OpenReadOnly(Big);
     Timed(State, "search database", [&] {
         sqlite3_stmt* S = nullptr;
         Check(sqlite3_prepare_v2(Db, "SELECT count(*) FROM \"orders.db\" WHERE CustNo = ?", -1, &S,

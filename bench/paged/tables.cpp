@@ -1,5 +1,6 @@
-// The benchmark tables: orders-like tables of 500,000 and 5,000,000 rows made once into the
-// build tree on SQLite, and on the server by generate_series, each under its alias.
+// The benchmark tables: orders-like tables of 500,000, 5,000,000 and 50,000,000 rows, made once
+// into the build tree on SQLite and once per server data folder on PostgreSQL (by
+// generate_series), each under its alias; one that the disk has no room for is skipped.
 #include "paged_bench.h"
 
 #include "database_aliases.h"
@@ -8,21 +9,81 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 
 namespace paged_bench {
+
+namespace {
+
+// Bytes a table of Rows rows takes, from tables made before (SQLite: 57 a row; PostgreSQL: 90
+// in the heap, 22 in the key's index), with some room; and what is left free for others.
+constexpr uintmax_t SqliteBytesPerRow = 64;
+constexpr uintmax_t ServerBytesPerRow = 140; // the heap, the index and the write-ahead log
+constexpr uintmax_t LeftFree = uintmax_t(4) << 30;
+
+// The tables made or found on each engine ("" and "PG_"), by rows.
+std::set<std::string> Made;
+std::string MadeKey(int Rows) {
+    return Engine + std::to_string(Rows);
+}
+
+// Whether the disk holding Folder has room for Bytes more and still LeftFree; says why not.
+bool RoomFor(const std::string& Folder, uintmax_t Bytes, int Rows) {
+    std::error_code Ec;
+    const std::filesystem::space_info Space = std::filesystem::space(Folder, Ec);
+    if (Ec) {
+        return true; // nothing known: let the database say when it runs out
+    }
+    if (Space.available >= Bytes + LeftFree) {
+        return true;
+    }
+    std::printf("%d rows: NOT MADE, the table needs about %.1f GB and %s has %.1f GB free (%.1f GB "
+                "kept for others); its figures are skipped\n",
+                Rows, double(Bytes) / (1 << 30), Folder.c_str(),
+                double(Space.available) / (1 << 30), double(LeftFree) / (1 << 30));
+    return false;
+}
+
+const char* AliasSuffix(int Rows) {
+    return Rows == Huge ? "PAGED_HUGE" : Rows == Big ? "PAGED_BIG" : "PAGED_SMALL";
+}
+
+// The first value of Sql's result on the server's database at Url, "" when there is none.
+std::string PgValue(const std::string& Url, const std::string& Sql) {
+    PGconn* C = PQconnectdb(Url.c_str());
+    PGresult* R = PQexec(C, Sql.c_str());
+    std::string Value;
+    if (PQresultStatus(R) == PGRES_TUPLES_OK && PQntuples(R) > 0) {
+        Value = PQgetvalue(R, 0, 0);
+    }
+    PQclear(R);
+    PQfinish(C);
+    return Value;
+}
+
+} // namespace
 
 std::string DataDir() {
     return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "paged_bench_data")
         .string();
 }
 
+bool HasTable(int Rows) {
+    return Made.count(MadeKey(Rows)) > 0;
+}
+
 // An orders-like table of Rows rows in its own file (CustNo takes 100 values, so one of them
-// selects 1%), written once and kept.
+// selects 1%), written once and kept; "" when the disk has no room for it.
 std::string Table(int Rows, const std::string& Alias) {
     std::filesystem::create_directories(DataDir());
     const std::string Path = DataDir() + "/orders_" + std::to_string(Rows) + ".sqlite";
+    if (!std::filesystem::exists(Path) &&
+        !RoomFor(DataDir(), uintmax_t(Rows) * SqliteBytesPerRow, Rows)) {
+        return {};
+    }
     if (!std::filesystem::exists(Path)) {
         std::printf("generating %d rows into %s (once)\n", Rows, Path.c_str());
         const std::string Temp = Path + ".part";
@@ -62,6 +123,7 @@ std::string Table(int Rows, const std::string& Alias) {
         std::filesystem::rename(Temp, Path);
     }
     DefineSQLiteAlias(Alias, Path);
+    Made.insert(std::to_string(Rows));
     return Path;
 }
 
@@ -73,27 +135,39 @@ void OpenOrders(TTable& T, const std::string& Alias, TRowReading Reading) {
 }
 
 std::string AliasOf(int Rows) {
-    return Engine + (Rows == Big ? "PAGED_BIG" : "PAGED_SMALL");
+    return Engine + AliasSuffix(Rows);
 }
 
-// One database each on the server, the rows made there by generate_series.
+// One database each on the server, the rows made there by generate_series into a database of
+// another name, renamed when complete: a database of the table's name is complete, and kept
+// (the server's data folder may be kept between runs: scripts/with-postgres --keep-data).
 void ServerTables() {
-    for (const int Rows : {Small, Big}) {
+    for (const int Rows : {Small, Big, Huge}) {
         const std::string Name = "paged_" + std::to_string(Rows);
-        PgExec(ServerUrl("postgres"), "DROP DATABASE IF EXISTS " + Name);
-        PgExec(ServerUrl("postgres"), "CREATE DATABASE " + Name);
-        std::printf("generating %d rows on the server\n", Rows);
-        PgExec(ServerUrl(Name),
-               std::string(ServerOrdersTable) +
-                   "; INSERT INTO \"orders.db\" SELECT i, 1000 + (i::bigint * 7919) % 100, "
-                   "timestamp '2010-01-01' + ((i::bigint * 31) % 5000) * interval '1 day', "
-                   "(i * 13) % 50, 'PO-' || (i % 100000), ((i::bigint * 37) % 100000) / 100.0, "
-                   "(ARRAY['UPS','DHL','FedEx','Emery','US Mail'])[1 + i % 5] FROM "
-                   "generate_series(1, " +
-                   std::to_string(Rows) + ") i");
-        PgExec(ServerUrl(Name), "VACUUM ANALYZE \"orders.db\"");
-        DefineAliasFromLocation("PG_" + std::string(Rows == Big ? "PAGED_BIG" : "PAGED_SMALL"),
-                                ServerUrl(Name));
+        const std::string Part = Name + "_part";
+        if (PgValue(ServerUrl("postgres"),
+                    "SELECT 1 FROM pg_database WHERE datname = '" + Name + "'") != "1") {
+            const std::string Folder = PgValue(ServerUrl("postgres"), "SHOW data_directory");
+            if (!RoomFor(Folder, uintmax_t(Rows) * ServerBytesPerRow, Rows)) {
+                continue;
+            }
+            PgExec(ServerUrl("postgres"), "DROP DATABASE IF EXISTS " + Part);
+            PgExec(ServerUrl("postgres"), "CREATE DATABASE " + Part);
+            std::printf("generating %d rows on the server (once per data folder)\n", Rows);
+            std::fflush(stdout);
+            PgExec(ServerUrl(Part),
+                   std::string(ServerOrdersTable) +
+                       "; INSERT INTO \"orders.db\" SELECT i, 1000 + (i::bigint * 7919) % 100, "
+                       "timestamp '2010-01-01' + ((i::bigint * 31) % 5000) * interval '1 day', "
+                       "(i * 13) % 50, 'PO-' || (i % 100000), ((i::bigint * 37) % 100000) / "
+                       "100.0, (ARRAY['UPS','DHL','FedEx','Emery','US Mail'])[1 + i % 5] FROM "
+                       "generate_series(1, " +
+                       std::to_string(Rows) + ") i");
+            PgExec(ServerUrl(Part), "VACUUM ANALYZE \"orders.db\"");
+            PgExec(ServerUrl("postgres"), "ALTER DATABASE " + Part + " RENAME TO " + Name);
+        }
+        DefineAliasFromLocation(std::string("PG_") + AliasSuffix(Rows), ServerUrl(Name));
+        Made.insert("PG_" + std::to_string(Rows));
     }
 }
 
