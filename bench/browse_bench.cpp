@@ -8,6 +8,7 @@
 #include "browse_database.h"
 #include "browser_form.h"
 #include "csv_export.h"
+#include "first_paint.h"
 
 #include "database_aliases.h"
 #include "db_grid.h"
@@ -15,22 +16,17 @@
 #include "forms.h"
 
 #include <QApplication>
-#include <QEvent>
-#include <QStandardItemModel>
 #include <QTableView>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -57,8 +53,9 @@ void WriteDatabases(const std::string& Path) {
         Columns += (C > 1 ? ", " : "") + std::string("c") + std::to_string(C) + " TEXT";
         Values += (C > 1 ? ", " : "") + std::string("'value ") + std::to_string(C) + " of ' || i";
     }
-    Exec(Db, "BEGIN; CREATE TABLE customers (id INTEGER PRIMARY KEY, " + Columns + ");"
-             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+    Exec(Db, "BEGIN; CREATE TABLE customers (id INTEGER PRIMARY KEY, " + Columns +
+                 ");"
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
                  std::to_string(StartRows) + ") INSERT INTO customers SELECT i, " + Values +
                  " FROM n;"
                  "CREATE TABLE crew (id INTEGER PRIMARY KEY, name TEXT, city TEXT, email TEXT);"
@@ -72,28 +69,6 @@ void WriteDatabases(const std::string& Path) {
 
 // --- the two start-up programs (run as child processes) -------------------------------------
 
-// Prints "painted" once View's viewport has painted rows, then leaves the loop.
-class TFirstPaint : public QObject {
-  public:
-    explicit TFirstPaint(QTableView* View) : FView(View) {}
-    bool eventFilter(QObject*, QEvent* E) override {
-        if (E->type() == QEvent::Paint && !FDone && FView->model() &&
-            FView->model()->rowCount() > 0) {
-            FDone = true;
-            QTimer::singleShot(0, [] {
-                std::printf("painted\n");
-                std::fflush(stdout);
-                QApplication::quit();
-            });
-        }
-        return false;
-    }
-
-  private:
-    QTableView* FView;
-    bool FDone = false;
-};
-
 int RunBrowserChild(int argc, char** argv, const std::string& Db) {
     QApplication App(argc, argv);
     TApplication Program;
@@ -105,86 +80,13 @@ int RunBrowserChild(int argc, char** argv, const std::string& Db) {
         TBrowserForm Form(nullptr, Alias);
         Form.OpenTable("customers");
         auto* View = qobject_cast<QTableView*>(Form.Grid()->Widget());
-        TFirstPaint Watch(View);
+        TFirstPaint Watch(View, SayPaintedAndQuit);
         View->viewport()->installEventFilter(&Watch);
         Form.Show();
         Code = App.exec();
     }
     RemoveAlias(Alias);
     return Code;
-}
-
-int RunPeerChild(int argc, char** argv, const std::string& Path) {
-    QApplication App(argc, argv);
-    sqlite3* Db = nullptr;
-    sqlite3_open(Path.c_str(), &Db);
-    sqlite3_stmt* S = nullptr;
-    sqlite3_prepare_v2(Db, "SELECT * FROM customers LIMIT 50", -1, &S, nullptr);
-    QStandardItemModel Model;
-    const int Cols = sqlite3_column_count(S);
-    QStringList Titles;
-    for (int C = 0; C < Cols; ++C) {
-        Titles << QString::fromUtf8(sqlite3_column_name(S, C));
-    }
-    Model.setHorizontalHeaderLabels(Titles);
-    while (sqlite3_step(S) == SQLITE_ROW) {
-        QList<QStandardItem*> Row;
-        for (int C = 0; C < Cols; ++C) {
-            const auto* T = reinterpret_cast<const char*>(sqlite3_column_text(S, C));
-            Row << new QStandardItem(QString::fromUtf8(T ? T : ""));
-        }
-        Model.appendRow(Row);
-    }
-    sqlite3_finalize(S);
-    sqlite3_close(Db);
-    QTableView View;
-    View.setModel(&Model);
-    View.resize(1100, 720);
-    TFirstPaint Watch(&View);
-    View.viewport()->installEventFilter(&Watch);
-    View.show();
-    return App.exec();
-}
-
-// Seconds from starting Self in Mode to its "painted" line.
-double TimeToPaint(const std::string& Self, const std::string& Mode, const std::string& Db) {
-    int Pipe[2];
-    if (pipe(Pipe) != 0) {
-        std::exit(1);
-    }
-    const auto Start = std::chrono::steady_clock::now();
-    const pid_t Child = fork();
-    if (Child == 0) {
-        dup2(Pipe[1], STDOUT_FILENO);
-        close(Pipe[0]);
-        execl(Self.c_str(), Self.c_str(), Mode.c_str(), Db.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(Pipe[1]);
-    char Buffer[64];
-    std::string Got;
-    while (Got.find("painted") == std::string::npos) {
-        const ssize_t N = read(Pipe[0], Buffer, sizeof Buffer);
-        if (N <= 0) {
-            break;
-        }
-        Got.append(Buffer, size_t(N));
-    }
-    const double Seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-    close(Pipe[0]);
-    int Status = 0;
-    waitpid(Child, &Status, 0);
-    if (Got.find("painted") == std::string::npos) {
-        std::fprintf(stderr, "%s never painted its rows\n", Mode.c_str());
-        std::exit(1);
-    }
-    return Seconds;
-}
-
-double Median(std::vector<double> V) {
-    std::sort(V.begin(), V.end());
-    return V[V.size() / 2];
 }
 
 // --- sorting and exporting in this process ------------------------------------------------
@@ -251,8 +153,10 @@ void BM_ExportOurs(benchmark::State& State) {
 }
 
 void BM_ExportPeer(benchmark::State& State) {
-    const std::string Command = "sqlite3 -csv -header '" + Dir + "/bench.sqlite' 'SELECT id, "
-                                "name, city, email FROM crew' > '" + Dir + "/peer.csv'";
+    const std::string Command = "sqlite3 -csv -header '" + Dir +
+                                "/bench.sqlite' 'SELECT id, "
+                                "name, city, email FROM crew' > '" +
+                                Dir + "/peer.csv'";
     for (auto _ : State) {
         if (std::system(Command.c_str()) != 0) {
             State.SkipWithError("sqlite3 failed");
@@ -284,7 +188,7 @@ int main(int argc, char** argv) {
         return RunBrowserChild(1, argv, argv[2]);
     }
     if (argc == 3 && std::string(argv[1]) == "--peer") {
-        return RunPeerChild(1, argv, argv[2]);
+        return RunPlainQtPeer(1, argv, "sqlite", argv[2], "customers");
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     std::filesystem::create_directories(Dir);
@@ -294,8 +198,8 @@ int main(int argc, char** argv) {
 
     std::vector<double> Ours, Peer;
     for (int I = 0; I < 5; ++I) {
-        Ours.push_back(TimeToPaint(argv[0], "--browser", Db));
-        Peer.push_back(TimeToPaint(argv[0], "--peer", Db));
+        Ours.push_back(TimeToPaint(argv[0], {"--browser", Db}).Seconds);
+        Peer.push_back(TimeToPaint(argv[0], {"--peer", Db}).Seconds);
     }
     const double O = Median(Ours), P = Median(Peer);
     std::printf("start to first painted rows (35,000 x 14 TEXT, median of 5): ours %.0f ms, "

@@ -1,0 +1,227 @@
+// The browser on big tables, on SQLite and (run beside a server: scripts/with-postgres) on
+// PostgreSQL, each figure beside its peer measured in the same run, ratios printed:
+// - start to the first painted grid as whole processes, sievora-browse's window on the
+//   50,000,000-row orders table against the same on 500,000 rows, and against a plain Qt program
+//   that reads the first page with sqlite3 / libpq and shows it in a QTableView;
+// - Get Criteria (the criteria tool on the browser's table) to the criteria row painted,
+//   50,000,000 rows against 500,000;
+// - the count statements each run sends, as traced on its connections.
+// The tables are paged_bench's (made once into the build tree, and on the server: keep them with
+// scripts/with-postgres --keep-data build/bench/paged_bench_server).
+#include "first_paint.h"
+#include "paged_bench.h"
+
+#include "browse_database.h"
+#include "browser_form.h"
+#include "database_aliases.h"
+#include "db_grid.h"
+#include "forms.h"
+#include "sievora.h"
+#include "statement_trace.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTableView>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace paged_bench;
+
+namespace {
+
+constexpr int Runs = 3;       // processes started for each figure; the median is shown
+constexpr int SettleMs = 300; // the loop runs on after the criteria row, for late counts
+constexpr const char* Orders = "orders.db";
+
+// --- the browser's run (a child process) ----------------------------------------------------
+
+// Count statements sent on any connection of this process, by phase.
+struct TCountTrace {
+    std::mutex Lock;
+    int Phase = 0; // 0: to the first paint, 1: Get Criteria and after
+    int Sent[2] = {0, 0};
+    std::vector<std::string> Texts;
+    void Saw(std::string_view Sql) {
+        if (Sql.find("count(") == std::string_view::npos) {
+            return;
+        }
+        const std::lock_guard<std::mutex> Guard(Lock);
+        ++Sent[Phase];
+        Texts.emplace_back(Sql.substr(0, 160));
+    }
+};
+
+// Shows Table of Location, says "painted" when its grid has painted rows; then Get Criteria,
+// timed to the criteria row painted; then prints the figures of this run.
+int RunBrowser(int argc, char** argv, const std::string& Location, const std::string& Table) {
+    TCountTrace Trace;
+    ObserveStatements([&](std::string_view Sql) { Trace.Saw(Sql); });
+    QApplication App(argc, argv);
+    TApplication Program;
+    Program.Initialize();
+    const std::string Alias = BrowseAliasName(Location);
+    DefineBrowseAlias(Alias, Location);
+    int Code = 0;
+    {
+        TBrowserForm Form(nullptr, Alias);
+        Form.OpenTable(Table);
+        auto* View = qobject_cast<QTableView*>(Form.Grid()->Widget());
+        std::chrono::steady_clock::time_point Asked;
+        TFirstPaint CriteriaShown(
+            View,
+            [&] {
+                const double Ms = std::chrono::duration<double, std::milli>(
+                                      std::chrono::steady_clock::now() - Asked)
+                                      .count();
+                QTimer::singleShot(SettleMs, [&Trace, Ms] {
+                    const std::lock_guard<std::mutex> Guard(Trace.Lock);
+                    std::printf("criteria %.3f\ncounts %d %d\n", Ms, Trace.Sent[0], Trace.Sent[1]);
+                    for (const std::string& Text : Trace.Texts) {
+                        std::printf("count statement: %s\n", Text.c_str());
+                    }
+                    std::fflush(stdout);
+                    QApplication::quit();
+                });
+            },
+            [&] { return Form.Criteria()->State() == qsCriteria; });
+        TFirstPaint FirstRows(View, [&] {
+            std::printf("painted\n");
+            std::fflush(stdout);
+            {
+                const std::lock_guard<std::mutex> Guard(Trace.Lock);
+                Trace.Phase = 1;
+            }
+            View->viewport()->installEventFilter(&CriteriaShown);
+            Asked = std::chrono::steady_clock::now();
+            Form.Action("Get Criteria")->trigger();
+        });
+        View->viewport()->installEventFilter(&FirstRows);
+        Form.Show();
+        Code = App.exec();
+    }
+    RemoveAlias(Alias);
+    ObserveStatements({});
+    return Code;
+}
+
+// --- the figures (this process) -------------------------------------------------------------
+
+// The figures of one size on one engine: medians of Runs processes.
+struct TSizeFigures {
+    double Browser = 0;  // seconds to the first painted grid
+    double Peer = 0;     // the plain Qt program's
+    double Criteria = 0; // milliseconds from Get Criteria to the criteria row painted
+    std::string Counts;  // "a b": count statements to the first paint, and from Get Criteria on
+    std::string Texts;   // the count statements of the last run
+};
+
+// The value after Key in a child's output ("criteria 12.5" -> "12.5").
+std::string LineValue(const std::string& Output, const std::string& Key) {
+    const size_t At = Output.find(Key + " ");
+    if (At == std::string::npos) {
+        return {};
+    }
+    const size_t From = At + Key.size() + 1;
+    return Output.substr(From, Output.find('\n', From) - From);
+}
+
+TSizeFigures Measure(const std::string& Self, const std::string& Library,
+                     const std::string& Location) {
+    std::vector<double> Browser, Peer, Criteria;
+    TSizeFigures F;
+    for (int I = 0; I < Runs; ++I) {
+        const TChildRun Ours = TimeToPaint(Self, {"--browser", Location, Orders});
+        Browser.push_back(Ours.Seconds);
+        Criteria.push_back(std::atof(LineValue(Ours.Output, "criteria").c_str()));
+        F.Counts = LineValue(Ours.Output, "counts");
+        F.Texts.clear();
+        for (size_t At = Ours.Output.find("count statement: "); At != std::string::npos;
+             At = Ours.Output.find("count statement: ", At + 1)) {
+            F.Texts += "    " + Ours.Output.substr(At, Ours.Output.find('\n', At) - At + 1);
+        }
+        Peer.push_back(TimeToPaint(Self, {"--peer", Library, Location, Orders}).Seconds);
+    }
+    F.Browser = Median(Browser);
+    F.Peer = Median(Peer);
+    F.Criteria = Median(Criteria);
+    return F;
+}
+
+void Report(const char* EngineName, const std::string& Library, const TSizeFigures& S,
+            const TSizeFigures& H) {
+    const std::string Small_ = std::to_string(Small), Huge_ = std::to_string(Huge);
+    std::printf(
+        "%s: browser start to first painted grid (median of %d processes): %s rows %.0f ms, "
+        "%s rows %.0f ms: %.3f (limit 1.5)\n",
+        EngineName, Runs, Huge_.c_str(), H.Browser * 1000, Small_.c_str(), S.Browser * 1000,
+        H.Browser / S.Browser);
+    std::printf("%s: browser start to first painted grid, %s rows, vs a plain Qt program showing "
+                "the first page read by %s: %.0f ms / %.0f ms = %.3f (limit 2)\n",
+                EngineName, Huge_.c_str(), Library.c_str(), H.Browser * 1000, H.Peer * 1000,
+                H.Browser / H.Peer);
+    std::printf("%s: Get Criteria to the criteria row painted: %s rows %.1f ms, %s rows %.1f ms: "
+                "%.3f (limit 1.5)\n",
+                EngineName, Huge_.c_str(), H.Criteria, Small_.c_str(), S.Criteria,
+                H.Criteria / S.Criteria);
+    for (const auto& [Rows, F] : {std::pair{Small_, &S}, std::pair{Huge_, &H}}) {
+        std::printf("%s: count statements of a browser run over %s rows: %s (to the first "
+                    "paint, from Get Criteria on):\n%s",
+                    EngineName, Rows.c_str(), F->Counts.c_str(), F->Texts.c_str());
+    }
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--browser") {
+        return RunBrowser(1, argv, argv[2], argv[3]);
+    }
+    if (argc == 5 && std::string(argv[1]) == "--peer") {
+        return RunPlainQtPeer(1, argv, argv[2], argv[3], argv[4]);
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const std::string Config = "/tmp/sievora_browse_big_bench_" + std::to_string(::getpid());
+    setenv("XDG_CONFIG_HOME", Config.c_str(), 1); // no settings of the user's, none kept
+    const std::string Self = std::filesystem::canonical("/proc/self/exe").string();
+
+    const std::string SmallFile = Table(Small, "BROWSE_BIG_SMALL");
+    const std::string HugeFile = Table(Huge, "BROWSE_BIG_HUGE");
+    if (!HasTable(Small) || !HasTable(Huge)) {
+        std::printf("SQLite: not measured (no room for the tables, see above)\n");
+    } else {
+        Report("SQLite", "sqlite3", Measure(Self, "sqlite", SmallFile),
+               Measure(Self, "sqlite", HugeFile));
+    }
+    if (ServerUrl("postgres").empty()) {
+        std::printf(
+            "PostgreSQL: not measured (run beside a server: scripts/with-postgres "
+            "--keep-data build/bench/paged_bench_server build build/bench/browse_big_bench)\n");
+    } else {
+        Engine = "PG_";
+        ServerTables();
+        if (!HasTable(Small) || !HasTable(Huge)) {
+            std::printf("PostgreSQL: not measured (no room for the tables, see above)\n");
+        } else {
+            Report("PostgreSQL", "libpq", Measure(Self, "libpq", ServerTableUrl(Small)),
+                   Measure(Self, "libpq", ServerTableUrl(Huge)));
+        }
+    }
+    for (const char* Alias : {"BROWSE_BIG_SMALL", "BROWSE_BIG_HUGE", "PG_PAGED_SMALL",
+                              "PG_PAGED_BIG", "PG_PAGED_HUGE"}) {
+        if (AliasDefined(Alias)) {
+            RemoveAlias(Alias);
+        }
+    }
+    std::error_code Ec;
+    std::filesystem::remove_all(Config, Ec);
+    return 0;
+}
