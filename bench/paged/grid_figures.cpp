@@ -44,31 +44,45 @@ struct TGridWorld {
     }
 };
 
+// The orders table of Rows rows opened as Reading says, shown by a TDBGrid on the form and
+// painted once; freed, grid first, when it goes.
+struct TGridOnForm {
+    TTable* Table;
+    TDataSource* Source;
+    std::unique_ptr<TDBGrid> Grid;
+    QTableView* View;
+    TGridOnForm(int Rows, TRowReading Reading) {
+        TGridWorld& W = TGridWorld::Get();
+        Table = new TTable(W.Form.get());
+        OpenOrders(*Table, AliasOf(Rows), Reading);
+        Source = new TDataSource(W.Form.get());
+        Source->SetDataSet(Table);
+        Grid = std::make_unique<TDBGrid>(nullptr);
+        Grid->SetParent(W.Form.get());
+        Grid->SetBounds(10, 10, 700, 420);
+        Grid->SetDataSource(Source);
+        View = qobject_cast<QTableView*>(Grid->Widget());
+        QCoreApplication::processEvents();
+    }
+    ~TGridOnForm() {
+        Grid.reset();
+        delete Source;
+        delete Table;
+    }
+};
+
 void GridScroll(benchmark::State& State, TRowReading Reading, const std::string& Name) {
-    TGridWorld& W = TGridWorld::Get();
-    auto* T = new TTable(W.Form.get());
-    OpenOrders(*T, AliasOf(Small), Reading);
-    auto* Source = new TDataSource(W.Form.get());
-    Source->SetDataSet(T);
-    auto Grid = std::make_unique<TDBGrid>(nullptr);
-    Grid->SetParent(W.Form.get());
-    Grid->SetBounds(10, 10, 700, 420);
-    Grid->SetDataSource(Source);
-    auto* View = qobject_cast<QTableView*>(Grid->Widget());
-    QCoreApplication::processEvents();
-    QScrollBar* Bar = View->verticalScrollBar();
+    TGridOnForm Shown(Small, Reading);
+    QScrollBar* Bar = Shown.View->verticalScrollBar();
     Timed(State, Name, [&] {
         Bar->setValue(Bar->maximum() / 2);
         for (int P = 0; P < GridPages; ++P) {
             Bar->setValue(Bar->value() + Bar->pageStep());
             QCoreApplication::processEvents();
-            QPixmap Shot = View->grab();
+            QPixmap Shot = Shown.View->grab();
             benchmark::DoNotOptimize(Shot);
         }
     });
-    Grid.reset();
-    delete Source;
-    delete T;
 }
 
 // From opening the table paged to its grid's first page painted (the count not waited for).
@@ -77,23 +91,10 @@ void BM_FirstGridPage(benchmark::State& State) {
     if (SkippedWithout(State, Rows)) {
         return;
     }
-    TGridWorld& W = TGridWorld::Get();
     Timed(State, "first grid page " + std::to_string(Rows), [&] {
-        auto* T = new TTable(W.Form.get());
-        OpenOrders(*T, AliasOf(Rows), rrPaged);
-        auto* Source = new TDataSource(W.Form.get());
-        Source->SetDataSet(T);
-        auto Grid = std::make_unique<TDBGrid>(nullptr);
-        Grid->SetParent(W.Form.get());
-        Grid->SetBounds(10, 10, 700, 420);
-        Grid->SetDataSource(Source);
-        auto* View = qobject_cast<QTableView*>(Grid->Widget());
-        QCoreApplication::processEvents();
-        QPixmap Shot = View->grab();
+        TGridOnForm Shown(Rows, rrPaged);
+        QPixmap Shot = Shown.View->grab();
         benchmark::DoNotOptimize(Shot);
-        Grid.reset();
-        delete Source;
-        delete T;
     });
 }
 

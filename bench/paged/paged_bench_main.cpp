@@ -108,12 +108,12 @@ int main(int argc, char** argv) {
                     "build/bench/paged_bench)\n");
     }
     for (const std::string& E : {std::string(), std::string("PG_")}) {
-        auto Ratio = [&](const char* What, const std::string& A, const std::string& B,
+        auto Ratio = [&](const std::string& What, const std::string& A, const std::string& B,
                          const char* Limit) {
             if (Best.count(E + A) && Best.count(E + B)) {
                 std::printf("%s%s: %.2f ms / %.2f ms = %.3f (limit %s)\n",
-                            E.empty() ? "SQLite: " : "PostgreSQL: ", What, Best[E + A], Best[E + B],
-                            Best[E + A] / Best[E + B], Limit);
+                            E.empty() ? "SQLite: " : "PostgreSQL: ", What.c_str(), Best[E + A],
+                            Best[E + B], Best[E + A] / Best[E + B], Limit);
             }
         };
         const std::string S = std::to_string(Small), B = std::to_string(Big),
@@ -131,31 +131,28 @@ int main(int argc, char** argv) {
               "none: the data layer alone");
         Ratio("TDBGrid scrolling 200 pages, painted, paged vs read whole", "grid paged",
               "grid whole", "1.5");
-        Ratio("open paged and count vs the database's count(*), 5,000,000 rows",
-              "open paged and count " + B, "database count " + B, "1.2");
         Ratio("100 pages of 200 records read in turn, paged vs the database's keyset reads",
               "keyset pages paged", "keyset pages database", "2");
         Ratio("read whole vs the client library's whole read, 5,000,000 rows", "open whole " + B,
               "library whole", "1.3");
         Ratio("open paged to first grid page painted, 5,000,000 vs 500,000 rows",
               "first grid page " + B, "first grid page " + S, "1.5");
-        Ratio("open paged to the last page read (Last), vs to the first page, 5,000,000 rows",
-              "last page paged " + B, "first page paged " + B, "3");
-        Ratio("Locate of a key near the end from the first record, paged, vs the database's "
-              "SELECT ... WHERE key = ?, 5,000,000 rows",
-              "locate near end paged " + B, "locate near end database " + B, "3");
         // The 50,000,000-row table, where the disk had room for it.
         Ratio("open paged, 50,000,000 vs 500,000 rows", "open paged " + H, "open paged " + S,
               "1.5");
         Ratio("open paged to first grid page painted, 50,000,000 vs 500,000 rows",
               "first grid page " + H, "first grid page " + S, "1.5");
-        Ratio("open paged and count vs the database's count(*), 50,000,000 rows",
-              "open paged and count " + H, "database count " + H, "1.2");
-        Ratio("open paged to the last page read (Last), vs to the first page, 50,000,000 rows",
-              "last page paged " + H, "first page paged " + H, "3");
-        Ratio("Locate of a key near the end from the first record, paged, vs the database's "
-              "SELECT ... WHERE key = ?, 50,000,000 rows",
-              "locate near end paged " + H, "locate near end database " + H, "3");
+        for (const auto& [R, Words] : {std::pair{B, "5,000,000"}, std::pair{H, "50,000,000"}}) {
+            const std::string Of = std::string(", ") + Words + " rows";
+            Ratio("open paged and count vs the database's count(*)" + Of,
+                  "open paged and count " + R, "database count " + R, "1.2");
+            Ratio("open paged to the last page read (Last), vs to the first page" + Of,
+                  "last page paged " + R, "first page paged " + R, "3");
+            Ratio("Locate of a key near the end from the first record, paged, vs the database's "
+                  "SELECT ... WHERE key = ?" +
+                      Of,
+                  "locate near end paged " + R, "locate near end database " + R, "3");
+        }
     }
     std::fflush(stdout);
     benchmark::Shutdown();
