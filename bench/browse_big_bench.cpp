@@ -5,7 +5,8 @@
 //   that reads the first page with sqlite3 / libpq and shows it in a QTableView;
 // - Get Criteria (the criteria tool on the browser's table) to the criteria row painted,
 //   50,000,000 rows against 500,000;
-// - the count statements each run sends, as traced on its connections.
+// - the count statements each run sends (to the first paint, on Get Criteria, on Execute of a
+//   search for one customer), as traced on its connections.
 // The tables are paged_bench's (made once into the build tree, and on the server: keep them with
 // scripts/with-postgres --keep-data build/bench/paged_bench_server).
 #include "first_paint.h"
@@ -13,8 +14,10 @@
 
 #include "browse_database.h"
 #include "browser_form.h"
+#include "data_source.h"
 #include "database_aliases.h"
 #include "db_grid.h"
+#include "field.h"
 #include "forms.h"
 #include "sievora.h"
 #include "statement_trace.h"
@@ -46,8 +49,8 @@ constexpr const char* Orders = "orders.db";
 // Count statements sent on any connection of this process, by phase.
 struct TCountTrace {
     std::mutex Lock;
-    int Phase = 0; // 0: to the first paint, 1: Get Criteria and after
-    int Sent[2] = {0, 0};
+    int Phase = 0; // 0: to the first paint, 1: Get Criteria, 2: Execute of a search and after
+    int Sent[3] = {0, 0, 0};
     std::vector<std::string> Texts;
     void Saw(std::string_view Sql) {
         if (Sql.find("count(") == std::string_view::npos) {
@@ -81,14 +84,25 @@ int RunBrowser(int argc, char** argv, const std::string& Location, const std::st
                 const double Ms = std::chrono::duration<double, std::milli>(
                                       std::chrono::steady_clock::now() - Asked)
                                       .count();
-                QTimer::singleShot(SettleMs, [&Trace, Ms] {
-                    const std::lock_guard<std::mutex> Guard(Trace.Lock);
-                    std::printf("criteria %.3f\ncounts %d %d\n", Ms, Trace.Sent[0], Trace.Sent[1]);
-                    for (const std::string& Text : Trace.Texts) {
-                        std::printf("count statement: %s\n", Text.c_str());
+                // Then a search for one customer (1% of the rows) executed: one more state.
+                QTimer::singleShot(SettleMs, [&Trace, &Form, Ms] {
+                    {
+                        const std::lock_guard<std::mutex> Guard(Trace.Lock);
+                        Trace.Phase = 2;
                     }
-                    std::fflush(stdout);
-                    QApplication::quit();
+                    Form.Grid()->DataSource()->DataSet()->FieldByName("CustNo")->SetAsString(
+                        "1042");
+                    Form.Action("Execute")->trigger();
+                    QTimer::singleShot(SettleMs, [&Trace, &Form, Ms] {
+                        const std::lock_guard<std::mutex> Guard(Trace.Lock);
+                        std::printf("criteria %.3f\ncounts %d %d %d\nfound %s\n", Ms, Trace.Sent[0],
+                                    Trace.Sent[1], Trace.Sent[2], Form.StatusLine().c_str());
+                        for (const std::string& Text : Trace.Texts) {
+                            std::printf("count statement: %s\n", Text.c_str());
+                        }
+                        std::fflush(stdout);
+                        QApplication::quit();
+                    });
                 });
             },
             [&] { return Form.Criteria()->State() == qsCriteria; });
@@ -119,8 +133,9 @@ struct TSizeFigures {
     double Browser = 0;  // seconds to the first painted grid
     double Peer = 0;     // the plain Qt program's
     double Criteria = 0; // milliseconds from Get Criteria to the criteria row painted
-    std::string Counts;  // "a b": count statements to the first paint, and from Get Criteria on
-    std::string Texts;   // the count statements of the last run
+    std::string Counts; // "a b c": count statements to the first paint, of Get Criteria, of Execute
+    std::string Found;  // the status line after the search
+    std::string Texts;  // the count statements of the last run
 };
 
 // The value after Key in a child's output ("criteria 12.5" -> "12.5").
@@ -142,6 +157,7 @@ TSizeFigures Measure(const std::string& Self, const std::string& Library,
         Browser.push_back(Ours.Seconds);
         Criteria.push_back(std::atof(LineValue(Ours.Output, "criteria").c_str()));
         F.Counts = LineValue(Ours.Output, "counts");
+        F.Found = LineValue(Ours.Output, "found");
         F.Texts.clear();
         for (size_t At = Ours.Output.find("count statement: "); At != std::string::npos;
              At = Ours.Output.find("count statement: ", At + 1)) {
@@ -173,8 +189,9 @@ void Report(const char* EngineName, const std::string& Library, const TSizeFigur
                 H.Criteria / S.Criteria);
     for (const auto& [Rows, F] : {std::pair{Small_, &S}, std::pair{Huge_, &H}}) {
         std::printf("%s: count statements of a browser run over %s rows: %s (to the first "
-                    "paint, from Get Criteria on):\n%s",
-                    EngineName, Rows.c_str(), F->Counts.c_str(), F->Texts.c_str());
+                    "paint, of Get Criteria, of Execute of [CustNo] = 1042; status then: %s):\n%s",
+                    EngineName, Rows.c_str(), F->Counts.c_str(), F->Found.c_str(),
+                    F->Texts.c_str());
     }
     std::fflush(stdout);
 }
