@@ -24,24 +24,10 @@ TPagedReader::TPagedReader(TDBDataSet& Owner, TPagedSource Source)
           }) {
     FSource.PageSize = std::max<size_t>(FSource.PageSize, 1);
     FSource.MaxPages = std::max<size_t>(FSource.MaxPages, 2);
-    FReadList = FSource.SelectList;
     if (FSource.ExactKeySql.size() != FSource.KeyColumns.size()) {
         FSource.ExactKeySql.clear(); // the store's values are taken as exact
     }
-    for (size_t K = 0; K < FSource.ExactKeySql.size(); ++K) {
-        FReadList += ", " + FSource.ExactKeySql[K] + " AS " +
-                     FOwner.Engine().QuoteIdentifier("exact key " + std::to_string(K));
-    }
-    std::string Marks;
-    for (size_t K = 0; K < FSource.KeyColumns.size(); ++K) {
-        const std::string& C = FSource.ColumnSql[FSource.KeyColumns[K]];
-        FOrder.List += (K ? ", " : "") + C;
-        FOrder.ListDesc += (K ? ", " : "") + C + " DESC";
-        Marks += K ? ", ?" : "?";
-    }
-    const bool Composite = FSource.KeyColumns.size() > 1;
-    FOrder.Row = Composite ? "(" + FOrder.List + ")" : FOrder.List;
-    FOrder.Marks = Composite ? "(" + Marks + ")" : Marks;
+    SetOrder();
 }
 
 QVariant TPagedReader::Parameter(size_t Column, const TValue& Value) const {
@@ -66,9 +52,13 @@ std::vector<QVariant> TPagedReader::Parameters(const std::vector<TValue>& Key) c
 
 std::vector<QVariant> TPagedReader::ExactKeyAsRead(size_t StoreRow) const {
     // Only while the store holds the key as read: a post that changed it wrote the store's.
-    if (StoreRow < FExact.size() && !FExact[StoreRow].Bound.empty() &&
-        FExact[StoreRow].AsRead == KeyOf(StoreRow)) {
-        return FExact[StoreRow].Bound;
+    if (StoreRow < FExact.size() && !FExact[StoreRow].Bound.empty()) {
+        const TExactKey& E = FExact[StoreRow];
+        const std::vector<TValue> Key = KeyOf(StoreRow);
+        const size_t Sorts = E.AsRead.size() - std::min(E.AsRead.size(), Key.size());
+        if (std::equal(Key.begin(), Key.end(), E.AsRead.begin() + long(Sorts), E.AsRead.end())) {
+            return E.Bound;
+        }
     }
     return {};
 }
@@ -105,9 +95,13 @@ size_t TPagedReader::LoadInto(const std::string& Sql, const std::vector<QVariant
     // Each row's key read exactly comes after the columns (rows added since have none).
     FExact.resize(Before);
     auto KeepExactKey = [this](const auto& Read) {
-        TExactKey Key{KeyOf(FExact.size()), {}};
-        for (size_t K = 0; K < FSource.ExactKeySql.size(); ++K) {
+        TExactKey Key{OrderOf(FExact.size()), {}, {}};
+        const size_t Keys = FSource.ExactKeySql.size();
+        for (size_t K = 0; K < Keys; ++K) {
             Key.Bound.push_back(Read.value(int(FSource.ColumnSql.size() + K)));
+        }
+        for (size_t S = 0; FSortExact && S < FOrder.SortColumns.size(); ++S) {
+            Key.SortBound.push_back(Read.value(int(FSource.ColumnSql.size() + Keys + S)));
         }
         FExact.push_back(std::move(Key));
     };
@@ -170,10 +164,8 @@ size_t TPagedReader::DatabaseCount() const {
             if (*FCount < Extent) {
                 std::vector<QVariant> AfterParams;
                 std::string Where = Condition(AfterParams);
-                for (const QVariant& V : BoundKey(Last.StoreRow + Last.Rows - 1)) {
-                    AfterParams.push_back(V);
-                }
-                Where += (Where.empty() ? "" : " AND ") + FOrder.Row + " > " + FOrder.Marks;
+                Where += (Where.empty() ? "" : " AND ") +
+                         Past(true, BoundOrder(Last.StoreRow + Last.Rows - 1), AfterParams);
                 FCount = Extent +
                          FCounter.Count("SELECT count(*) FROM " + FSource.From + " WHERE " + Where,
                                         AfterParams);
@@ -249,8 +241,6 @@ const TPagedReader::TPage* TPagedReader::Page(size_t Number) const {
 void TPagedReader::ReadPage(size_t Number) const {
     const std::string& Keys = FOrder.List;
     const std::string& KeysDesc = FOrder.ListDesc;
-    const std::string& Row = FOrder.Row;
-    const std::string& Values = FOrder.Marks;
     const std::string Select = "SELECT " + FReadList + " FROM " + FSource.From;
     const size_t Start = Number * FSource.PageSize;
     bool FromStartOnly = false;
@@ -275,24 +265,15 @@ void TPagedReader::ReadPage(size_t Number) const {
         std::string Sql;
         if (FromBefore) {
             const TPage& P = Before->second;
-            for (const QVariant& V : BoundKey(P.StoreRow + P.Rows - 1)) {
-                Params.push_back(V);
-            }
-            And(Row + " > " + Values);
+            And(Past(true, BoundOrder(P.StoreRow + P.Rows - 1), Params));
             if (ToAfter) {
-                for (const QVariant& V : BoundKey(After->second.StoreRow)) {
-                    Params.push_back(V);
-                }
-                And(Row + " < " + Values);
+                And(Past(false, BoundOrder(After->second.StoreRow), Params));
             }
             Sql = Select + " WHERE " + Where + " ORDER BY " + Keys + " LIMIT " +
                   std::to_string(FSource.PageSize);
             How = rdForward;
         } else if (ToAfter) {
-            for (const QVariant& V : BoundKey(After->second.StoreRow)) {
-                Params.push_back(V);
-            }
-            And(Row + " < " + Values);
+            And(Past(false, BoundOrder(After->second.StoreRow), Params));
             Sql = "SELECT * FROM (" + Select + " WHERE " + Where + " ORDER BY " + KeysDesc +
                   " LIMIT " + std::to_string(FSource.PageSize) + ") AS page ORDER BY " + Keys;
             How = rdBackward;
@@ -374,7 +355,7 @@ void TPagedReader::ReadPage(size_t Number) const {
             continue;
         }
         for (size_t R = 0; R < Page.Rows; ++R) {
-            for (const TValue& V : KeyOf(Page.StoreRow + R)) {
+            for (const TValue& V : OrderOf(Page.StoreRow + R)) {
                 Page.Keys.push_back(V);
             }
         }
@@ -511,6 +492,7 @@ void TPagedReader::FilterChanged() {
     FPlacement = fpNoFilter;
     FResident = false;
     DropPages();
+    SetOrder(); // the sort may have changed with the filter
     if (FOwner.Filtered()) {
         if (const auto Bound = FOwner.BindFilterText(FOwner.Filter(), FOwner.FilterOptions())) {
             FWhole = CompileBoundFilter(*Bound);

@@ -80,7 +80,7 @@ class TPagedReader final : public TPagedRecords {
         size_t StoreRow = 0; // first store row
         size_t Rows = 0;
         uint64_t Used = 0;
-        std::vector<TValue> Keys; // Rows x key columns, as read
+        std::vector<TValue> Keys; // Rows x the order's columns (sort columns, key), as read
     };
     // A record held apart, in the store order of a table read whole.
     struct THeld {
@@ -89,8 +89,11 @@ class TPagedReader final : public TPagedRecords {
         size_t StoreRow = 0;
         // Records of the database's sequence below the anchor, under the filter in force:
         // known where the record was put, kept as records leave the sequence, asked of the
-        // database (in its collation) only when the filter changes.
+        // database (in its collation) only when the filter or the order changes.
         size_t Below = 0;
+        // Below holds for a record with no anchor too: sorted, it was placed among the
+        // records of its value (a table read whole sorts it there).
+        bool Placed = false;
     };
     struct TPin {
         size_t Position = 0; // visible index of a held record that matches the filter
@@ -100,23 +103,31 @@ class TPagedReader final : public TPagedRecords {
     // A key read from the database: the store's values of it, and the exact values to bind
     // while the store still holds those.
     struct TExactKey {
-        std::vector<TValue> AsRead;
-        std::vector<QVariant> Bound;
+        std::vector<TValue> AsRead;      // the order's columns (sort columns, key), as stored
+        std::vector<QVariant> Bound;     // the key exactly
+        std::vector<QVariant> SortBound; // the sort columns exactly
     };
 
-    // The sequence's order in SQL, made once: every step, count and search of the reader
-    // orders by it (the database's order and collation of these columns).
+    // The sequence's order in SQL, made at each filter or sort change: every step, count and
+    // search of the reader orders by it. The dataset's sort column (if any) comes first, as the
+    // in-memory sort orders it (text by character code, NULL lowest, descending reversed), then
+    // the key in the database's order and collation, which breaks ties as a stable sort of the
+    // table read whole in key order does.
     struct TOrderSql {
-        std::string List;     // "a, b"
-        std::string ListDesc; // "a DESC, b DESC"
-        std::string Row;      // "a", or "(a, b)" to compare as a row
-        std::string Marks;    // "?", or "(?, ?)"
+        std::vector<size_t> SortColumns;  // store columns sorted by, before the key
+        std::vector<std::string> SortSql; // each as it is compared and ordered
+        std::vector<bool> SortDescending; // each one's direction
+        std::string List;                 // "s COLLATE BINARY DESC NULLS LAST, a, b"
+        std::string ListDesc;             // the same reversed
+        std::string KeyRow;               // "a", or "(a, b)" to compare as a row
+        std::string KeyMarks;             // "?", or "(?, ?)"
     };
 
     TDBDataSet& FOwner;
     TPagedSource FSource;
     TOrderSql FOrder;
-    std::string FReadList; // the source's columns, then its key columns read exactly
+    std::string FReadList;   // the source's columns, then its key and sort columns read exactly
+    bool FSortExact = false; // the sort columns are read exactly too
     mutable std::vector<TExactKey> FExact; // by store row; rows past its end have none
     // The filter: its database part, and in memory the residual and the whole filter.
     std::string FWhere;
@@ -185,6 +196,21 @@ class TPagedReader final : public TPagedRecords {
     void DropPages() const;
     void ReadResident();
     std::vector<TValue> KeyOf(size_t StoreRow) const;
+    // Store row StoreRow's values of the order's columns: sort columns, then key.
+    std::vector<TValue> OrderOf(size_t StoreRow) const;
+    // The values that bind store row StoreRow's place in the order: the sort columns and the
+    // key, exact as read where the store still holds them.
+    std::vector<QVariant> BoundOrder(size_t StoreRow) const;
+    // Makes FOrder and FReadList for the dataset's sort (the filter and sort change).
+    void SetOrder();
+    // The condition that a record stands past Bound in the order: after it (After) or before
+    // it. Bound holds the sort columns' values, then the key's; without the key's, a record
+    // whose sort values equal Bound's counts as past (it stands on that side of the last of
+    // them).
+    std::string Past(bool After, const std::vector<QVariant>& Bound,
+                     std::vector<QVariant>& Params) const;
+    // Whether held record A stands before B among held records at the same place, sorted.
+    bool SortsBefore(const THeld& A, const THeld& B) const;
     std::vector<QVariant> Parameters(const std::vector<TValue>& Key) const;
     QVariant Parameter(size_t Column, const TValue& Value) const;
     bool MatchesWhole(size_t StoreRow) const;

@@ -25,25 +25,33 @@ size_t TPagedReader::CopyRow(size_t StoreRow) {
 }
 
 void TPagedReader::CountBelowAnchors() {
-    std::vector<THeld*> Anchored;
+    // Sorted, a table read whole puts each record it holds among the records of its value
+    // (after those of keys below its anchor); in key order, before its anchor.
+    const bool Sorted = !FOrder.SortColumns.empty();
+    std::vector<THeld*> Counted;
     for (THeld& H : FHeld) {
-        if (H.Anchor) {
-            Anchored.push_back(&H);
+        H.Placed = false;
+        if (H.Anchor || Sorted) {
+            Counted.push_back(&H);
         }
     }
-    if (Anchored.empty()) {
+    if (Counted.empty()) {
         return;
     }
     // One statement for them all, in the database's order and collation: how many records of
-    // the sequence lie below each anchor.
+    // the sequence lie below each.
     std::vector<QVariant> Params;
     std::string Counts;
-    for (const THeld* H : Anchored) {
-        Counts += std::string(Counts.empty() ? "" : ", ") + "count(*) FILTER (WHERE " + FOrder.Row +
-                  " < " + FOrder.Marks + ")";
-        for (const QVariant& V : H->AnchorBound) {
-            Params.push_back(V);
+    for (const THeld* H : Counted) {
+        std::vector<QVariant> Bound;
+        for (size_t C : FOrder.SortColumns) {
+            Bound.push_back(Parameter(C, FOwner.Store().Get(H->StoreRow, C)));
         }
+        if (H->Anchor) {
+            Bound.insert(Bound.end(), H->AnchorBound.begin(), H->AnchorBound.end());
+        }
+        Counts += std::string(Counts.empty() ? "" : ", ") + "count(*) FILTER (WHERE " +
+                  Past(false, Bound, Params) + ")";
     }
     const std::string Where = Condition(Params);
     QSqlQuery Q(FOwner.Connection());
@@ -57,16 +65,24 @@ void TPagedReader::CountBelowAnchors() {
         FOwner.RaiseRefusal("Cannot count the records of", Q.lastError().text().toStdString(),
                             FSource.Context);
     }
-    for (size_t I = 0; I < Anchored.size(); ++I) {
+    for (size_t I = 0; I < Counted.size(); ++I) {
         const size_t Below = size_t(Q.value(int(I)).toLongLong());
         // Read whole for an in-memory filter: of the rows read (in the same order), the
         // visible ones below the anchor.
-        Anchored[I]->Below =
+        Counted[I]->Below =
             FResident ? size_t(std::lower_bound(FResidentRows.begin(), FResidentRows.end(),
                                                 FResidentFirst + Below) -
                                FResidentRows.begin())
                       : Below;
+        Counted[I]->Placed = !Counted[I]->Anchor;
     }
+    // In their places' order; at one place, by value as sorted, else as they were.
+    const auto Place = [](const THeld& H) {
+        return H.Anchor || H.Placed ? H.Below : PagedNoRecord;
+    };
+    std::stable_sort(FHeld.begin(), FHeld.end(), [&](const THeld& A, const THeld& B) {
+        return Place(A) != Place(B) ? Place(A) < Place(B) : SortsBefore(A, B);
+    });
 }
 
 void TPagedReader::Place() const {
@@ -79,7 +95,7 @@ void TPagedReader::Place() const {
             continue; // hidden by the filter, back when it changes
         }
         // Never past the sequence's end, which others' deletes may have moved.
-        const size_t Base = H.Anchor ? std::min(H.Below, *FPlacedCount) : *FPlacedCount;
+        const size_t Base = H.Anchor || H.Placed ? std::min(H.Below, *FPlacedCount) : *FPlacedCount;
         FPins.push_back(TPin{Base + Before, H.StoreRow});
         ++Before;
     }
@@ -89,7 +105,7 @@ void TPagedReader::Hold(std::optional<std::vector<TValue>> Anchor,
                         std::vector<QVariant> AnchorBound, size_t Below, size_t StoreRow) {
     // After every held record that stands before the same record of the sequence or earlier.
     auto At = std::find_if(FHeld.begin(), FHeld.end(), [&](const THeld& H) {
-        return Anchor && (!H.Anchor || H.Below > Below);
+        return Anchor && ((!H.Anchor && !H.Placed) || H.Below > Below);
     });
     FHeld.insert(At, THeld{std::move(Anchor), std::move(AnchorBound), StoreRow, Below});
 }
@@ -112,7 +128,7 @@ const TPagedReader::THeld* TPagedReader::HeldAt(size_t Index, size_t* Where) con
 
 void TPagedReader::LeaveSequence(size_t Seq) {
     for (THeld& H : FHeld) {
-        if (H.Anchor && H.Below > Seq) {
+        if ((H.Anchor || H.Placed) && H.Below > Seq) {
             --H.Below; // its anchor lies above the record that left
         }
     }
@@ -131,24 +147,27 @@ size_t TPagedReader::Edited(size_t Index) {
     }
     const size_t Seq = SequenceIndex(Index);
     const size_t Row = StoreRow(Index);
-    std::vector<TValue> OldKey;
+    // Its place in the order as read (sort columns, key), and its key as read.
+    std::vector<TValue> OldOrder;
     if (FResident) {
         // Read whole for an in-memory filter: the record keeps its place in the rows read.
-        OldKey = KeyOf(Row);
+        OldOrder = OrderOf(Row);
     } else {
         const TPage& Page = FPages.at(Seq / FSource.PageSize);
-        const size_t Width = FSource.KeyColumns.size();
+        const size_t Width = FOrder.SortColumns.size() + FSource.KeyColumns.size();
         const size_t Offset = Seq % FSource.PageSize;
-        OldKey.assign(Page.Keys.begin() + long(Offset * Width),
-                      Page.Keys.begin() + long((Offset + 1) * Width));
+        OldOrder.assign(Page.Keys.begin() + long(Offset * Width),
+                        Page.Keys.begin() + long((Offset + 1) * Width));
     }
+    const std::vector<TValue> OldKey(OldOrder.end() - long(FSource.KeyColumns.size()),
+                                     OldOrder.end());
     const bool Matches = MatchesWhole(Row);
-    if (Matches && (FResident || KeyOf(Row) == OldKey)) {
-        return Index; // the same place in the key order
+    if (Matches && (FResident || OrderOf(Row) == OldOrder)) {
+        return Index; // the same place in the order
     }
-    if (KeyOf(Row) != OldKey) {
-        // Its key changed: held apart where it stood, as a table read whole keeps it; the
-        // place is found by the old key as the database held it.
+    if (OrderOf(Row) != OldOrder) {
+        // Its key or sorted value changed: held apart where it stood, as a table read whole
+        // keeps it; the place is found by the old key as the database held it.
         std::vector<QVariant> OldBound =
             Row < FExact.size() ? FExact[Row].Bound : std::vector<QVariant>();
         if (OldBound.empty()) {

@@ -1,6 +1,6 @@
 // Paged reading: Locate by the database. The first matching record of the sequence is found
-// with a WHERE in key order, its place by counting the records before it, and the records held
-// apart are compared in memory; the cursor's move then reads the record's page.
+// with a WHERE in the sequence's order, its place by counting the records before it, and the
+// records held apart are compared in memory; the cursor's move then reads the record's page.
 #include "paged_reader.h"
 
 #include "db_data_set.h"
@@ -73,11 +73,8 @@ std::optional<size_t> TPagedReader::LocateRecord(const std::vector<int>& Columns
     if (Read == 1) {
         std::vector<QVariant> CountParams;
         std::string Below = Condition(CountParams);
-        for (const QVariant& V : BoundKey(Row)) {
-            CountParams.push_back(V);
-        }
+        Below += (Below.empty() ? "" : " AND ") + Past(false, BoundOrder(Row), CountParams);
         RemoveStoreRows(Row, 1);
-        Below += (Below.empty() ? "" : " AND ") + FOrder.Row + " < " + FOrder.Marks;
         QSqlQuery Q(FOwner.Connection());
         Q.setForwardOnly(true);
         Q.prepare(

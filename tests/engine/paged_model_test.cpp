@@ -1,6 +1,6 @@
-// Seeded random sequences of moves, jumps, filters, edits, inserts, deletes and refreshes on a
-// table read a page at a time, against the same table read whole: each on a database of its own
-// holding the same rows, for keys of several types and collations, while another connection
+// Seeded random sequences of moves, jumps, filters, sorts, edits, inserts, deletes and refreshes
+// on a table read a page at a time, against the same table read whole: each on a database of its
+// own holding the same rows, for keys of several types and collations, while another connection
 // writes to both. A failure prints the seed and the shortest sequence that still fails.
 // SIEVORA_PAGED_SEEDS=N runs N more seeds than the fixed list.
 #include "database_aliases.h"
@@ -76,13 +76,14 @@ enum TOpKind {
     opOtherUpdate,
     opOtherRekey,
     opOtherDelete,
+    opSort,
     opKinds
 };
 
-const char* const OpNames[] = {"First",  "Next",        "Prior",       "Last",       "MoveBy",
-                               "RecNo",  "Count",       "Edit",        "Rekey",      "Insert",
-                               "Append", "Delete",      "Filter",      "Refresh",    "Walk",
-                               "Locate", "OtherInsert", "OtherUpdate", "OtherRekey", "OtherDelete"};
+const char* const OpNames[] = {
+    "First", "Next",   "Prior",       "Last",        "MoveBy",     "RecNo",       "Count",
+    "Edit",  "Rekey",  "Insert",      "Append",      "Delete",     "Filter",      "Refresh",
+    "Walk",  "Locate", "OtherInsert", "OtherUpdate", "OtherRekey", "OtherDelete", "Sort"};
 
 static_assert(sizeof(OpNames) / sizeof(*OpNames) == opKinds, "a name for every step");
 
@@ -141,6 +142,16 @@ std::string KeyLiteral(TKeyKind Kind, const std::string& Text) {
 
 const char* const Values[] = {"x", "y", "b1", "B2", "q"};
 
+// Dates with ties; on SQLite one is stored as a Julian day, as another program may store it.
+const char* const Dates[] = {"2024-01-05", "2023-12-31", "2024-01-05", "2023-02-24", "1999-07-01"};
+
+// The sort orders a sequence may set: none, or a column with text (NULLs and empty texts),
+// numbers (ties, NULLs) or dates, either way.
+void SetSort(TTable& T, int A, int B) {
+    const char* const Columns[] = {"", "v", "n", "d"};
+    T.SetSortOrder(Columns[A % 4], B % 2 == 1);
+}
+
 bool Trace = false; // SIEVORA_PAGED_SEED: every step of the one sequence is printed
 
 class TModelRun {
@@ -148,11 +159,18 @@ class TModelRun {
     TModelRun(TKeyKind Kind, const std::string& PagedLocation, const std::string& WholeLocation)
         : FKind(Kind), FLocations{PagedLocation, WholeLocation} {}
 
-    // Runs Ops on fresh tables made from Seed; the first failure's step and words, or -1.
-    int Run(unsigned Seed, const std::vector<TOp>& Ops, std::string& Failure) {
-        Make(Seed);
+    // Runs Ops on fresh tables made from Seed, first sorted as Sort says (a Sort step's
+    // numbers, or none); the first failure's step and words, or -1.
+    int Run(unsigned Seed, const std::vector<TOp>& Ops, std::string& Failure,
+            const TOp* Sort = nullptr) {
+        FRich = Sort != nullptr;
+        Make(Seed, FRich);
         FPaged = Open("PMA", rrPaged);
         FWhole = Open("PMB", rrWhole);
+        if (Sort) {
+            SetSort(*FPaged, Sort->A, Sort->B);
+            SetSort(*FWhole, Sort->A, Sort->B);
+        }
         FDiverged = false;
         int Failed = -1;
         for (size_t I = 0; I < Ops.size() && Failed < 0; ++I) {
@@ -184,18 +202,24 @@ class TModelRun {
     // were, the paged one may show some of them as they are; only what holds for both is
     // checked until the next Refresh.
     bool FDiverged = false;
+    bool FRich = false; // sorted: rows and inserts with empty texts and dates too
 
-    void Make(unsigned Seed) {
+    // Rich: with empty texts and dates too (the rows of the sorted sequences).
+    void Make(unsigned Seed, bool Rich) {
         std::mt19937 Random(Seed);
         const int Rows = int(Random() % 30);
         std::string Inserts;
         for (int I = 0; I < Rows; ++I) {
-            Inserts += InsertSql(int(Random() % 1000), int(Random() % 5), int(Random() % 11)) + ";";
+            // Drawn in the order the fixed seeds' rows were first made in.
+            const int Number = int(Random() % 11);
+            const int Value = int(Random() % (Rich ? 6 : 5));
+            const int Key = int(Random() % 1000);
+            Inserts += InsertSql(Key, Value, Number, Rich ? int(Random() % 7) : 5) + ";";
         }
         for (const std::string& L : FLocations) {
             SqlExecAt(L, "DROP TABLE IF EXISTS \"t\"");
             SqlExecAt(L, "CREATE TABLE \"t\" (" + KeyColumns(FKind) +
-                             ", \"v\" VARCHAR(20), \"n\" INTEGER" +
+                             ", \"v\" VARCHAR(20), \"n\" INTEGER, \"d\" DATE" +
                              (FKind == kkComposite ? ", PRIMARY KEY (\"k\", \"k2\"))" : ")"));
             if (!Inserts.empty()) {
                 SqlExecAt(L, Inserts);
@@ -203,12 +227,19 @@ class TModelRun {
         }
     }
 
-    std::string InsertSql(int Key, int Value, int Number) const {
+    // Value 4 is NULL, 5 the empty text; Date 5 and 6 are NULL, 3 a Julian day on SQLite.
+    std::string InsertSql(int Key, int Value, int Number, int Date = 5) const {
         const TKeyValue K = MakeKey(FKind, Key);
         const std::string N = Number == 10 ? "NULL" : std::to_string(Number);
-        const std::string V = Value == 4 ? "NULL" : std::string("'") + Values[Value] + "'";
+        const std::string V = Value == 4   ? "NULL"
+                              : Value == 5 ? "''"
+                                           : std::string("'") + Values[Value] + "'";
+        const std::string D = Date >= 5 ? "NULL"
+                              : Date == 3 && !TestsOnServer()
+                                  ? "2460000.5"
+                                  : std::string("'") + Dates[Date] + "'";
         return "INSERT INTO \"t\" VALUES (" + KeyLiteral(FKind, K.K) +
-               (FKind == kkComposite ? ", '" + K.K2 + "'" : "") + ", " + V + ", " + N +
+               (FKind == kkComposite ? ", '" + K.K2 + "'" : "") + ", " + V + ", " + N + ", " + D +
                ") ON CONFLICT DO NOTHING";
     }
 
@@ -338,6 +369,9 @@ class TModelRun {
                 }
                 T.FieldByName("v")->SetAsString(Values[Op.B % 4]);
                 T.FieldByName("n")->SetAsString(std::to_string(Op.B % 10));
+                if (FRich && Op.B % 3 == 0) {
+                    T.FieldByName("d")->SetAsString(Dates[Op.A % 5]);
+                }
                 if (Op.Cancel) {
                     T.Cancel();
                 } else {
@@ -358,6 +392,9 @@ class TModelRun {
             }
             case opRefresh:
                 T.Refresh();
+                break;
+            case opSort:
+                SetSort(T, Op.A, Op.B);
                 break;
             case opLocate: {
                 // By the key (in its own type, or as text), or by the start of a value.
@@ -418,14 +455,17 @@ class TModelRun {
                 if (FKind == kkComposite) {
                     Key += "|" + T.FieldByName("k2")->AsString();
                 }
-                if (!Seen.insert(Key).second) {
+                // Sorted, a record whose sorted value another user changed may be met again
+                // at its new place (or not at all) until Refresh: the walk is checked for
+                // blanks and its end only.
+                if (!Seen.insert(Key).second && T.SortField().empty()) {
                     return "record " + Key + " walked twice";
                 }
                 if (Walked > 1000) {
                     return "the walk does not end";
                 }
             }
-            if (Walked != T.RecordCount()) {
+            if (Walked != T.RecordCount() && T.SortField().empty()) {
                 return "walked " + std::to_string(Walked) + " records of " +
                        std::to_string(T.RecordCount());
             }
@@ -522,6 +562,7 @@ class TModelRun {
         case opInsert:
         case opAppend:
         case opFilter:
+        case opSort:
             return {}; // would make the two databases differ
         default:
             Apply(*FPaged, Op);
@@ -538,11 +579,14 @@ class TModelRun {
     }
 };
 
-std::vector<TOp> MakeOps(unsigned Seed, size_t Length) {
+// Sorted: with Sort steps among the others.
+std::vector<TOp> MakeOps(unsigned Seed, size_t Length, bool Sorted) {
     std::mt19937 Random(Seed * 7919u + 1);
     // Weights: moves most, then checks and edits, others' writes now and then.
-    const int Weights[opKinds] = {3, 6, 4, 3, 4, 4, 2, 3, 2, 3, 2, 2, 1, 2, 2, 3, 1, 1, 1, 1};
-    std::discrete_distribution<int> Pick(std::begin(Weights), std::end(Weights));
+    const int Weights[opKinds] = {
+        3, 6, 4, 3, 4, 4, 2, 3, 2, 3, 2, 2, 1, 2, 2, 3, 1, 1, 1, 1, Sorted ? 1 : 0};
+    // (Unsorted, the Sort step's weight is left out: the sequences stay those of the seeds.)
+    std::discrete_distribution<int> Pick(std::begin(Weights), std::end(Weights) - (Sorted ? 0 : 1));
     std::vector<TOp> Ops;
     for (size_t I = 0; I < Length; ++I) {
         TOp Op{TOpKind(Pick(Random)), int(Random() % 1000), int(Random() % 1000),
@@ -555,7 +599,7 @@ std::vector<TOp> MakeOps(unsigned Seed, size_t Length) {
 // The shortest sequence that still fails, found by leaving out steps while it does (bounded
 // in time).
 std::vector<TOp> Shrink(TModelRun& Run, unsigned Seed, std::vector<TOp> Ops, int Failed,
-                        std::string& Failure) {
+                        std::string& Failure, const TOp* Sort) {
     Ops.resize(size_t(Failed) + 1);
     const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     for (size_t Chunk = Ops.size() / 2; Chunk >= 1; Chunk /= 2) {
@@ -566,7 +610,7 @@ std::vector<TOp> Shrink(TModelRun& Run, unsigned Seed, std::vector<TOp> Ops, int
             std::vector<TOp> Fewer = Ops;
             Fewer.erase(Fewer.begin() + long(At), Fewer.begin() + long(At + Chunk));
             std::string Words;
-            const int F = Run.Run(Seed, Fewer, Words);
+            const int F = Run.Run(Seed, Fewer, Words, Sort);
             if (F >= 0) {
                 Fewer.resize(size_t(F) + 1);
                 Ops = std::move(Fewer);
@@ -599,7 +643,12 @@ TEST_P(PagedModel, RandomSequencesWalkAsTheTableReadWhole) {
             .empty()) {
         GTEST_SKIP() << "the server has no ICU collations";
     }
+    // The first seeds in the key's order; from 101 on, sorted from the start by a column the
+    // seed picks, with Sort steps among the others.
     std::vector<unsigned> Seeds = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    for (unsigned S = 101; S <= 112; ++S) {
+        Seeds.push_back(S);
+    }
     if (const char* One = std::getenv("SIEVORA_PAGED_SEED")) {
         Seeds = {unsigned(std::atoi(One))}; // one seed again, each step traced
         Trace = true;
@@ -607,18 +656,25 @@ TEST_P(PagedModel, RandomSequencesWalkAsTheTableReadWhole) {
         const unsigned Extra = unsigned(std::atoi(More));
         for (unsigned S = 0; S < Extra; ++S) {
             Seeds.push_back(1000 + S);
+            Seeds.push_back(100000 + S);
         }
     }
     TModelRun Run(Case.Kind, PagedDb.Location(), WholeDb.Location());
     for (unsigned Seed : Seeds) {
-        const std::vector<TOp> Ops = MakeOps(Seed, 60);
+        const bool Sorted = (Seed > 100 && Seed < 1000) || Seed >= 100000;
+        const TOp Sort{opSort, int(Seed % 4 ? Seed % 4 : 1), int(Seed / 4 % 2)};
+        const std::vector<TOp> Ops = MakeOps(Seed, 60, Sorted);
         std::string Failure;
-        const int Failed = Run.Run(Seed, Ops, Failure);
+        const int Failed = Run.Run(Seed, Ops, Failure, Sorted ? &Sort : nullptr);
         if (Failed < 0) {
             continue;
         }
-        const std::vector<TOp> Shortest = Shrink(Run, Seed, Ops, Failed, Failure);
+        const std::vector<TOp> Shortest =
+            Shrink(Run, Seed, Ops, Failed, Failure, Sorted ? &Sort : nullptr);
         std::ostringstream Steps;
+        if (Sorted) {
+            Steps << " (sorted first: " << Describe(Sort) << ")";
+        }
         for (const TOp& Op : Shortest) {
             Steps << " " << Describe(Op);
         }
