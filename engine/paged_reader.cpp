@@ -298,8 +298,7 @@ void TPagedReader::ReadPage(size_t Number) const {
                     FromStartOnly = true;
                     continue;
                 }
-                Params.insert(Params.end(), Key->begin(), Key->end());
-                And(Row + " >= " + Values);
+                And(Past(true, *Key, Params, true));
                 Sql = Select + " WHERE " + Where + " ORDER BY " + Keys + " LIMIT " +
                       std::to_string(Expected);
             } else {
@@ -320,8 +319,7 @@ void TPagedReader::ReadPage(size_t Number) const {
                 continue;
             }
             if (!Key->empty()) {
-                Params.insert(Params.end(), Key->begin(), Key->end());
-                And(Row + " >= " + Values);
+                And(Past(true, *Key, Params, true));
                 Sql = Select + " WHERE " + Where + " ORDER BY " + Keys + " LIMIT " +
                       std::to_string(FSource.PageSize);
             } // else no record lies there: an empty page

@@ -114,13 +114,14 @@ class TPagedReader final : public TPagedRecords {
     // the key in the database's order and collation, which breaks ties as a stable sort of the
     // table read whole in key order does.
     struct TOrderSql {
-        std::vector<size_t> SortColumns;  // store columns sorted by, before the key
-        std::vector<std::string> SortSql; // each as it is compared and ordered
-        std::vector<bool> SortDescending; // each one's direction
-        std::string List;                 // "s COLLATE BINARY DESC NULLS LAST, a, b"
-        std::string ListDesc;             // the same reversed
-        std::string KeyRow;               // "a", or "(a, b)" to compare as a row
-        std::string KeyMarks;             // "?", or "(?, ?)"
+        std::vector<size_t> SortColumns;    // store columns sorted by, before the key
+        std::vector<std::string> SortSql;   // each as it is compared and ordered
+        std::vector<bool> SortDescending;   // each one's direction
+        std::vector<std::string> SortExact; // each read exactly, to bind again
+        std::string List;                   // "s COLLATE BINARY DESC NULLS LAST, a, b"
+        std::string ListDesc;               // the same reversed
+        std::string KeyRow;                 // "a", or "(a, b)" to compare as a row
+        std::string KeyMarks;               // "?", or "(?, ?)"
     };
 
     TDBDataSet& FOwner;
@@ -207,8 +208,9 @@ class TPagedReader final : public TPagedRecords {
     // it. Bound holds the sort columns' values, then the key's; without the key's, a record
     // whose sort values equal Bound's counts as past (it stands on that side of the last of
     // them).
-    std::string Past(bool After, const std::vector<QVariant>& Bound,
-                     std::vector<QVariant>& Params) const;
+    // OrEqual: the record at Bound counts as past too.
+    std::string Past(bool After, const std::vector<QVariant>& Bound, std::vector<QVariant>& Params,
+                     bool OrEqual = false) const;
     // Whether held record A stands before B among held records at the same place, sorted.
     bool SortsBefore(const THeld& A, const THeld& B) const;
     std::vector<QVariant> Parameters(const std::vector<TValue>& Key) const;

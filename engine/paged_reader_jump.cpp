@@ -16,7 +16,12 @@ const std::vector<QVariant>* TPagedReader::JumpKey(size_t Number, bool Backwards
         return &FJump->Key;
     }
     // Named apart from the key columns: ORDER BY a key column must not mean this text form.
+    // The page's place in the order: the sort columns, then the key, each read exactly.
     std::string Keys;
+    for (size_t S = 0; S < FOrder.SortExact.size(); ++S) {
+        Keys += FOrder.SortExact[S] + " AS " +
+                FOwner.Engine().QuoteIdentifier("exact sort " + std::to_string(S)) + ", ";
+    }
     for (size_t K = 0; K < FSource.KeyColumns.size(); ++K) {
         Keys += (K ? ", " : "") +
                 (FSource.ExactKeySql.empty() ? FSource.ColumnSql[FSource.KeyColumns[K]]

@@ -57,12 +57,15 @@ void TPagedReader::SetOrder() {
         FReadList += ", " + Exact + " AS " + E.QuoteIdentifier("exact " + std::to_string(N++));
     };
     std::for_each(FSource.ExactKeySql.begin(), FSource.ExactKeySql.end(), Read);
-    if (!FSource.ExactKeySql.empty() &&
-        std::none_of(SortExact.begin(), SortExact.end(), [](const auto& X) { return X.empty(); })) {
+    FSortExact =
+        !FSource.ExactKeySql.empty() && !SortExact.empty() &&
+        std::none_of(SortExact.begin(), SortExact.end(), [](const auto& X) { return X.empty(); });
+    if (FSortExact) {
         std::for_each(SortExact.begin(), SortExact.end(), Read);
-        FSortExact = !SortExact.empty();
+        FOrder.SortExact = SortExact;
     } else {
-        FSortExact = false; // bound from the store's values
+        // Bound from the store's values; a jump's walk reads the compared value itself.
+        FOrder.SortExact = FOrder.SortSql;
     }
 }
 
@@ -96,11 +99,12 @@ std::vector<QVariant> TPagedReader::BoundOrder(size_t StoreRow) const {
 }
 
 std::string TPagedReader::Past(bool After, const std::vector<QVariant>& Bound,
-                               std::vector<QVariant>& Params) const {
+                               std::vector<QVariant>& Params, bool OrEqual) const {
     const size_t Sorts = FOrder.SortColumns.size();
     const bool WithKey = Bound.size() > Sorts;
     // From the last column outwards: past in this column, or equal in it and past in the rest.
-    std::string Sql = WithKey ? FOrder.KeyRow + (After ? " > " : " < ") + FOrder.KeyMarks : "";
+    const char* Op = After ? (OrEqual ? " >= " : " > ") : (OrEqual ? " <= " : " < ");
+    std::string Sql = WithKey ? FOrder.KeyRow + Op + FOrder.KeyMarks : "";
     std::vector<QVariant> Values(WithKey ? Bound.begin() + long(Sorts) : Bound.end(), Bound.end());
     for (size_t I = Sorts; I-- > 0;) {
         const std::string& S = FOrder.SortSql[I];
