@@ -1,12 +1,12 @@
 // Sorting the browser's grid by a click on a column's title: ascending, then descending, then
 // the table's own order again; the sort combines with a search and is remembered per table.
+// A table read whole is sorted in memory, one read a page at a time by the database.
 #include "browser_form.h"
 
 #include "browse_settings.h"
 
 #include "data_source.h"
 #include "db_grid.h"
-#include "dialogs.h"
 #include "field.h"
 
 void TBrowserForm::SortByColumn(int Column) {
@@ -34,13 +34,8 @@ void TBrowserForm::ApplySort(const std::string& Field, bool Descending) {
     if (!Field.empty() && !FCurrent.Table->FindField(Field)) {
         return; // a column the table no longer has
     }
-    if (FCurrent.Table->Paging() && !Field.empty()) {
-        MessageDlg("'" + FTableName +
-                       "' is read a page at a time; it is shown in the "
-                       "database's own order.",
-                   mtInformation, {mbOK}, 0);
-        return;
-    }
+    // A table read a page at a time is sorted by the database, which reads its pages in
+    // that order (the same order as a table read whole sorted in memory).
     FCurrent.Table->SetSortOrder(Field, Descending);
     ShowSortMarker();
     if (!FRestoring) {

@@ -8,6 +8,7 @@
 
 #include "database_aliases.h"
 #include "db_grid.h"
+#include "db_table.h"
 #include "sievora.h"
 
 #include <QAbstractItemModel>
@@ -89,10 +90,24 @@ class BrowserSort : public TBrowserWindowTest {
     }
     std::vector<std::string> GridIds() const {
         std::vector<std::string> Ids;
-        for (int R = 0; R < Form->Grid()->RowCount(); ++R) {
+        // Paged, the grid may have rows for an estimate until the count is known: the
+        // records' rows are compared.
+        const int Records = Form->Current().Table->RecordCount();
+        for (int R = 0; R < Records; ++R) {
             Ids.push_back(Form->Grid()->CellText(R, 0));
         }
         return Ids;
+    }
+    // The table read as the browser reads a big one, a page at a time (small pages here, so
+    // that the grid's rows come from many of them).
+    void ReadPaged() {
+        TTable* T = Form->Current().Table;
+        T->Close();
+        T->SetRowReading(rrPaged);
+        T->SetPageSize(64);
+        T->SetCachedPages(3);
+        T->Open();
+        ASSERT_TRUE(T->Paging());
     }
     // The sort indicator as the header shows it: the column and the order, or -1.
     std::pair<int, Qt::SortOrder> Marker() const {
@@ -128,6 +143,39 @@ TEST_F(BrowserSort, TitleClicksCycleAscendingDescendingAndTheTablesOrder) {
             EXPECT_EQ(Marker().second, S.Order);
         }
     }
+}
+
+TEST_F(BrowserSort, TitleClicksSortATableReadAPageAtATimeAsTheDatabaseOrdersIt) {
+    ReadPaged();
+    ASSERT_EQ(GridIds(), SqliteIds("ORDER BY rowid"));
+    struct TStep {
+        const char* Title;
+        const char* OrderBy;
+    };
+    // Texts by their bytes (NULL first ascending, last descending), ties by the key.
+    const TStep Steps[] = {
+        {"city", "ORDER BY city, rowid"},
+        {"city", "ORDER BY city DESC, rowid"},
+        {"city", "ORDER BY rowid"},
+        {"name", "ORDER BY name, rowid"},
+        {"name", "ORDER BY name DESC, rowid"},
+        {"pay", "ORDER BY pay, rowid"},
+        {"pay", "ORDER BY pay DESC, rowid"},
+    };
+    for (const TStep& S : Steps) {
+        SCOPED_TRACE(S.OrderBy);
+        ClickTitle(S.Title);
+        EXPECT_TRUE(Form->Current().Table->Paging());
+        EXPECT_EQ(GridIds(), SqliteIds(S.OrderBy));
+    }
+    EXPECT_EQ(Marker(), std::make_pair(3, Qt::DescendingOrder));
+    // A search on the sorted table: the database's part and its order combined.
+    Press(Qt::Key_F7);
+    TypeInto("city", "Oslo;lima");
+    Press(Qt::Key_F8);
+    EXPECT_TRUE(Form->Current().Table->Paging());
+    EXPECT_EQ(GridIds(), SqliteIds("WHERE city IN ('Oslo', 'lima') ORDER BY pay DESC, rowid"));
+    EXPECT_EQ(Dialogs.Unanswered, 0);
 }
 
 TEST_F(BrowserSort, ASearchIsShownInTheOrderChosenAndTheOrderGoesWithItsSave) {
