@@ -78,8 +78,9 @@ class TEngine {
     virtual std::string QueryText(QSqlDatabase& Db, const std::string& Sql) const;
 
     // Runs an SQL text that reads through the native handle; null when the engine or the
-    // alias has no native path, or none for bound values (reads then go through Qt SQL).
-    // Params are bound to the text's ? marks in order, as Qt SQL binds them. Raises EDatabaseError
+    // alias has no native path, or none for these bound values (reads then go through Qt SQL).
+    // Params are bound to the text's ? marks in order, as Qt SQL binds them (the server's
+    // engine numbers the marks its scanner reads as marks, and sends the values as text). Raises EDatabaseError
     // when the text is refused or returns no result, in QueryRefusal's words for Query. A query's
     // own text runs under GuardRead.
     virtual std::unique_ptr<TEngineResult>

@@ -5,6 +5,7 @@
 
 #include "database_aliases.h"
 #include "filter_sql.h"
+#include "postgres_bound.h"
 #include "postgres_catalog_names.h"
 #include "postgres_read_guard.h"
 #include "postgres_rows.h"
@@ -21,13 +22,26 @@ std::string TPostgresEngine::QueryText(QSqlDatabase& Db, const std::string& Sql)
 std::unique_ptr<TEngineResult>
 TPostgresEngine::OpenResult(QSqlDatabase& Db, const TAliasDef& Def, const std::string& Sql,
                             const std::string& Query, const std::vector<QVariant>& Params) const {
-    // Bound values go through Qt SQL, which turns the ? marks into the server's own.
-    PGconn* Conn = Def.DirectReads && Params.empty() ? PostgresHandle(Db) : nullptr;
+    PGconn* Conn = Def.DirectReads ? PostgresHandle(Db) : nullptr;
     if (Conn == nullptr) {
         return nullptr;
     }
+    // Bound values travel as text in the server's own $n marks. The scanner reads literals as
+    // a session with standard strings does (the default); a session without them, a text the
+    // scanner cannot number and a value without a text form here go through Qt SQL instead.
+    std::optional<std::string> Numbered;
+    std::optional<TPostgresBound> Bound;
+    if (!Params.empty()) {
+        const char* Standard = PQparameterStatus(Conn, "standard_conforming_strings");
+        if (Standard == nullptr || std::string_view(Standard) != "on" ||
+            !(Numbered = NumberedMarks(Sql, Params.size())) || !(Bound = BoundTexts(Params))) {
+            return nullptr;
+        }
+    }
     // One statement only, as PQexecParams takes no more.
-    TPgResultPtr R(PQexecParams(Conn, Sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
+    TPgResultPtr R(PQexecParams(Conn, Numbered ? Numbered->c_str() : Sql.c_str(),
+                                int(Params.size()), nullptr, Bound ? Bound->Values.data() : nullptr,
+                                nullptr, nullptr, 0));
     const ExecStatusType Status = PQresultStatus(R.get());
     if (Status == PGRES_COMMAND_OK) {
         throw EDatabaseError("The SQL statement returns no result set");
