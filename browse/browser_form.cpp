@@ -389,6 +389,9 @@ void TBrowserForm::UpdateStatus() {
     }
     FStatus->SetCaption(Line);
     TDataSet* Shown = FCurrent.Source->DataSet();
+    // NULL apart from an empty text in the table's records; the criteria row's blanks are
+    // only criteria not typed.
+    FGrid->SetShowNulls(Shown == FCurrent.Table);
     std::string Position;
     if (Shown == FCurrent.Table && !Shown->IsEmpty()) {
         // A paged table's count may not be known yet: its estimate, said as one.

@@ -178,6 +178,10 @@ class TDataSet : public TComponent {
     // fields run OnCalcFields for that record. Null when RecNo is out of range.
     TValue ValueAt(int RecNo, const TField* Field) const;
     std::string TextAt(int RecNo, const TField* Field) const;
+    // Whether Field is NULL at RecNo as the database holds it: blank, and not a text read from
+    // the database as the empty one (both are blank to IsNull, filters and posts). A lookup
+    // field is NULL where its keys are; a calculated one never is.
+    bool HoldsNullAt(int RecNo, const TField* Field) const;
 
     // --- events ---------------------------------------------------------------------------------
     SV_EVENT(TDataSetNotifyEvent, BeforeOpen)

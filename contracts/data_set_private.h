@@ -141,4 +141,10 @@ struct TDataSetAccess {
                            const TField* Field);
     static TValue CalcValue(const TDataSet* D, const TRecordStore& Store, const TRowRef& Ref,
                             const TField* F);
+    // The record of visible record number RecNo (1-based), as ValueAt reads it; false when
+    // there is none.
+    static bool RowAt(const TDataSet* D, int RecNo, TRowRef& Ref);
+    // Whether Field is NULL in the record Ref points at: blank, and not an empty text as read.
+    static bool RowHoldsNull(const TDataSet* D, const TRecordStore& Store, const TRowRef& Ref,
+                             const TField* Field);
 };

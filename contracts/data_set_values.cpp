@@ -4,6 +4,8 @@
 
 #include "value_format.h"
 
+#include <algorithm>
+
 namespace {
 
 // A looked-up value in the form of the lookup field's type.
@@ -185,21 +187,66 @@ TValue TDataSet::ValueAt(int RecNo, const TField* Field) const {
     if (Field->DataSet() != this) {
         DatabaseError("Field '" + Field->FieldName() + "' is not a field of this dataset", this);
     }
-    int D = RecNo - 1;
-    if (D < 0 || !P->HasShown(FStore, FState == dsInsert, D)) {
+    TRowRef Ref;
+    if (!TDataSetAccess::RowAt(this, RecNo, Ref)) {
         return {};
     }
-    TRowRef Ref;
-    if ((FState == dsEdit || FState == dsInsert) && D == P->Cur) {
-        Ref.Buffer = &P->Buffer;
-        Ref.StoreRow = FState == dsEdit ? P->VisToStore(size_t(D)) : DataSetNoRow;
+    return TDataSetAccess::RowValue(this, FStore, Ref, Field);
+}
+
+bool TDataSetAccess::RowAt(const TDataSet* DS, int RecNo, TRowRef& Ref) {
+    const TDataSet::TPrivate& Pv = *DS->P;
+    const TDataSetState State = DS->FState;
+    int D = RecNo - 1;
+    if (D < 0 || !Pv.HasShown(DS->FStore, State == dsInsert, D)) {
+        return false;
+    }
+    if ((State == dsEdit || State == dsInsert) && D == Pv.Cur) {
+        Ref.Buffer = &Pv.Buffer;
+        Ref.StoreRow = State == dsEdit ? Pv.VisToStore(size_t(D)) : DataSetNoRow;
     } else {
-        if (FState == dsInsert && D > P->InsertPos) {
+        if (State == dsInsert && D > Pv.InsertPos) {
             --D;
         }
-        Ref.StoreRow = P->VisToStore(size_t(D));
+        Ref.StoreRow = Pv.VisToStore(size_t(D));
     }
-    return TDataSetAccess::RowValue(this, FStore, Ref, Field);
+    return true;
+}
+
+bool TDataSetAccess::RowHoldsNull(const TDataSet* D, const TRecordStore& Store,
+                                  const TRowRef& Ref, const TField* Field) {
+    if (!IsNullValue(RowValue(D, Store, Ref, Field))) {
+        return false;
+    }
+    switch (Field->FieldKind()) {
+    case fkData: {
+        const int Col = Field->StoreColumn();
+        const bool Stored = Ref.StoreRow < Store.RowCount() && Col >= 0 &&
+                            size_t(Col) < Store.ColumnCount();
+        // Being edited, an empty text left as it was is still one (the post leaves it); a
+        // value cleared is NULL, as the post writes it.
+        return !Stored || !Store.IsEmptyText(Ref.StoreRow, size_t(Col));
+    }
+    case fkLookup: {
+        // NULL where its keys are; a key that finds nothing, or an empty one, is not.
+        const std::vector<TField*>& Keys = KeyFieldsOf(D, Field);
+        return !Keys.empty() && std::all_of(Keys.begin(), Keys.end(), [&](const TField* K) {
+            return K && K != Field && RowHoldsNull(D, Store, Ref, K);
+        });
+    }
+    case fkCalculated:
+        break;
+    }
+    return false;
+}
+
+bool TDataSet::HoldsNullAt(int RecNo, const TField* Field) const {
+    if (!Active() || !Field || Field->DataSet() != this) {
+        return false;
+    }
+    TRowRef Ref;
+    return TDataSetAccess::RowAt(this, RecNo, Ref) &&
+           TDataSetAccess::RowHoldsNull(this, FStore, Ref, Field);
 }
 
 std::string TDataSet::TextAt(int RecNo, const TField* Field) const {

@@ -230,6 +230,9 @@ size_t TDBDataSet::LoadRows(QSqlQuery& Query, TRecordStore& Store,
             } else if (!Stored.isNull() && !Stored.toString().isEmpty()) {
                 RaiseUnreadableValue(Context, Query.record().fieldName(R).toStdString(), Row + 1,
                                      Stored.toString().toStdString(), Types[C]);
+            } else if (!Stored.isNull() && Stored.metaType().id() == QMetaType::QString &&
+                       Store.ClassOf(C) == TStorageClass::scText) {
+                Store.SetEmptyText(Row, C); // the empty text, which is not NULL
             }
         }
         if (EachRow) {

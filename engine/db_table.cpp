@@ -234,8 +234,8 @@ void TTable::InternalPost(std::vector<TValue>& Values, bool Inserting, size_t St
         for (size_t C : Changed) {
             if (std::find(FKeyDefs.begin(), FKeyDefs.end(), int(C)) == FKeyDefs.end()) {
                 Where += " AND " + E.SameValueCondition(E.QuoteIdentifier(FColumns[C]),
-                                                        StoreColumnType(C), Store.Get(StoreRow, C),
-                                                        Params);
+                                                        StoreColumnType(C),
+                                                        Store.DatabaseValue(StoreRow, C), Params);
             }
         }
         Sql = "UPDATE " + FSqlName + " SET " + Sets + " WHERE " + Where;
@@ -310,7 +310,8 @@ std::string TTable::KeyCondition(size_t StoreRow, std::vector<QVariant>& Params)
         }
         Sql += (K ? " AND " : "") + E.SameValueCondition(E.QuoteIdentifier(FColumns[Def]),
                                                          StoreColumnType(Def),
-                                                         Store().Get(StoreRow, Def), Params);
+                                                         Store().DatabaseValue(StoreRow, Def),
+                                                         Params);
     }
     return Sql;
 }

@@ -16,12 +16,7 @@ bool TPagedReader::MatchesWhole(size_t StoreRow) const {
 }
 
 size_t TPagedReader::CopyRow(size_t StoreRow) {
-    TRecordStore& Store = FOwner.MutableStore();
-    const size_t Row = Store.InsertRow(Store.RowCount());
-    for (size_t C = 0; C < Store.ColumnCount(); ++C) {
-        Store.Set(Row, C, Store.Get(StoreRow, C));
-    }
-    return Row;
+    return FOwner.MutableStore().AppendCopyOf(StoreRow);
 }
 
 void TPagedReader::CountBelowAnchors() {

@@ -87,6 +87,9 @@ void TRecordStore::SetText(size_t Row, size_t Col, std::string_view Value) {
 
 void TRecordStore::SetNull(size_t Row, size_t Col) {
     TColumn& C = FColumns[Col];
+    if (C.FNulls[Row] != 0) {
+        return; // already null: an empty text read as such stays told apart
+    }
     C.FNulls[Row] = 1;
     switch (C.FClass) {
     case TStorageClass::scInteger:
@@ -99,6 +102,36 @@ void TRecordStore::SetNull(size_t Row, size_t Col) {
         C.FTexts.SetBlank(Row);
         break;
     }
+}
+
+void TRecordStore::SetEmptyText(size_t Row, size_t Col) {
+    TColumn& C = FColumns[Col];
+    if (C.FClass != TStorageClass::scText) {
+        throw EDatabaseError("Column " + std::to_string(Col) + " of the store holds no text");
+    }
+    C.FTexts.SetBlank(Row);
+    C.FNulls[Row] = EmptyTextMark;
+}
+
+TValue TRecordStore::DatabaseValue(size_t Row, size_t Col) const {
+    CheckCell(Row, FRows, Col, FColumns.size());
+    if (IsEmptyText(Row, Col)) {
+        return std::string();
+    }
+    return Get(Row, Col);
+}
+
+size_t TRecordStore::AppendCopyOf(size_t Row) {
+    CheckCell(Row, FRows, 0, std::max<size_t>(FColumns.size(), 1));
+    const size_t To = AppendRow();
+    for (size_t Col = 0; Col < FColumns.size(); ++Col) {
+        if (IsEmptyText(Row, Col)) {
+            SetEmptyText(To, Col);
+        } else {
+            Set(To, Col, Get(Row, Col)); // a copy: the text may move as the column grows
+        }
+    }
+    return To;
 }
 
 void TRecordStore::Set(size_t Row, size_t Col, const TValue& Value) {

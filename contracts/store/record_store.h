@@ -30,7 +30,9 @@ class TColumn {
     std::vector<int64_t> FInts;
     std::vector<double> FFloats;
     TTextColumn FTexts;
-    std::vector<uint8_t> FNulls; // 1 where the value is null, for every class
+    // Non-zero where the value is null, for every class: 1 for NULL, EmptyTextMark for a text
+    // read from a database as the empty text, which is null to every reader of the store.
+    std::vector<uint8_t> FNulls;
 };
 
 class TRecordStore {
@@ -62,7 +64,20 @@ class TRecordStore {
     void SetFloat(size_t Row, size_t Col, double Value);
     void SetText(size_t Row, size_t Col, std::string_view Value);
     void SetNull(size_t Row, size_t Col);
+    // A text column's value read from a database as the empty text: null to everything that
+    // reads the store (a blank field is a null one), yet told apart from NULL by IsEmptyText,
+    // so that a display can show the two apart and a post finds the row by it. Only readers
+    // set it; setting any value clears it, except setting null where the value is null.
+    void SetEmptyText(size_t Row, size_t Col);
+    bool IsEmptyText(size_t Row, size_t Col) const {
+        return FColumns[Col].FNulls[Row] == EmptyTextMark;
+    }
+    // The value as the database holds it, for statements that find the row again: Get's, but
+    // the empty string for an empty text rather than null.
+    TValue DatabaseValue(size_t Row, size_t Col) const;
 
+    // Appends a copy of Row (empty texts kept apart from NULL) and returns its index.
+    size_t AppendCopyOf(size_t Row);
     // Inserts a row of nulls before At (At == RowCount appends); returns its index.
     size_t InsertRow(size_t At);
     // Appends a row of nulls and returns its index: with Reserve and the typed setters, the
@@ -77,6 +92,7 @@ class TRecordStore {
     size_t MemoryBytes() const;
 
   private:
+    static constexpr uint8_t EmptyTextMark = 2;
     std::vector<TColumn> FColumns;
     size_t FRows = 0;
 };

@@ -84,6 +84,9 @@ std::string TEngine::SameValueCondition(const std::string& QuotedColumn, TFieldT
     if (IsNullValue(Value)) {
         return QuotedColumn + " IS NULL";
     }
+    if (const auto* S = std::get_if<std::string>(&Value); S && S->empty()) {
+        return QuotedColumn + " = ''"; // the empty text, which a bound value would make NULL
+    }
     Params.push_back(Parameter(Type, Value));
     return QuotedColumn + " = ?";
 }

@@ -116,7 +116,7 @@ class TEngine {
     // The value bound for a store value of a field of type Type.
     virtual QVariant Parameter(TFieldType Type, const TValue& Value) const;
     // The condition that holds where the column holds Value, its bound values added to Params
-    // (null values test IS NULL).
+    // (null values test IS NULL, the empty string tests for the empty text).
     virtual std::string SameValueCondition(const std::string& QuotedColumn, TFieldType Type,
                                            const TValue& Value,
                                            std::vector<QVariant>& Params) const;

@@ -125,6 +125,8 @@ void LoadPostgresRows(PGresult* R, TRecordStore& Store, const std::vector<TField
                 if (L.Oid != OidBytea) {
                     if (!Text.empty()) {
                         Store.SetText(At, C, Text);
+                    } else {
+                        Store.SetEmptyText(At, C);
                     }
                     continue;
                 }

@@ -145,6 +145,8 @@ void TSqliteResult::LoadRows(TRecordStore& Store, const std::vector<TFieldType>&
                 const int Bytes = sqlite3_column_bytes(Stmt, L.Result);
                 if (Bytes > 0) {
                     Store.SetText(Row, C, std::string_view(Data, static_cast<size_t>(Bytes)));
+                } else if (Kind == SQLITE_TEXT) {
+                    Store.SetEmptyText(Row, C);
                 }
                 continue;
             }

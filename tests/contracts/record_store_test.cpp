@@ -25,22 +25,39 @@ class TModel {
     void Insert(size_t At) {
         Store.InsertRow(At);
         Rows.insert(Rows.begin() + ptrdiff_t(At), std::vector<TCell>(FClasses.size()));
+        Empty.insert(Empty.begin() + ptrdiff_t(At), std::vector<uint8_t>(FClasses.size()));
     }
     void Delete(size_t Row) {
         Store.DeleteRow(Row);
         Rows.erase(Rows.begin() + ptrdiff_t(Row));
+        Empty.erase(Empty.begin() + ptrdiff_t(Row));
     }
     void DeleteRange(size_t First, size_t Count) {
         Store.DeleteRows(First, Count);
         Rows.erase(Rows.begin() + ptrdiff_t(First), Rows.begin() + ptrdiff_t(First + Count));
+        Empty.erase(Empty.begin() + ptrdiff_t(First), Empty.begin() + ptrdiff_t(First + Count));
     }
     void Set(size_t Row, size_t Col, TCell V) {
         if (V) {
             Store.Set(Row, Col, *V);
+            Empty[Row][Col] = 0;
         } else {
             Store.Set(Row, Col, TValue{});
+            // Null set where the value is null keeps an empty text one.
+            Empty[Row][Col] = Empty[Row][Col] && !Rows[Row][Col];
         }
         Rows[Row][Col] = std::move(V);
+    }
+    // An empty text as a reader stores it: null to every reader, told apart by IsEmptyText.
+    void SetEmptyText(size_t Row, size_t Col) {
+        Store.SetEmptyText(Row, Col);
+        Rows[Row][Col].reset();
+        Empty[Row][Col] = 1;
+    }
+    void AppendCopyOf(size_t Row) {
+        Store.AppendCopyOf(Row);
+        Rows.push_back(Rows[Row]);
+        Empty.push_back(Empty[Row]);
     }
     // Every cell read back both ways, Get and the typed readers.
     void Verify(const std::string& When) const {
@@ -49,10 +66,15 @@ class TModel {
             for (size_t C = 0; C < FClasses.size(); ++C) {
                 const TCell& Want = Rows[R][C];
                 ASSERT_EQ(Store.IsNull(R, C), !Want) << When << " row " << R << " col " << C;
+                ASSERT_EQ(Store.IsEmptyText(R, C), Empty[R][C] != 0)
+                    << When << " row " << R << " col " << C;
                 if (!Want) {
                     ASSERT_TRUE(IsNullValue(Store.Get(R, C)));
+                    ASSERT_EQ(Store.DatabaseValue(R, C),
+                              Empty[R][C] ? TValue{std::string()} : TValue{});
                     continue;
                 }
+                ASSERT_EQ(Store.DatabaseValue(R, C), *Want);
                 ASSERT_EQ(Store.Get(R, C), *Want) << When << " row " << R << " col " << C;
                 if (FClasses[C] == TStorageClass::scText) {
                     ASSERT_EQ(Store.TextAt(R, C), std::get<std::string>(*Want));
@@ -62,6 +84,7 @@ class TModel {
     }
     TRecordStore Store;
     std::vector<std::vector<TCell>> Rows;
+    std::vector<std::vector<uint8_t>> Empty; // 1: an empty text as read, which Rows holds as null
 
   private:
     std::vector<TStorageClass> FClasses;
@@ -139,6 +162,7 @@ TEST(RecordStore, RandomEditsReadBackAsWrittenThroughEveryTextLayout) {
     for (uint32_t I = 0; I < 80000; ++I) {
         const size_t Row = M.Store.AppendRow();
         M.Rows.emplace_back(4);
+        M.Empty.emplace_back(4);
         M.Set(Row, 1, TValue(std::string("distinct ").append(std::to_string(I))));
         if (I % 3 == 0) {
             M.Set(Row, 3, TValue(std::string("few ") + char('a' + I % 20)));
@@ -173,9 +197,59 @@ TEST(RecordStore, RandomEditsReadBackAsWrittenThroughEveryTextLayout) {
     // Cleared, the columns start again as dictionaries.
     M.Store.Clear();
     M.Rows.clear();
+    M.Empty.clear();
     ASSERT_TRUE(M.Store.Column(1).Texts().IsDictionary());
     Edit(2000, 50);
     M.Verify("after Clear");
+}
+
+// Empty texts as readers store them stay told apart from NULL through edits of the row's
+// other values, nulls set again, copies, inserts and deletes around them, in both text layouts;
+// a value set clears the mark. The null flags a filter reads are those of NULL.
+TEST(RecordStore, EmptyTextsStayApartFromNullUntilAValueIsSet) {
+    for (const uint32_t Pool : {30u, 1000000u}) {
+        SCOPED_TRACE(Pool == 30 ? "dictionary" : "arena");
+        TModel M({TStorageClass::scText, TStorageClass::scInteger, TStorageClass::scText});
+        std::mt19937 Rng(Pool);
+        // Rows of distinct values, as a reader loads them, take both columns to the arena.
+        for (uint32_t I = 0; Pool > 30 && I < 70000; ++I) {
+            M.Insert(M.Rows.size());
+            for (size_t Col : {0, 2}) {
+                M.Set(I, Col, TValue(std::string("distinct ").append(std::to_string(I))));
+            }
+        }
+        for (int I = 0; I < 20000; ++I) {
+            const unsigned Op = Rng() % 12;
+            if (Op < 2 || M.Rows.empty()) {
+                M.Insert(Rng() % (M.Rows.size() + 1));
+                continue;
+            }
+            const size_t Row = Rng() % M.Rows.size();
+            const size_t Col = (Rng() % 2) * 2; // a text column
+            if (Op < 3) {
+                M.Delete(Row);
+            } else if (Op < 6) {
+                M.SetEmptyText(Row, Col);
+            } else if (Op < 7) {
+                M.AppendCopyOf(Row);
+            } else if (Op < 9) {
+                M.Set(Row, Col, std::nullopt);
+            } else if (Op < 10) {
+                M.Set(Row, 1, TValue(int64_t(Rng() % 100)));
+            } else {
+                M.Set(Row, Col, TValue(RandomText(Rng, Pool)));
+            }
+        }
+        M.Verify("random");
+        EXPECT_EQ(M.Store.Column(0).Texts().IsDictionary(), Pool == 30);
+        size_t Marked = 0;
+        for (size_t R = 0; R < M.Rows.size(); ++R) {
+            Marked += M.Empty[R][0] + M.Empty[R][2];
+            EXPECT_NE(M.Store.Column(0).Nulls()[R] == 0, !M.Rows[R][0]) << R;
+        }
+        EXPECT_GT(Marked, 100u) << "the seed made empty texts to keep";
+        EXPECT_THROW(M.Store.SetEmptyText(0, 1), EDatabaseError) << "a column of numbers";
+    }
 }
 
 } // namespace

@@ -372,6 +372,14 @@ std::string TDBGrid::CellText(int Row, int Col) const {
     return D->TextAt(Row + 1, P->Columns[Col].Field());
 }
 
+bool TDBGrid::ShowNulls() const {
+    return P->Model->ShowNulls();
+}
+
+void TDBGrid::SetShowNulls(bool V) {
+    P->Model->SetShowNulls(V);
+}
+
 int TDBGrid::RowCount() const {
     return P->Model->Rows();
 }

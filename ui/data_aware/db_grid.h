@@ -66,8 +66,13 @@ class TDBGrid : public TWinControl {
     // its own and then Screen->ActiveControl().
     TWinControl* InplaceEditor() const;
 
-    // The text shown in a cell (Row 0-based among records, Col an index into Columns).
+    // The text shown in a cell (Row 0-based among records, Col an index into Columns); a NULL
+    // cell's text is empty also where the grid shows it as NULL.
     std::string CellText(int Row, int Col) const;
+    // Opt-in: a NULL value is shown as "NULL" in the placeholder colour, apart from an empty
+    // text, which shows as nothing (off: both show as nothing).
+    bool ShowNulls() const;
+    void SetShowNulls(bool V);
     // The rows shown (the visible records, a pending new record included).
     int RowCount() const;
     // The row of the current record, -1 when there is none.

@@ -5,6 +5,9 @@
 #include "data_set.h"
 #include "field.h"
 
+#include <QPalette>
+#include <QWidget>
+
 #include <algorithm>
 #include <climits>
 
@@ -84,13 +87,45 @@ int TDBGridModel::columnCount(const QModelIndex& Parent) const {
     return Parent.isValid() ? 0 : int(FFields.size());
 }
 
+void TDBGridModel::SetShowNulls(bool Show) {
+    if (Show == FShowNulls) {
+        return;
+    }
+    FShowNulls = Show;
+    if (FRows > 0 && !FFields.empty()) {
+        emit dataChanged(index(0, 0), index(FRows - 1, int(FFields.size()) - 1));
+    }
+}
+
+bool TDBGridModel::ShowsNull(const QModelIndex& Index) const {
+    const TField* F = ColumnField(Index.column());
+    return FShowNulls && F && FDataSet && Index.row() < FRows &&
+           FDataSet->HoldsNullAt(Index.row() + 1, F);
+}
+
 QVariant TDBGridModel::data(const QModelIndex& Index, int Role) const {
     if (Role == Qt::DisplayRole || Role == Qt::EditRole) {
         const TField* F = ColumnField(Index.column());
         if (!F || !FDataSet || Index.row() >= FRows) {
             return QVariant();
         }
+        // The editor starts from the value itself, never from the mark.
+        if (Role == Qt::DisplayRole && ShowsNull(Index)) {
+            return QStringLiteral("NULL");
+        }
         return QString::fromStdString(FDataSet->TextAt(Index.row() + 1, F));
+    }
+    if ((Role == Qt::ForegroundRole || Role == Qt::FontRole) && ShowsNull(Index)) {
+        const auto* View = qobject_cast<const QWidget*>(QObject::parent());
+        if (!View) {
+            return QVariant();
+        }
+        if (Role == Qt::ForegroundRole) {
+            return View->palette().brush(QPalette::PlaceholderText);
+        }
+        QFont Italic = View->font();
+        Italic.setItalic(true);
+        return Italic;
     }
     if (Role == Qt::TextAlignmentRole) {
         const bool Right =

@@ -26,6 +26,10 @@ class TDBGridModel : public QAbstractTableModel {
     void IndicatorChanged(int OldRow, int NewRow);
     void SetTitleFont(const QFont& Font);
     void SetCurrentRow(int Row) { FCurrentRow = Row; }
+    // Whether a NULL cell shows the mark "NULL" (in the view's placeholder colour, italic)
+    // rather than nothing, so that it stands apart from an empty text.
+    void SetShowNulls(bool Show);
+    bool ShowNulls() const { return FShowNulls; }
 
     TField* ColumnField(int Column) const;
     int Rows() const { return FRows; }
@@ -39,6 +43,7 @@ class TDBGridModel : public QAbstractTableModel {
 
   private:
     int CountNow() const;
+    bool ShowsNull(const QModelIndex& Index) const;
     TDataSet* FDataSet = nullptr;
     std::vector<TField*> FFields;
     std::vector<QString> FTitles;
@@ -46,4 +51,5 @@ class TDBGridModel : public QAbstractTableModel {
     int FRows = 0; // the row count the view was last told of
     int FCurrentRow = -1;
     QFont FTitleFont;
+    bool FShowNulls = false;
 };
