@@ -213,16 +213,16 @@ bool TDataSetAccess::RowAt(const TDataSet* DS, int RecNo, TRowRef& Ref) {
     return true;
 }
 
-bool TDataSetAccess::RowHoldsNull(const TDataSet* D, const TRecordStore& Store,
-                                  const TRowRef& Ref, const TField* Field) {
+bool TDataSetAccess::RowHoldsNull(const TDataSet* D, const TRecordStore& Store, const TRowRef& Ref,
+                                  const TField* Field) {
     if (!IsNullValue(RowValue(D, Store, Ref, Field))) {
         return false;
     }
     switch (Field->FieldKind()) {
     case fkData: {
         const int Col = Field->StoreColumn();
-        const bool Stored = Ref.StoreRow < Store.RowCount() && Col >= 0 &&
-                            size_t(Col) < Store.ColumnCount();
+        const bool Stored =
+            Ref.StoreRow < Store.RowCount() && Col >= 0 && size_t(Col) < Store.ColumnCount();
         // Being edited, an empty text left as it was is still one (the post leaves it); a
         // value cleared is NULL, as the post writes it.
         return !Stored || !Store.IsEmptyText(Ref.StoreRow, size_t(Col));

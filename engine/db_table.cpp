@@ -308,10 +308,9 @@ std::string TTable::KeyCondition(size_t StoreRow, std::vector<QVariant>& Params)
             Params.push_back(Exact[K]);
             continue;
         }
-        Sql += (K ? " AND " : "") + E.SameValueCondition(E.QuoteIdentifier(FColumns[Def]),
-                                                         StoreColumnType(Def),
-                                                         Store().DatabaseValue(StoreRow, Def),
-                                                         Params);
+        Sql += (K ? " AND " : "") +
+               E.SameValueCondition(E.QuoteIdentifier(FColumns[Def]), StoreColumnType(Def),
+                                    Store().DatabaseValue(StoreRow, Def), Params);
     }
     return Sql;
 }

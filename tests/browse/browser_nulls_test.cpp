@@ -13,11 +13,9 @@
 #include "sievora.h"
 
 #include <QAbstractItemModel>
-#include <QImage>
 #include <QTableView>
 #include <QTest>
 
-#include <algorithm>
 #include <memory>
 
 namespace {
@@ -28,9 +26,7 @@ using TGrid = std::vector<std::vector<std::string>>;
 
 class BrowserNulls : public TBrowserWindowTest {
   protected:
-    static void SetUpTestSuite() {
-        Db = std::make_unique<TBrowseEngineDb>("nulls");
-    }
+    static void SetUpTestSuite() { Db = std::make_unique<TBrowseEngineDb>("nulls"); }
     static void TearDownTestSuite() { Db.reset(); }
     void SetUp() override {
         // Written again for each test: the edits of one do not reach the next.
@@ -65,19 +61,6 @@ class BrowserNulls : public TBrowserWindowTest {
     TGrid Stored() const {
         return Db->Rows("SELECT id, name, phone, note FROM contacts ORDER BY id");
     }
-    // The darkest pixel painted inside a cell (255: nothing but a white background).
-    int DarkestIn(int Row, int Col) const {
-        const QImage Shot = View()->viewport()->grab().toImage();
-        const QRect Cell =
-            View()->visualRect(View()->model()->index(Row, Col)).adjusted(2, 2, -2, -2);
-        int Darkest = 255;
-        for (int Y = Cell.top(); Y <= Cell.bottom(); ++Y) {
-            for (int X = Cell.left(); X <= Cell.right(); ++X) {
-                Darkest = std::min(Darkest, Shot.pixelColor(X, Y).lightness());
-            }
-        }
-        return Darkest;
-    }
     void PostWithKeys() { Press(Qt::Key_Return, Qt::ControlModifier); }
 };
 
@@ -94,10 +77,11 @@ TEST_F(BrowserNulls, NullIsPaintedApartFromAnEmptyText) {
     EXPECT_EQ(Form->Grid()->CellText(0, 2), "");
     // Row 0 holds the cursor and may be highlighted: the rows below are compared.
     const int Background = View()->palette().color(QPalette::Base).lightness();
-    EXPECT_GE(DarkestIn(1, 2), Background - 2) << "an empty text paints nothing";
-    const int Mark = DarkestIn(1, 3);
+    EXPECT_GE(DarkestPixelIn(View(), 1, 2), Background - 2) << "an empty text paints nothing";
+    const int Mark = DarkestPixelIn(View(), 1, 3);
     EXPECT_LT(Mark, Background - 40) << "NULL is painted";
-    EXPECT_GT(Mark, DarkestIn(2, 2) + 20) << "in the placeholder colour, lighter than text";
+    EXPECT_GT(Mark, DarkestPixelIn(View(), 2, 2) + 20)
+        << "in the placeholder colour, lighter than text";
 }
 
 TEST_F(BrowserNulls, CriteriaRowHasNoMarksAndABlankCriterionFindsBoth) {

@@ -58,10 +58,10 @@ class EmptyTextTest : public ::testing::TestWithParam<TReadingCase> {
     // Body as the database holds it, by Id: "NULL", "''" or the text.
     std::vector<std::string> Stored() const {
         std::vector<std::string> Values;
-        for (const auto& Row : SqlRowsAt(Db.Location(),
-                                         "SELECT CASE WHEN \"Body\" IS NULL THEN 'NULL' WHEN "
-                                         "\"Body\" = '' THEN '''''' ELSE \"Body\" END FROM "
-                                         "\"notes\" ORDER BY \"Id\"")) {
+        for (const auto& Row :
+             SqlRowsAt(Db.Location(), "SELECT CASE WHEN \"Body\" IS NULL THEN 'NULL' WHEN "
+                                      "\"Body\" = '' THEN '''''' ELSE \"Body\" END FROM "
+                                      "\"notes\" ORDER BY \"Id\"")) {
             Values.push_back(Row.at(0));
         }
         return Values;
@@ -79,9 +79,7 @@ class EmptyTextTest : public ::testing::TestWithParam<TReadingCase> {
         }
         return Values;
     }
-    void GoTo(int Id) {
-        ASSERT_TRUE(Table->Locate("Id", {TValue{int64_t(Id)}}, {}));
-    }
+    void GoTo(int Id) { ASSERT_TRUE(Table->Locate("Id", {TValue{int64_t(Id)}}, {})); }
 
     TTestDatabase Db{"EMPTY_TEXT", TTestDatabase::tcEmpty};
     std::unique_ptr<TTable> Table;

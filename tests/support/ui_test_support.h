@@ -8,7 +8,10 @@
 #include "std_controls.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QTableView>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -32,8 +35,22 @@ inline QApplication* TestQApplication() {
 
 // A TApplication for one test (or one fixture): the QApplication stays, the application
 // object with its forms and data modules goes with the scope.
+// The darkest pixel painted inside a cell of View, by lightness (255: nothing painted on a
+// white background); the cell's edges are left out.
+inline int DarkestPixelIn(QTableView* View, int Row, int Col) {
+    const QImage Shot = View->viewport()->grab().toImage();
+    const QRect Cell = View->visualRect(View->model()->index(Row, Col)).adjusted(2, 2, -2, -2);
+    int Darkest = 255;
+    for (int Y = Cell.top(); Y <= Cell.bottom(); ++Y) {
+        for (int X = Cell.left(); X <= Cell.right(); ++X) {
+            Darkest = std::min(Darkest, Shot.pixelColor(X, Y).lightness());
+        }
+    }
+    return Darkest;
+}
+
 class TTestApplication {
-public:
+  public:
     TTestApplication() {
         TestQApplication();
         FApp = std::make_unique<TApplication>();
@@ -42,7 +59,7 @@ public:
     TApplication* operator->() const { return FApp.get(); }
     TApplication* Get() const { return FApp.get(); }
 
-private:
+  private:
     std::unique_ptr<TApplication> FApp;
 };
 
@@ -81,7 +98,7 @@ struct TPopupAnswer {
 // the default: a message box its first button's result (mrOk for none), an input box Cancel,
 // a popup menu closed without a choice; each is counted in Unanswered.
 class TScriptedDialogs : public TDialogSeam {
-public:
+  public:
     TScriptedDialogs() : FPrevious(DialogSeam()) { SetDialogSeam(this); }
     ~TScriptedDialogs() override { SetDialogSeam(FPrevious); }
     TScriptedDialogs(const TScriptedDialogs&) = delete;
@@ -123,7 +140,8 @@ public:
         return Buttons.empty() ? mrOk : ResultOf(Buttons.front());
     }
 
-    bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) override {
+    bool InputQuery(const std::string& Caption, const std::string& Prompt,
+                    std::string& Value) override {
         Inputs.push_back({Caption, Prompt, Value});
         if (OnInput) {
             OnInput(Inputs.back());
@@ -200,7 +218,7 @@ public:
         return mrOk;
     }
 
-private:
+  private:
     TDialogSeam* FPrevious;
     std::deque<int> FMessageAnswers;
     std::deque<std::optional<std::string>> FInputAnswers;

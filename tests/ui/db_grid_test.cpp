@@ -584,19 +584,6 @@ TEST_F(DbGridTest, ReturnOpensTheEditorAndEscapeCancelsTheRecordsChanges) {
     EXPECT_EQ(Grid->CellText(1, 4), "DHL");
 }
 
-// The darkest pixel painted in a cell, by lightness (255: nothing painted but the background).
-static int DarkestIn(QTableView* View, int Row, int Col) {
-    const QImage Shot = View->viewport()->grab().toImage();
-    const QRect Cell = View->visualRect(View->model()->index(Row, Col)).adjusted(2, 2, -2, -2);
-    int Darkest = 255;
-    for (int Y = Cell.top(); Y <= Cell.bottom(); ++Y) {
-        for (int X = Cell.left(); X <= Cell.right(); ++X) {
-            Darkest = std::min(Darkest, Shot.pixelColor(X, Y).lightness());
-        }
-    }
-    return Darkest;
-}
-
 TEST_F(DbGridTest, ShowNullsIsOptInAndPaintsNullLighterThanText) {
     AddRow(*Orders, {{"OrderNo", "1006"}, {"CustNo", "1221"}}); // no date, employee, carrier
     ShowForm();
@@ -605,7 +592,7 @@ TEST_F(DbGridTest, ShowNullsIsOptInAndPaintsNullLighterThanText) {
     // Off, as the demonstration's grids have it: a NULL shows as nothing.
     EXPECT_FALSE(Grid->ShowNulls());
     EXPECT_EQ(Shown(3, 4), "");
-    const int Blank = DarkestIn(View(), 3, 4);
+    const int Blank = DarkestPixelIn(View(), 3, 4);
     Grid->SetShowNulls(true);
     // The date, the number, the text and the lookup whose key is NULL; values as they were.
     for (int Col : {2, 3, 4, 5}) {
@@ -620,8 +607,8 @@ TEST_F(DbGridTest, ShowNullsIsOptInAndPaintsNullLighterThanText) {
               View()->palette().color(QPalette::PlaceholderText));
     EXPECT_FALSE(M->data(M->index(0, 4), Qt::ForegroundRole).isValid());
     // Painted: the mark is drawn where nothing was, and lighter than the ordinary text.
-    const int Mark = DarkestIn(View(), 3, 4);
-    const int Text = DarkestIn(View(), 0, 4);
+    const int Mark = DarkestPixelIn(View(), 3, 4);
+    const int Text = DarkestPixelIn(View(), 0, 4);
     EXPECT_LT(Mark, Blank - 40) << "the mark is painted";
     EXPECT_GT(Mark, Text + 20) << "in the placeholder colour, lighter than text";
     // A value typed into the NULL cell starts from nothing, not from the mark.
