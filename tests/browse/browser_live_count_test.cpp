@@ -1,8 +1,9 @@
 // The count shown while criteria are typed follows every kind of control that carries one
 // (edit, memo, lookup combo box, check box, grid cell) and equals what Execute then finds, on a
-// database the test writes; SQLite itself gives the expected counts.
+// database the test writes on the engine under test (an SQLite file, or the throwaway server);
+// the engine itself gives the expected counts.
+#include "browse_engine_db.h"
 #include "browser_window.h"
-#include "sqlite_file.h"
 
 #include "browse_database.h"
 #include "status_text.h"
@@ -18,43 +19,39 @@
 #include <QTableView>
 #include <QTest>
 
-#include <filesystem>
 #include <functional>
+#include <memory>
 
 namespace {
 
-std::string DbPath;
+std::unique_ptr<TBrowseEngineDb> Db;
 constexpr int StaffCount = 3000;
 
 long long Count(const std::string& Where) {
-    return SqliteNumber(DbPath, "SELECT count(*) FROM staff WHERE " + Where);
+    return Db->Number("SELECT count(*) FROM staff WHERE " + Where);
 }
 
 class LiveCount : public TBrowserWindowTest {
   protected:
     static void SetUpTestSuite() {
-        DbPath = TestFolder("live") + "/staff.sqlite";
+        Db = std::make_unique<TBrowseEngineDb>("live");
         // Values by a fixed rule of the row number, blanks among them.
-        SqliteExec(DbPath,
-                   "BEGIN; CREATE TABLE teams (code TEXT PRIMARY KEY, short TEXT, team_name TEXT);"
-                   "INSERT INTO teams VALUES ('A', 'a', 'Accounts'), ('B', 'b', 'Build'), "
-                   "('C', 'c', 'Care');"
-                   "CREATE TABLE staff (id INTEGER PRIMARY KEY, name TEXT, city TEXT, "
-                   "team TEXT REFERENCES teams(code), active BOOLEAN, notes TEXT);"
-                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                       std::to_string(StaffCount) +
-                       ") INSERT INTO staff SELECT i, 'Person ' || i, "
-                       "CASE i % 4 WHEN 0 THEN 'Oslo' WHEN 1 THEN 'Rome' WHEN 2 THEN NULL "
-                       "ELSE 'Lima' END, char(65 + i % 3), i % 2, "
-                       "CASE WHEN i % 5 = 0 THEN 'line one' || char(10) || 'line ' || i "
-                       "WHEN i % 5 = 1 THEN 'short' END FROM n; COMMIT;");
+        const std::string Chr = PerEngine("char", "chr");
+        Db->Exec("BEGIN; CREATE TABLE teams (code TEXT PRIMARY KEY, short TEXT, team_name TEXT);"
+                 "INSERT INTO teams VALUES ('A', 'a', 'Accounts'), ('B', 'b', 'Build'), "
+                 "('C', 'c', 'Care');"
+                 "CREATE TABLE staff (id INTEGER PRIMARY KEY, name TEXT, city TEXT, "
+                 "team TEXT REFERENCES teams(code), active BOOLEAN, notes TEXT);"
+                 "INSERT INTO staff SELECT i, 'Person ' || i, "
+                 "CASE i % 4 WHEN 0 THEN 'Oslo' WHEN 1 THEN 'Rome' WHEN 2 THEN NULL "
+                 "ELSE 'Lima' END, " +
+                 Chr + "(65 + i % 3), i % 2 = 1, CASE WHEN i % 5 = 0 THEN 'line one' || " + Chr +
+                 "(10) || 'line ' || i WHEN i % 5 = 1 THEN 'short' END FROM " +
+                 NumbersUpTo(StaffCount) + "; COMMIT");
     }
-    static void TearDownTestSuite() {
-        std::error_code Ec;
-        std::filesystem::remove_all(std::filesystem::path(DbPath).parent_path(), Ec);
-    }
+    static void TearDownTestSuite() { Db.reset(); }
     void SetUp() override {
-        DefineBrowseAlias("BROWSE", DbPath);
+        DefineBrowseAlias("BROWSE", Db->Location());
         ShowBrowser("BROWSE", "staff");
     }
     void TearDown() override {
@@ -112,7 +109,7 @@ TEST_F(LiveCount, EveryControlKindIsCountedAsItChangesAndExecuteAgrees) {
              QTest::mouseClick(Box, Qt::LeftButton, {}, QPoint(8, Box->height() / 2));
              QTest::qWait(5);
          },
-         "active = 1"},
+         "active"},
         {"grid cell",
          [this] {
              const int Col = GridColumn("city");

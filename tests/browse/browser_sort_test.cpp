@@ -1,8 +1,9 @@
-// Sorting by a click on a column's title, in a real window over a file the test writes: each
-// order compared with SQLite's ORDER BY (ties in the table's order), the sort indicator, a
-// search combined with the sort, the sort kept with a saved search and for the next run.
+// Sorting by a click on a column's title, in a real window over a database the test writes on
+// the engine under test: each order compared with the engine's ORDER BY (ties in the table's
+// order), the sort indicator, a search combined with the sort, the sort kept with a saved search
+// and for the next run.
+#include "browse_engine_db.h"
 #include "browser_window.h"
-#include "sqlite_file.h"
 
 #include "browse_database.h"
 
@@ -16,55 +17,51 @@
 #include <QTableView>
 #include <QTest>
 
-#include <sqlite3.h>
-
 #include <filesystem>
+#include <memory>
 
 namespace {
 
-std::string Folder;
-std::string DbPath;
+std::unique_ptr<TBrowseEngineDb> Db;
 
 // The ids of SELECT id FROM crew ... in order.
-std::vector<std::string> SqliteIds(const std::string& Rest) {
-    sqlite3* Db = nullptr;
-    sqlite3_open(DbPath.c_str(), &Db);
-    sqlite3_stmt* S = nullptr;
-    sqlite3_prepare_v2(Db, ("SELECT id FROM crew " + Rest).c_str(), -1, &S, nullptr);
+std::vector<std::string> EngineIds(const std::string& Rest) {
     std::vector<std::string> Ids;
-    while (sqlite3_step(S) == SQLITE_ROW) {
-        Ids.push_back(reinterpret_cast<const char*>(sqlite3_column_text(S, 0)));
+    for (const auto& Row : Db->Rows("SELECT id FROM crew " + Rest)) {
+        Ids.push_back(Row.at(0));
     }
-    sqlite3_finalize(S);
-    sqlite3_close(Db);
     return Ids;
+}
+
+// The ORDER BY of the order a table read whole is sorted in: texts by character code, blanks
+// first (last when descending), ties in the table's order.
+std::string InMemoryOrder(const std::string& Column, bool Descending, bool Text = true) {
+    const std::string Key = Text ? TBrowseEngineDb::ByCode(Column) : Column;
+    return "ORDER BY " + Key + (Descending ? " DESC" : "") +
+           PerEngine("", Descending ? " NULLS LAST" : " NULLS FIRST") + ", id";
 }
 
 class BrowserSort : public TBrowserWindowTest {
   protected:
     static void SetUpTestSuite() {
-        Folder = TestFolder("sort");
-        DbPath = Folder + "/crew.sqlite";
+        Db = std::make_unique<TBrowseEngineDb>("sort");
         // Ids not in the order of the rows, repeated and blank cities, names sharing long
         // beginnings.
-        SqliteExec(DbPath, "BEGIN; CREATE TABLE crew (id INTEGER PRIMARY KEY, name TEXT, "
-                           "city TEXT, pay REAL);"
-                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                           "WHERE i < 2000) INSERT INTO crew SELECT (i * 7919) % 100003, "
-                           "'member of the crew ' || ((i * 31) % 97), CASE i % 5 WHEN 0 THEN "
-                           "'Oslo' WHEN 1 THEN 'Zürich' WHEN 2 THEN NULL WHEN 3 THEN 'Århus' "
-                           "ELSE 'lima' END, (i % 13) * 1.5 FROM n; COMMIT;");
+        Db->Exec("BEGIN; CREATE TABLE crew (id INTEGER PRIMARY KEY, name TEXT, "
+                 "city TEXT, pay REAL);"
+                 "INSERT INTO crew SELECT (i * 7919) % 100003, "
+                 "'member of the crew ' || ((i * 31) % 97), CASE i % 5 WHEN 0 THEN "
+                 "'Oslo' WHEN 1 THEN 'Zürich' WHEN 2 THEN NULL WHEN 3 THEN 'Århus' "
+                 "ELSE 'lima' END, (i % 13) * 1.5 FROM " +
+                 NumbersUpTo(2000) + "; COMMIT");
     }
-    static void TearDownTestSuite() {
-        std::error_code Ec;
-        std::filesystem::remove_all(Folder, Ec);
-    }
+    static void TearDownTestSuite() { Db.reset(); }
     void SetUp() override {
-        std::filesystem::remove_all(Folder + "/config");
+        std::filesystem::remove_all(Db->Dir() + "/config/Sievora");
         Open();
     }
     void Open() {
-        DefineBrowseAlias("CREW", DbPath);
+        DefineBrowseAlias("CREW", Db->Location());
         ShowBrowser("CREW", "crew");
     }
     void TearDown() override {
@@ -118,26 +115,26 @@ class BrowserSort : public TBrowserWindowTest {
 };
 
 TEST_F(BrowserSort, TitleClicksCycleAscendingDescendingAndTheTablesOrder) {
-    const std::vector<std::string> Own = SqliteIds("ORDER BY rowid");
+    const std::vector<std::string> Own = EngineIds("ORDER BY id");
     ASSERT_EQ(GridIds(), Own);
     struct TStep {
         const char* Title;
-        const char* OrderBy;
+        std::string OrderBy;
         int Marked;
         Qt::SortOrder Order;
     };
     const TStep Steps[] = {
-        {"city", "ORDER BY city, rowid", 2, Qt::AscendingOrder},
-        {"city", "ORDER BY city DESC, rowid", 2, Qt::DescendingOrder},
-        {"city", "ORDER BY rowid", -1, Qt::AscendingOrder},
-        {"name", "ORDER BY name, rowid", 1, Qt::AscendingOrder},
-        {"pay", "ORDER BY pay, rowid", 3, Qt::AscendingOrder},
-        {"pay", "ORDER BY pay DESC, rowid", 3, Qt::DescendingOrder},
+        {"city", InMemoryOrder("city", false), 2, Qt::AscendingOrder},
+        {"city", InMemoryOrder("city", true), 2, Qt::DescendingOrder},
+        {"city", "ORDER BY id", -1, Qt::AscendingOrder},
+        {"name", InMemoryOrder("name", false), 1, Qt::AscendingOrder},
+        {"pay", InMemoryOrder("pay", false, false), 3, Qt::AscendingOrder},
+        {"pay", InMemoryOrder("pay", true, false), 3, Qt::DescendingOrder},
     };
     for (const TStep& S : Steps) {
         SCOPED_TRACE(S.OrderBy);
         ClickTitle(S.Title);
-        EXPECT_EQ(GridIds(), SqliteIds(S.OrderBy));
+        EXPECT_EQ(GridIds(), EngineIds(S.OrderBy));
         EXPECT_EQ(Marker().first, S.Marked);
         if (S.Marked >= 0) {
             EXPECT_EQ(Marker().second, S.Order);
@@ -147,26 +144,27 @@ TEST_F(BrowserSort, TitleClicksCycleAscendingDescendingAndTheTablesOrder) {
 
 TEST_F(BrowserSort, TitleClicksSortATableReadAPageAtATimeAsTheDatabaseOrdersIt) {
     ReadPaged();
-    ASSERT_EQ(GridIds(), SqliteIds("ORDER BY rowid"));
+    ASSERT_EQ(GridIds(), EngineIds("ORDER BY id"));
     struct TStep {
         const char* Title;
-        const char* OrderBy;
+        std::string OrderBy;
     };
-    // Texts by their bytes (NULL first ascending, last descending), ties by the key.
+    // Texts by their bytes (NULL first ascending, last descending), ties by the key: the
+    // order of the same table read whole.
     const TStep Steps[] = {
-        {"city", "ORDER BY city, rowid"},
-        {"city", "ORDER BY city DESC, rowid"},
-        {"city", "ORDER BY rowid"},
-        {"name", "ORDER BY name, rowid"},
-        {"name", "ORDER BY name DESC, rowid"},
-        {"pay", "ORDER BY pay, rowid"},
-        {"pay", "ORDER BY pay DESC, rowid"},
+        {"city", InMemoryOrder("city", false)},
+        {"city", InMemoryOrder("city", true)},
+        {"city", "ORDER BY id"},
+        {"name", InMemoryOrder("name", false)},
+        {"name", InMemoryOrder("name", true)},
+        {"pay", InMemoryOrder("pay", false, false)},
+        {"pay", InMemoryOrder("pay", true, false)},
     };
     for (const TStep& S : Steps) {
         SCOPED_TRACE(S.OrderBy);
         ClickTitle(S.Title);
         EXPECT_TRUE(Form->Current().Table->Paging());
-        EXPECT_EQ(GridIds(), SqliteIds(S.OrderBy));
+        EXPECT_EQ(GridIds(), EngineIds(S.OrderBy));
     }
     EXPECT_EQ(Marker(), std::make_pair(3, Qt::DescendingOrder));
     // A search on the sorted table: the database's part and its order combined.
@@ -174,7 +172,7 @@ TEST_F(BrowserSort, TitleClicksSortATableReadAPageAtATimeAsTheDatabaseOrdersIt) 
     TypeInto("city", "Oslo;lima");
     Press(Qt::Key_F8);
     EXPECT_TRUE(Form->Current().Table->Paging());
-    EXPECT_EQ(GridIds(), SqliteIds("WHERE city IN ('Oslo', 'lima') ORDER BY pay DESC, rowid"));
+    EXPECT_EQ(GridIds(), EngineIds("WHERE city IN ('Oslo', 'lima') ORDER BY pay DESC, id"));
     EXPECT_EQ(Dialogs.Unanswered, 0);
 }
 
@@ -185,24 +183,24 @@ TEST_F(BrowserSort, ASearchIsShownInTheOrderChosenAndTheOrderGoesWithItsSave) {
     TypeInto("city", "Oslo;lima");
     Press(Qt::Key_F8);
     const std::string Where = "WHERE city IN ('Oslo', 'lima') ";
-    EXPECT_EQ(GridIds(), SqliteIds(Where + "ORDER BY name, rowid"));
+    EXPECT_EQ(GridIds(), EngineIds(Where + InMemoryOrder("name", false)));
     EXPECT_EQ(Marker().first, 1);
     ClickTitle("name"); // descending, and saved so
     Dialogs.QueueInputOk("by name");
     Press(Qt::Key_S, Qt::ControlModifier);
     ClickTitle("name"); // the table's own order
-    EXPECT_EQ(GridIds(), SqliteIds(Where + "ORDER BY rowid"));
+    EXPECT_EQ(GridIds(), EngineIds(Where + "ORDER BY id"));
     Press(Qt::Key_F9);
     Dialogs.QueuePopupChoice("by name");
     Press(Qt::Key_L, Qt::ControlModifier);
-    EXPECT_EQ(GridIds(), SqliteIds(Where + "ORDER BY name DESC, rowid"));
+    EXPECT_EQ(GridIds(), EngineIds(Where + InMemoryOrder("name", true)));
     EXPECT_EQ(Marker(), std::make_pair(1, Qt::DescendingOrder));
     // The next run shows the table as it was last sorted.
     delete Form;
     Form = nullptr;
     RemoveAlias("CREW");
     Open();
-    EXPECT_EQ(GridIds(), SqliteIds("ORDER BY name DESC, rowid"));
+    EXPECT_EQ(GridIds(), EngineIds(InMemoryOrder("name", true)));
     EXPECT_EQ(Marker(), std::make_pair(1, Qt::DescendingOrder));
     EXPECT_EQ(Dialogs.Unanswered, 0);
 }
