@@ -1,9 +1,9 @@
-// The browser's record commands in a real window over a file the test writes: the position
-// shown and Go to Record, the selected cells copied as tab-separated text, and the found records
-// exported to CSV (read back by an RFC 4180 reader and compared with SQLite's rows), cancelled
-// from the progress window.
+// The browser's record commands in a real window over a database the test writes on the engine
+// under test: the position shown and Go to Record, the selected cells copied as tab-separated
+// text, and the found records exported to CSV (read back by an RFC 4180 reader and compared with
+// the engine's rows), cancelled from the progress window.
+#include "browse_engine_db.h"
 #include "browser_window.h"
-#include "sqlite_file.h"
 
 #include "browse_database.h"
 #include "status_text.h"
@@ -21,36 +21,25 @@
 #include <QTest>
 #include <QTimer>
 
-#include <sqlite3.h>
-
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 namespace {
 
 using TRows = std::vector<std::vector<std::string>>;
-std::string Folder;
-std::string DbPath;
+std::unique_ptr<TBrowseEngineDb> Db;
 constexpr int ItemCount = 30000;
 
-// Rows of Sql as texts, NULL as "".
-TRows SqliteRows(const std::string& Sql) {
-    sqlite3* Db = nullptr;
-    sqlite3_open(DbPath.c_str(), &Db);
-    sqlite3_stmt* S = nullptr;
-    sqlite3_prepare_v2(Db, Sql.c_str(), -1, &S, nullptr);
-    TRows Rows;
-    while (sqlite3_step(S) == SQLITE_ROW) {
-        std::vector<std::string> Row;
-        for (int C = 0; C < sqlite3_column_count(S); ++C) {
-            const unsigned char* T = sqlite3_column_text(S, C);
-            Row.push_back(T ? reinterpret_cast<const char*>(T) : "");
+// Rows of Sql as the engine gives them, NULL as "".
+TRows EngineRows(const std::string& Sql) {
+    TRows Rows = Db->Rows(Sql);
+    for (auto& Row : Rows) {
+        for (std::string& V : Row) {
+            V = V == "NULL" ? "" : V;
         }
-        Rows.push_back(Row);
     }
-    sqlite3_finalize(S);
-    sqlite3_close(Db);
     return Rows;
 }
 
@@ -91,25 +80,19 @@ TRows ReadCsv(const std::string& Text, bool& AllCrLf) {
 class BrowserRecords : public TBrowserWindowTest {
   protected:
     static void SetUpTestSuite() {
-        Folder = TestFolder("records");
-        DbPath = Folder + "/items.sqlite";
-        SqliteExec(
-            DbPath,
-            "BEGIN; CREATE TABLE items (id INTEGER PRIMARY KEY, label TEXT, amount REAL);"
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                std::to_string(ItemCount) +
-                ") INSERT INTO items SELECT i, CASE i % 6 WHEN 0 THEN NULL WHEN 1 THEN "
-                "'plain ' || i WHEN 2 THEN 'comma, ' || i WHEN 3 THEN 'say \"' || i || "
-                "'\"' WHEN 4 THEN 'two' || char(10) || 'lines' ELSE 'Ελλάδα	日本 ' || i "
-                "END, CASE WHEN i % 7 = 0 THEN NULL ELSE (i % 100) * 0.5 END FROM n;"
-                "COMMIT;");
+        Db = std::make_unique<TBrowseEngineDb>("records");
+        Db->Exec("BEGIN; CREATE TABLE items (id INTEGER PRIMARY KEY, label TEXT, amount REAL);"
+                 "INSERT INTO items SELECT i, CASE i % 6 WHEN 0 THEN NULL WHEN 1 THEN "
+                 "'plain ' || i WHEN 2 THEN 'comma, ' || i WHEN 3 THEN 'say \"' || i || "
+                 "'\"' WHEN 4 THEN 'two' || " +
+                 PerEngine("char", "chr") +
+                 "(10) || 'lines' ELSE 'Ελλάδα	日本 ' || i END, CASE WHEN i % 7 = 0 THEN NULL "
+                 "ELSE (i % 100) * 0.5 END FROM " +
+                 NumbersUpTo(ItemCount) + "; COMMIT");
     }
-    static void TearDownTestSuite() {
-        std::error_code Ec;
-        std::filesystem::remove_all(Folder, Ec);
-    }
+    static void TearDownTestSuite() { Db.reset(); }
     void SetUp() override {
-        DefineBrowseAlias("ITEMS", DbPath);
+        DefineBrowseAlias("ITEMS", Db->Location());
         ShowBrowser("ITEMS", "items");
     }
     void TearDown() override {
@@ -143,7 +126,7 @@ TEST_F(BrowserRecords, SelectedCellsAreCopiedAsTabSeparatedText) {
     QTest::mouseClick(View()->viewport(), Qt::LeftButton, Qt::ShiftModifier, CellCentre(5, 2));
     Press(Qt::Key_C, Qt::ControlModifier);
     std::string Expected;
-    for (const auto& Row : SqliteRows("SELECT label, amount FROM items WHERE id BETWEEN 2 AND 6")) {
+    for (const auto& Row : EngineRows("SELECT label, amount FROM items WHERE id BETWEEN 2 AND 6 ORDER BY id")) {
         std::string Label = Row[0];
         if (Label.find_first_of("\t\n\"") != std::string::npos) {
             std::string Q = "\"";
@@ -166,7 +149,7 @@ TEST_F(BrowserRecords, FoundRecordsAreExportedAsCsvAndACancelledExportLeavesNoFi
     Press(Qt::Key_F7);
     TypeInto("amount", ">=20");
     Press(Qt::Key_F8);
-    const std::string Path = Folder + "/found.csv";
+    const std::string Path = Db->Dir() + "/found.csv";
     Dialogs.QueueInputOk(Path);
     Press(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
     std::ifstream In(Path, std::ios::binary);
@@ -176,7 +159,7 @@ TEST_F(BrowserRecords, FoundRecordsAreExportedAsCsvAndACancelledExportLeavesNoFi
     const TRows Read = ReadCsv(Text.str(), AllCrLf);
     EXPECT_TRUE(AllCrLf);
     TRows Expected{{"id", "label", "amount"}};
-    for (auto& Row : SqliteRows("SELECT id, label, amount FROM items WHERE amount >= 20")) {
+    for (auto& Row : EngineRows("SELECT id, label, amount FROM items WHERE amount >= 20 ORDER BY id")) {
         if (Row[2].size() > 2 && Row[2].substr(Row[2].size() - 2) == ".0") {
             Row[2].resize(Row[2].size() - 2);
         }
@@ -191,7 +174,7 @@ TEST_F(BrowserRecords, FoundRecordsAreExportedAsCsvAndACancelledExportLeavesNoFi
     TLongOperationFeedback AtOnce(0);
     TLongOperationObserver* Before = SetLongOperationObserver(&AtOnce);
     Press(Qt::Key_F9);
-    const std::string Cancelled = Folder + "/cancelled.csv";
+    const std::string Cancelled = Db->Dir() + "/cancelled.csv";
     Dialogs.QueueInputOk(Cancelled);
     bool Clicked = false;
     QTimer::singleShot(0, [&] {
