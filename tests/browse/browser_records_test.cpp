@@ -126,7 +126,8 @@ TEST_F(BrowserRecords, SelectedCellsAreCopiedAsTabSeparatedText) {
     QTest::mouseClick(View()->viewport(), Qt::LeftButton, Qt::ShiftModifier, CellCentre(5, 2));
     Press(Qt::Key_C, Qt::ControlModifier);
     std::string Expected;
-    for (const auto& Row : EngineRows("SELECT label, amount FROM items WHERE id BETWEEN 2 AND 6 ORDER BY id")) {
+    for (const auto& Row :
+         EngineRows("SELECT label, amount FROM items WHERE id BETWEEN 2 AND 6 ORDER BY id")) {
         std::string Label = Row[0];
         if (Label.find_first_of("\t\n\"") != std::string::npos) {
             std::string Q = "\"";
@@ -159,7 +160,8 @@ TEST_F(BrowserRecords, FoundRecordsAreExportedAsCsvAndACancelledExportLeavesNoFi
     const TRows Read = ReadCsv(Text.str(), AllCrLf);
     EXPECT_TRUE(AllCrLf);
     TRows Expected{{"id", "label", "amount"}};
-    for (auto& Row : EngineRows("SELECT id, label, amount FROM items WHERE amount >= 20 ORDER BY id")) {
+    for (auto& Row :
+         EngineRows("SELECT id, label, amount FROM items WHERE amount >= 20 ORDER BY id")) {
         if (Row[2].size() > 2 && Row[2].substr(Row[2].size() - 2) == ".0") {
             Row[2].resize(Row[2].size() - 2);
         }

@@ -1,14 +1,15 @@
 // What the browser remembers per database and table between runs, in real windows: options, the
 // splitter, column widths, the last search and the column a lookup shows, found again when the
 // same file is opened under another spelling of its path; the window and the engine's messages
-// name the database as the user gave it.
+// name the database as the user gave it. On the engine under test (the server too).
+#include "browse_engine_db.h"
 #include "browser_window.h"
-#include "sqlite_file.h"
 
 #include "browse_database.h"
 #include "status_text.h"
 
 #include "database_aliases.h"
+#include "database_location.h"
 #include "db_controls.h"
 #include "sievora.h"
 #include "std_controls.h"
@@ -21,33 +22,30 @@
 #include <QTest>
 
 #include <filesystem>
+#include <memory>
 
 namespace {
 
 using TStrings = std::vector<std::string>;
-std::string Folder;
-std::string DbPath;
+std::unique_ptr<TBrowseEngineDb> Db;
+std::string DbPath; // the location as given: a file's path, or the server database's URL
 
 class BrowserSettings : public TBrowserWindowTest {
   protected:
     static void SetUpTestSuite() {
-        Folder = TestFolder("settings");
-        DbPath = Folder + "/crew.sqlite";
-        SqliteExec(DbPath,
-                   "BEGIN; CREATE TABLE teams (code TEXT PRIMARY KEY, short TEXT, team_name TEXT);"
-                   "INSERT INTO teams VALUES ('A', 'a', 'Accounts'), ('B', 'b', 'Build');"
-                   "CREATE TABLE crew (id INTEGER PRIMARY KEY, name TEXT, city TEXT, "
-                   "team TEXT REFERENCES teams(code));"
-                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
-                   "INSERT INTO crew SELECT i, 'Crew ' || i, CASE i % 3 WHEN 0 THEN 'Zürich' "
-                   "WHEN 1 THEN 'Oslo' END, char(65 + i % 2) FROM n; COMMIT;");
+        Db = std::make_unique<TBrowseEngineDb>("settings");
+        DbPath = Db->Location();
+        Db->Exec("BEGIN; CREATE TABLE teams (code TEXT PRIMARY KEY, short TEXT, team_name TEXT);"
+                 "INSERT INTO teams VALUES ('A', 'a', 'Accounts'), ('B', 'b', 'Build');"
+                 "CREATE TABLE crew (id INTEGER PRIMARY KEY, name TEXT, city TEXT, "
+                 "team TEXT REFERENCES teams(code));"
+                 "INSERT INTO crew SELECT i, 'Crew ' || i, CASE i % 3 WHEN 0 THEN 'Zürich' "
+                 "WHEN 1 THEN 'Oslo' END, " +
+                 PerEngine("char", "chr") + "(65 + i % 2) FROM " + NumbersUpTo(500) + "; COMMIT");
     }
-    static void TearDownTestSuite() {
-        std::error_code Ec;
-        std::filesystem::remove_all(Folder, Ec);
-    }
+    static void TearDownTestSuite() { Db.reset(); }
     // Each test starts as a first run.
-    void SetUp() override { std::filesystem::remove_all(Folder + "/config"); }
+    void SetUp() override { std::filesystem::remove_all(Db->Dir() + "/config/Sievora"); }
     // A window over Location as the program opens one: the alias named by the location.
     void Open(const std::string& Location, const std::string& Table) {
         Alias = BrowseAliasName(Location);
@@ -66,15 +64,24 @@ class BrowserSettings : public TBrowserWindowTest {
             RemoveAlias(Alias);
         }
     }
-    // The same file by a path spelled otherwise.
-    std::string OtherSpelling() const { return Folder + "/./sub/../crew.sqlite"; }
+    // The same file by a path spelled otherwise (a server database: by the same address).
+    std::string OtherSpelling() const {
+        const std::filesystem::path File(DbPath);
+        return PerEngine(File.parent_path().string() + "/./sub/../" + File.filename().string(),
+                         DbPath);
+    }
+    // The database as the user gave it: the file's path as typed; a server's address as
+    // given, shown without a password (the test server's has none).
+    static std::string Given() {
+        return PerEngine(DbPath, ShownLocation(AliasDefOfLocation(DbPath)));
+    }
     std::string Alias;
 };
 
 TEST_F(BrowserSettings, OptionsSplitterWidthsAndLastSearchComeBackForTheSameFile) {
-    std::filesystem::create_directories(Folder + "/sub");
+    std::filesystem::create_directories(std::filesystem::path(DbPath).parent_path() / "sub");
     Open(DbPath, "crew");
-    EXPECT_EQ(Form->Caption(), "crew - " + DbPath + " - Sievora Browse");
+    EXPECT_EQ(Form->Caption(), "crew - " + Given() + " - Sievora Browse");
     Press(Qt::Key_4, Qt::ControlModifier); // Ignore Accents on
     Press(Qt::Key_3, Qt::ControlModifier); // Modify Last Search on
     // The splitter and a column's width, moved with the mouse.
@@ -103,8 +110,7 @@ TEST_F(BrowserSettings, OptionsSplitterWidthsAndLastSearchComeBackForTheSameFile
     Press(Qt::Key_F7);
     TypeInto("city", "zurich");
     Press(Qt::Key_F8);
-    const long long Zurich =
-        SqliteNumber(DbPath, "SELECT count(*) FROM crew WHERE city = 'Zürich'");
+    const long long Zurich = Db->Number("SELECT count(*) FROM crew WHERE city = 'Zürich'");
     EXPECT_EQ(Status(), StatusText(qsFiltered, Zurich, 500));
     Quit();
 
@@ -151,7 +157,7 @@ TEST_F(BrowserSettings, TheLookupShowsANameAndTheColumnChosenInTheOptionsIsKept)
     Press(Qt::Key_Down);
     Press(Qt::Key_Down);
     Press(Qt::Key_F8);
-    const long long B = SqliteNumber(DbPath, "SELECT count(*) FROM crew WHERE team = 'B'");
+    const long long B = Db->Number("SELECT count(*) FROM crew WHERE team = 'B'");
     EXPECT_EQ(Status(), StatusText(qsFiltered, B, 500));
 }
 
@@ -159,7 +165,7 @@ TEST_F(BrowserSettings, MessagesNameTheDatabaseAsGiven) {
     Open(DbPath, "crew");
     EXPECT_FALSE(Form->OpenTable("no_such_table"));
     ASSERT_EQ(Dialogs.Messages.size(), 1u);
-    EXPECT_NE(Dialogs.Messages[0].Msg.find("'" + DbPath + "'"), std::string::npos)
+    EXPECT_NE(Dialogs.Messages[0].Msg.find("'" + Given() + "'"), std::string::npos)
         << Dialogs.Messages[0].Msg;
     EXPECT_EQ(Dialogs.Messages[0].Msg.find("BROWSE"), std::string::npos);
 }
