@@ -1,8 +1,8 @@
 // The record form on schemas of any size, in real windows: text of any declared length gets a
 // one-line edit (a memo only for values in several lines), the form scrolls, the grid and the
 // status line stay in view at every window size, and Tab reaches every control.
+#include "browse_engine_db.h"
 #include "browser_window.h"
-#include "sqlite_file.h"
 
 #include "browse_database.h"
 #include "browse_panes.h"
@@ -23,12 +23,12 @@
 #include <QTest>
 #include <QTimer>
 
-#include <filesystem>
+#include <memory>
 #include <set>
 
 namespace {
 
-std::string DbPath;
+std::unique_ptr<TBrowseEngineDb> Db;
 
 // A table of Columns TEXT columns without a declared length (as most SQLite files have), the
 // first one a key, with a few rows.
@@ -53,19 +53,19 @@ std::string TextTable(const std::string& Name, int Columns) {
 class BrowserLayout : public TBrowserWindowTest {
   protected:
     static void SetUpTestSuite() {
-        DbPath = TestFolder("layout") + "/schemas.sqlite";
-        SqliteExec(DbPath, "BEGIN;" + TextTable("one_column", 1) +
-                               TextTable("fourteen_columns", 14) + TextTable("sixty_columns", 60) +
-                               "CREATE TABLE notes (id INTEGER PRIMARY KEY, title VARCHAR(500), "
-                               "body TEXT, remark CLOB);"
-                               "INSERT INTO notes VALUES (1, 'first', 'line one' || char(10) || "
-                               "'line two', 'no break'), (2, 'second', NULL, ''); COMMIT;");
+        Db = std::make_unique<TBrowseEngineDb>("layout");
+        // CLOB: a type name of other programs' SQLite files; the server's own is text.
+        Db->Exec("BEGIN;" + TextTable("one_column", 1) + TextTable("fourteen_columns", 14) +
+                 TextTable("sixty_columns", 60) +
+                 "CREATE TABLE notes (id INTEGER PRIMARY KEY, title VARCHAR(500), body TEXT, "
+                 "remark " +
+                 PerEngine("CLOB", "TEXT") +
+                 ");INSERT INTO notes VALUES (1, 'first', 'line one' || " +
+                 PerEngine("char", "chr") +
+                 "(10) || 'line two', 'no break'), (2, 'second', NULL, ''); COMMIT");
     }
-    static void TearDownTestSuite() {
-        std::error_code Ec;
-        std::filesystem::remove_all(std::filesystem::path(DbPath).parent_path(), Ec);
-    }
-    void SetUp() override { DefineBrowseAlias("BROWSE", DbPath); }
+    static void TearDownTestSuite() { Db.reset(); }
+    void SetUp() override { DefineBrowseAlias("BROWSE", Db->Location()); }
     void TearDown() override {
         TBrowserWindowTest::TearDown();
         RemoveAlias("BROWSE");
@@ -110,8 +110,8 @@ TEST_F(BrowserLayout, AOneLineFieldIsEditedInSeveralLinesOnDemand) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form->Widget()));
     Press(Qt::Key_Return, Qt::ControlModifier); // Save Record
     EXPECT_TRUE(Dialogs.Messages.empty());
-    EXPECT_EQ(SqliteNumber(DbPath, "SELECT count(*) FROM notes WHERE id = 1 AND title = "
-                                   "'first line' || char(10) || 'second line'"),
+    EXPECT_EQ(Db->Number("SELECT count(*) FROM notes WHERE id = 1 AND title = 'first line' || " +
+                         PerEngine("char", "chr") + "(10) || 'second line'"),
               1);
 }
 
