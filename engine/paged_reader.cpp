@@ -515,6 +515,7 @@ void TPagedReader::FilterChanged() {
 void TPagedReader::Reread() {
     FCounter.Forget(); // other users' changes are seen from here on
     FEstimate.reset();
+    FNoEmptyText.clear();
     std::vector<size_t> Held;
     for (const auto& Entry : FPages) {
         Held.push_back(Entry.first);

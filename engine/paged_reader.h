@@ -129,7 +129,8 @@ class TPagedReader final : public TPagedRecords {
     TOrderSql FOrder;
     std::string FReadList;   // the source's columns, then its key and sort columns read exactly
     bool FSortExact = false; // the sort columns are read exactly too
-    mutable std::vector<TExactKey> FExact; // by store row; rows past its end have none
+    mutable std::map<size_t, bool> FNoEmptyText; // by store column, see HoldsNoEmptyText
+    mutable std::vector<TExactKey> FExact;       // by store row; rows past its end have none
     // The filter: its database part, and in memory the residual and the whole filter.
     std::string FWhere;
     std::vector<TSqlParam> FParams;
@@ -204,6 +205,10 @@ class TPagedReader final : public TPagedRecords {
     std::vector<QVariant> BoundOrder(size_t StoreRow) const;
     // Makes FOrder and FReadList for the dataset's sort (the filter and sort change).
     void SetOrder();
+    // Whether store column Column (named Name) is known to hold no empty text, which then
+    // needs no turning into blank and the column's index serves the order (asked of the
+    // database once, where an index makes it cheap, until Refresh).
+    bool HoldsNoEmptyText(size_t Column, const std::string& Name) const;
     // The condition that a record stands past Bound in the order: after it (After) or before
     // it. Bound holds the sort columns' values, then the key's; without the key's, a record
     // whose sort values equal Bound's counts as past (it stands on that side of the last of

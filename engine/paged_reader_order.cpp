@@ -6,6 +6,8 @@
 #include "engine.h"
 #include "field.h"
 
+#include <QSqlQuery>
+
 #include <algorithm>
 
 void TPagedReader::SetOrder() {
@@ -23,8 +25,9 @@ void TPagedReader::SetOrder() {
         // compares it.
         const bool Text = Type == ftString || Type == ftMemo;
         std::string Value = D.StoredValue(FSource.ColumnSql[C], Type);
-        if (Text && D.MayHoldEmptyText(Type)) {
-            Value = "NULLIF(" + Value + ", '')";
+        if (Text && D.MayHoldEmptyText(Type) && !HoldsNoEmptyText(C, F->FieldName())) {
+            Value = "(CASE WHEN " + D.ByCode(Value, ftString) + " = '' THEN NULL ELSE " + Value +
+                    " END)";
         }
         FOrder.SortColumns.push_back(C);
         FOrder.SortSql.push_back(D.ByCode(Value, Text ? ftString : Type));
@@ -67,6 +70,25 @@ void TPagedReader::SetOrder() {
         // Bound from the store's values; a jump's walk reads the compared value itself.
         FOrder.SortExact = FOrder.SortSql;
     }
+}
+
+bool TPagedReader::HoldsNoEmptyText(size_t Column, const std::string& Name) const {
+    if (auto It = FNoEmptyText.find(Column); It != FNoEmptyText.end()) {
+        return It->second;
+    }
+    // Only an index makes it cheap to know; without one the sort reads every row anyway.
+    QSqlDatabase Db = FOwner.Connection();
+    bool None = false;
+    if (FOwner.Engine().IndexLeadsWith(Db, FSource.From, Name)) {
+        const std::string C =
+            FOwner.Engine().FilterDialect().ByCode(FSource.ColumnSql[Column], ftString);
+        QSqlQuery Q(Db);
+        None = Q.exec(QString::fromStdString("SELECT count(*) FROM (SELECT 1 FROM " + FSource.From +
+                                             " WHERE " + C + " = '' LIMIT 1) AS e")) &&
+               Q.next() && Q.value(0).toLongLong() == 0;
+    }
+    FNoEmptyText[Column] = None;
+    return None;
 }
 
 std::vector<TValue> TPagedReader::OrderOf(size_t StoreRow) const {

@@ -71,6 +71,10 @@ long long TEngine::EstimatedRowCount(QSqlDatabase&, const std::string&) const {
     return -1;
 }
 
+bool TEngine::IndexLeadsWith(QSqlDatabase&, const std::string&, const std::string&) const {
+    return false;
+}
+
 std::function<void()> TEngine::Interrupter(QSqlDatabase&) const {
     return {};
 }

@@ -109,6 +109,10 @@ class TEngine {
     // About how many rows a table holds, from what the database knows without a walk (its
     // statistics, the span of its row ids); -1 when it knows nothing cheap.
     virtual long long EstimatedRowCount(QSqlDatabase& Db, const std::string& SqlTableName) const;
+    // Whether an index of the table (SQL name) has Column first and compares it by character
+    // code, so that ordering by it reads the index; false when the engine does not say.
+    virtual bool IndexLeadsWith(QSqlDatabase& Db, const std::string& SqlTableName,
+                                const std::string& Column) const;
     // A call that stops the statement running on Db, safe from any thread while Db stays
     // open (a background count given up); empty when the engine has none.
     virtual std::function<void()> Interrupter(QSqlDatabase& Db) const;

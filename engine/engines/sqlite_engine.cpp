@@ -383,6 +383,39 @@ long long TSqliteEngine::RowCountHint(QSqlDatabase& Db, const std::string& SqlTa
     return Count;
 }
 
+namespace {
+
+// A table's name as SQLite's pragmas take it: its SQL name without the quotes.
+std::string UnquotedName(const std::string& SqlName) {
+    std::string Plain = SqlName;
+    if (Plain.size() >= 2 && Plain.front() == '"' && Plain.back() == '"') {
+        Plain = Plain.substr(1, Plain.size() - 2);
+        for (size_t At = Plain.find("\"\""); At != std::string::npos;
+             At = Plain.find("\"\"", At + 1)) {
+            Plain.erase(At, 1);
+        }
+    }
+    return Plain;
+}
+
+// The integer that Sql (texts bound to ?1, ?2...) gives first, or -1.
+long long OneInteger(sqlite3* H, const std::string& Sql, const std::vector<std::string>& Bound) {
+    sqlite3_stmt* S = nullptr;
+    long long Value = -1;
+    bool Ok = sqlite3_prepare_v2(H, Sql.c_str(), -1, &S, nullptr) == SQLITE_OK;
+    for (size_t I = 0; Ok && I < Bound.size(); ++I) {
+        Ok = sqlite3_bind_text(S, int(I + 1), Bound[I].c_str(), int(Bound[I].size()),
+                               SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    if (Ok && sqlite3_step(S) == SQLITE_ROW && sqlite3_column_type(S, 0) != SQLITE_NULL) {
+        Value = sqlite3_column_int64(S, 0);
+    }
+    sqlite3_finalize(S);
+    return Value;
+}
+
+} // namespace
+
 long long TSqliteEngine::EstimatedRowCount(QSqlDatabase& Db,
                                            const std::string& SqlTableName) const {
     sqlite3* H = NativeHandle(Db);
@@ -391,34 +424,31 @@ long long TSqliteEngine::EstimatedRowCount(QSqlDatabase& Db,
     }
     // The rows that ANALYZE counted, where it ran; else the span of the row ids, which the
     // b-tree's two ends tell at once (gaps make it more than the rows).
-    auto One = [H](const std::string& Sql, const std::string& Bound) {
-        sqlite3_stmt* S = nullptr;
-        long long Value = -1;
-        if (sqlite3_prepare_v2(H, Sql.c_str(), -1, &S, nullptr) == SQLITE_OK &&
-            (Bound.empty() || sqlite3_bind_text(S, 1, Bound.c_str(), int(Bound.size()),
-                                                SQLITE_TRANSIENT) == SQLITE_OK) &&
-            sqlite3_step(S) == SQLITE_ROW && sqlite3_column_type(S, 0) != SQLITE_NULL) {
-            Value = sqlite3_column_int64(S, 0);
-        }
-        sqlite3_finalize(S);
-        return Value;
-    };
-    std::string Plain = SqlTableName;
-    if (Plain.size() >= 2 && Plain.front() == '"' && Plain.back() == '"') {
-        Plain = Plain.substr(1, Plain.size() - 2);
-        for (size_t At = Plain.find("\"\""); At != std::string::npos;
-             At = Plain.find("\"\"", At + 1)) {
-            Plain.erase(At, 1);
-        }
-    }
     const long long Analyzed =
-        One("SELECT CAST(stat AS INTEGER) FROM sqlite_stat1 WHERE tbl = ? LIMIT 1", Plain);
+        OneInteger(H, "SELECT CAST(stat AS INTEGER) FROM sqlite_stat1 WHERE tbl = ? LIMIT 1",
+                   {UnquotedName(SqlTableName)});
     if (Analyzed >= 0) {
         return Analyzed;
     }
-    return One("SELECT (SELECT max(rowid) FROM " + SqlTableName + ") - (SELECT min(rowid) FROM " +
-                   SqlTableName + ") + 1",
-               {});
+    return OneInteger(H,
+                      "SELECT (SELECT max(rowid) FROM " + SqlTableName +
+                          ") - (SELECT min(rowid) FROM " + SqlTableName + ") + 1",
+                      {});
+}
+
+bool TSqliteEngine::IndexLeadsWith(QSqlDatabase& Db, const std::string& SqlTableName,
+                                   const std::string& Column) const {
+    sqlite3* H = NativeHandle(Db);
+    if (H == nullptr) {
+        return false;
+    }
+    // The index's first column, compared as the sort compares text (BINARY), also the
+    // primary key's own index of a table WITHOUT ROWID.
+    return OneInteger(H,
+                      "SELECT count(*) FROM pragma_index_list(?1) AS l, "
+                      "pragma_index_xinfo(l.name) AS x WHERE x.seqno = 0 AND x.name = ?2 "
+                      "COLLATE NOCASE AND x.coll = 'BINARY'",
+                      {UnquotedName(SqlTableName), Column}) > 0;
 }
 
 std::function<void()> TSqliteEngine::Interrupter(QSqlDatabase& Db) const {

@@ -19,6 +19,8 @@ class TSqliteEngine : public TEngine {
                                           const std::string& Query) const override;
     long long RowCountHint(QSqlDatabase& Db, const std::string& SqlTableName) const override;
     long long EstimatedRowCount(QSqlDatabase& Db, const std::string& SqlTableName) const override;
+    bool IndexLeadsWith(QSqlDatabase& Db, const std::string& SqlTableName,
+                        const std::string& Column) const override;
     std::function<void()> Interrupter(QSqlDatabase& Db) const override;
     std::string SameValueCondition(const std::string& QuotedColumn, TFieldType Type,
                                    const TValue& Value,

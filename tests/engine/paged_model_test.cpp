@@ -204,15 +204,18 @@ class TModelRun {
     bool FDiverged = false;
     bool FRich = false; // sorted: rows and inserts with empty texts and dates too
 
-    // Rich: with empty texts and dates too (the rows of the sorted sequences).
+    // Rich: with dates too (the rows of the sorted sequences), and for odd seeds empty
+    // texts; even seeds have indexes on the columns instead (a text column without empty
+    // texts is then ordered by its index).
     void Make(unsigned Seed, bool Rich) {
         std::mt19937 Random(Seed);
         const int Rows = int(Random() % 30);
+        const bool Indexed = Rich && Seed % 2 == 0;
         std::string Inserts;
         for (int I = 0; I < Rows; ++I) {
             // Drawn in the order the fixed seeds' rows were first made in.
             const int Number = int(Random() % 11);
-            const int Value = int(Random() % (Rich ? 6 : 5));
+            const int Value = int(Random() % (Rich && !Indexed ? 6 : 5));
             const int Key = int(Random() % 1000);
             Inserts += InsertSql(Key, Value, Number, Rich ? int(Random() % 7) : 5) + ";";
         }
@@ -223,6 +226,10 @@ class TModelRun {
                              (FKind == kkComposite ? ", PRIMARY KEY (\"k\", \"k2\"))" : ")"));
             if (!Inserts.empty()) {
                 SqlExecAt(L, Inserts);
+            }
+            if (Indexed) {
+                SqlExecAt(L, "CREATE INDEX \"t_v\" ON \"t\" (\"v\"); CREATE INDEX \"t_n\" ON "
+                             "\"t\" (\"n\"); CREATE INDEX \"t_d\" ON \"t\" (\"d\")");
             }
         }
     }
