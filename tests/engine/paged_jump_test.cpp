@@ -157,6 +157,31 @@ TEST_P(PagedJump, AJumpLandsOnTheRecordOfTheTableReadWholeWithTheFarWalkOffThisT
     EXPECT_EQ(Observer.Begun.front(), "Moving to record 30001");
 }
 
+TEST_P(PagedJump, ASortedTableJumpsToTheRecordOfTheTableReadWholeSorted) {
+    // Blank names and numbers with many ties: the far walk finds its page by the sort column
+    // and the key together.
+    SqlExecAt(Db.Location(), "UPDATE \"big\" SET \"Name\" = NULL WHERE \"N\" % 7 = 0");
+    SqlExecAt(Db.Location(), "UPDATE \"big\" SET \"N\" = \"N\" % 100");
+    auto Whole = Open(rrWhole);
+    auto Paged = Open(rrPaged);
+    ASSERT_TRUE(Paged->Paging());
+    const std::pair<const char*, bool> Sorts[] = {{"Name", false}, {"Name", true}, {"N", true}};
+    for (const auto& [Field, Descending] : Sorts) {
+        Whole->SetSortOrder(Field, Descending);
+        Paged->SetSortOrder(Field, Descending);
+        // Far from the start before the count, then from the end, then near the start.
+        for (const int Target : {30001, 2, 45000, Rows, 25001, 20500}) {
+            Paged->SetRecNo(Target);
+            Whole->SetRecNo(Target);
+            ASSERT_EQ(Current(*Paged), Current(*Whole))
+                << "jump to " << Target << " sorted by " << Field << (Descending ? " desc" : "");
+            Paged->MoveBy(-1);
+            Whole->MoveBy(-1);
+            ASSERT_EQ(Current(*Paged), Current(*Whole)) << "before the jump to " << Target;
+        }
+    }
+}
+
 TEST_P(PagedJump, ACancelledJumpLeavesTheCursorAndThePagesAsTheyWereAndStopsAtTheDatabase) {
     auto Whole = Open(rrWhole);
     auto Paged = Open(rrPaged);
