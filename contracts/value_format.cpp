@@ -71,19 +71,44 @@ int64_t FloorDiv(int64_t A, int64_t B) {
     return Q;
 }
 
+// Writes V as exactly Width decimal digits at At (V from 0 to 10^Width - 1): a grid formats
+// these for every date it paints, where snprintf would cost more than reading the record.
+void PutDigits(char* At, int64_t V, int Width) {
+    for (int I = Width - 1; I >= 0; --I) {
+        At[I] = char('0' + V % 10);
+        V /= 10;
+    }
+}
+
 std::string FormatDate(int64_t Days) {
     const TCivil C = CivilFromDays(Days);
-    char Buf[32];
-    std::snprintf(Buf, sizeof Buf, "%04lld-%02d-%02d", static_cast<long long>(C.Year), C.Month,
-                  C.Day);
-    return Buf;
+    if (C.Year < 0 || C.Year > 9999) {
+        char Buf[32];
+        std::snprintf(Buf, sizeof Buf, "%04lld-%02d-%02d", static_cast<long long>(C.Year), C.Month,
+                      C.Day);
+        return Buf;
+    }
+    std::string Text(10, '-');
+    PutDigits(&Text[0], C.Year, 4);
+    PutDigits(&Text[5], C.Month, 2);
+    PutDigits(&Text[8], C.Day, 2);
+    return Text;
 }
 
 std::string FormatTime(int64_t Seconds) {
-    char Buf[32];
-    std::snprintf(Buf, sizeof Buf, "%02lld:%02lld:%02lld", static_cast<long long>(Seconds / 3600),
-                  static_cast<long long>(Seconds / 60 % 60), static_cast<long long>(Seconds % 60));
-    return Buf;
+    const int64_t Hours = Seconds / 3600;
+    if (Seconds < 0 || Hours > 99) {
+        char Buf[32];
+        std::snprintf(Buf, sizeof Buf, "%02lld:%02lld:%02lld", static_cast<long long>(Hours),
+                      static_cast<long long>(Seconds / 60 % 60),
+                      static_cast<long long>(Seconds % 60));
+        return Buf;
+    }
+    std::string Text(8, ':');
+    PutDigits(&Text[0], Hours, 2);
+    PutDigits(&Text[3], Seconds / 60 % 60, 2);
+    PutDigits(&Text[6], Seconds % 60, 2);
+    return Text;
 }
 
 std::string FormatFloat(double D) {
@@ -92,6 +117,26 @@ std::string FormatFloat(double D) {
     }
     char Buf[400];
     const double A = std::fabs(D);
+    // Whole cents below 10^12 (amounts, most stored numbers): no shorter text reads back as
+    // the same double there, so the cents written out with trailing zeros dropped are what
+    // the general writer below gives, at a fraction of its cost.
+    if (A >= 0.01 && A < 1e12) {
+        const double Cents = std::round(A * 100);
+        if (Cents / 100 == A) {
+            const auto Whole = static_cast<int64_t>(Cents) / 100;
+            const auto Part = static_cast<int>(static_cast<int64_t>(Cents) % 100);
+            std::string Text = D < 0 ? "-" : "";
+            Text += std::to_string(Whole);
+            if (Part != 0) {
+                Text += '.';
+                Text += char('0' + Part / 10);
+                if (Part % 10 != 0) {
+                    Text += char('0' + Part % 10);
+                }
+            }
+            return Text;
+        }
+    }
     // Fixed notation for ordinary magnitudes (1000000, not 1e+06); scientific only where fixed
     // would be a long run of zeros.
     const auto Fmt =

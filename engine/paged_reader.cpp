@@ -52,8 +52,8 @@ std::vector<QVariant> TPagedReader::Parameters(const std::vector<TValue>& Key) c
 
 std::vector<QVariant> TPagedReader::ExactKeyAsRead(size_t StoreRow) const {
     // Only while the store holds the key as read: a post that changed it wrote the store's.
-    if (StoreRow < FExact.size() && !FExact[StoreRow].Bound.empty()) {
-        const TExactKey& E = FExact[StoreRow];
+    if (const TExactKey* Read = ExactOf(StoreRow); Read && !Read->Bound.empty()) {
+        const TExactKey& E = *Read;
         const std::vector<TValue> Key = KeyOf(StoreRow);
         const size_t Sorts = E.AsRead.size() - std::min(E.AsRead.size(), Key.size());
         if (std::equal(Key.begin(), Key.end(), E.AsRead.begin() + long(Sorts), E.AsRead.end())) {
@@ -95,13 +95,13 @@ size_t TPagedReader::LoadInto(const std::string& Sql, const std::vector<QVariant
     // Each row's key read exactly comes after the columns (rows added since have none).
     FExact.resize(Before);
     auto KeepExactKey = [this](const auto& Read) {
-        TExactKey Key{OrderOf(FExact.size()), {}, {}};
+        auto Key = std::make_unique<TExactKey>(TExactKey{OrderOf(FExact.size()), {}, {}});
         const size_t Keys = FSource.ExactKeySql.size();
         for (size_t K = 0; K < Keys; ++K) {
-            Key.Bound.push_back(Read.value(int(FSource.ColumnSql.size() + K)));
+            Key->Bound.push_back(Read.value(int(FSource.ColumnSql.size() + K)));
         }
         for (size_t S = 0; FSortExact && S < FOrder.SortColumns.size(); ++S) {
-            Key.SortBound.push_back(Read.value(int(FSource.ColumnSql.size() + Keys + S)));
+            Key->SortBound.push_back(Read.value(int(FSource.ColumnSql.size() + Keys + S)));
         }
         FExact.push_back(std::move(Key));
     };
@@ -223,6 +223,10 @@ size_t TPagedReader::StoreRow(size_t Index) const {
 }
 
 const TPagedReader::TPage* TPagedReader::Page(size_t Number) const {
+    if (FHotPage && FHotNumber == Number) {
+        FHotPage->Used = ++FClock;
+        return FHotPage;
+    }
     auto It = FPages.find(Number);
     if (It == FPages.end()) {
         if (FCount && Number * FSource.PageSize >= *FCount) {
@@ -235,7 +239,9 @@ const TPagedReader::TPage* TPagedReader::Page(size_t Number) const {
         }
     }
     It->second.Used = ++FClock;
-    return &It->second;
+    FHotNumber = Number;
+    FHotPage = &It->second;
+    return FHotPage;
 }
 
 void TPagedReader::ReadPage(size_t Number) const {
@@ -353,9 +359,14 @@ void TPagedReader::ReadPage(size_t Number) const {
             continue;
         }
         for (size_t R = 0; R < Page.Rows; ++R) {
-            for (const TValue& V : OrderOf(Page.StoreRow + R)) {
-                Page.Keys.push_back(V);
+            // The order as read, kept with the exact key when the row has one.
+            std::vector<TValue> Computed;
+            const TExactKey* Read = ExactOf(Page.StoreRow + R);
+            if (!Read) {
+                Computed = OrderOf(Page.StoreRow + R);
             }
+            const std::vector<TValue>& Order = Read ? Read->AsRead : Computed;
+            Page.Keys.insert(Page.Keys.end(), Order.begin(), Order.end());
         }
         const std::optional<size_t> CountWas = FCount;
         if (Page.Rows < FSource.PageSize && (Page.Rows > 0 || How == rdForward || Start == 0)) {
@@ -386,6 +397,7 @@ void TPagedReader::DropPagesFrom(size_t Number) const {
 }
 
 void TPagedReader::RemoveStoreRows(size_t First, size_t Count) const {
+    FHotPage = nullptr;
     TRecordStore& Store = FOwner.MutableStore();
     Store.DeleteRows(First, Count);
     if (First < FExact.size()) {
@@ -456,6 +468,7 @@ void TPagedReader::DropPages() const {
         }
     }
     FPages.clear();
+    FHotPage = nullptr;
     FCount.reset();
     FPins.clear();
     FLookups.clear();

@@ -130,7 +130,13 @@ class TPagedReader final : public TPagedRecords {
     std::string FReadList;   // the source's columns, then its key and sort columns read exactly
     bool FSortExact = false; // the sort columns are read exactly too
     mutable std::map<size_t, bool> FNoEmptyText; // by store column, see HoldsNoEmptyText
-    mutable std::vector<TExactKey> FExact;       // by store row; rows past its end have none
+    // By store row; rows past its end, and null entries, have none. Held by pointer so that a
+    // page evicted from the store's front moves pointers, not keys.
+    mutable std::vector<std::unique_ptr<TExactKey>> FExact;
+    // The exact key read with store row StoreRow, or null.
+    const TExactKey* ExactOf(size_t StoreRow) const {
+        return StoreRow < FExact.size() ? FExact[StoreRow].get() : nullptr;
+    }
     // The filter: its database part, and in memory the residual and the whole filter.
     std::string FWhere;
     std::vector<TSqlParam> FParams;
@@ -143,6 +149,11 @@ class TPagedReader final : public TPagedRecords {
     mutable size_t FResidentFirst = 0;         // the store row of the first row read
     // Paged: the database sequence's pages by number, and its count once known.
     mutable std::map<size_t, TPage> FPages;
+    // The page asked for last (a grid asks for each cell of a row in turn), until the store's
+    // rows move: every page that leaves FPages takes its rows out through RemoveStoreRows or
+    // DropPages, which forget it.
+    mutable size_t FHotNumber = 0;
+    mutable TPage* FHotPage = nullptr;
     mutable std::optional<size_t> FCount;
     mutable uint64_t FClock = 0;
     mutable std::vector<THeld> FHeld;           // in store order (anchors ascending)

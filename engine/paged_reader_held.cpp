@@ -164,7 +164,7 @@ size_t TPagedReader::Edited(size_t Index) {
         // Its key or sorted value changed: held apart where it stood, as a table read whole
         // keeps it; the place is found by the old key as the database held it.
         std::vector<QVariant> OldBound =
-            Row < FExact.size() ? FExact[Row].Bound : std::vector<QVariant>();
+            ExactOf(Row) ? ExactOf(Row)->Bound : std::vector<QVariant>();
         if (OldBound.empty()) {
             OldBound = Parameters(OldKey);
         }

@@ -105,13 +105,13 @@ std::vector<TValue> TPagedReader::OrderOf(size_t StoreRow) const {
 std::vector<QVariant> TPagedReader::BoundOrder(size_t StoreRow) const {
     std::vector<QVariant> Bound;
     const size_t Sorts = FOrder.SortColumns.size();
-    const bool Exact = StoreRow < FExact.size() && FExact[StoreRow].SortBound.size() == Sorts;
+    const TExactKey* Read = ExactOf(StoreRow);
+    const bool Exact = Read && Read->SortBound.size() == Sorts;
     for (size_t I = 0; I < Sorts; ++I) {
         const size_t C = FOrder.SortColumns[I];
         const TValue Now = FOwner.Store().Get(StoreRow, C);
-        Bound.push_back(Exact && FExact[StoreRow].AsRead.size() > I &&
-                                FExact[StoreRow].AsRead[I] == Now
-                            ? FExact[StoreRow].SortBound[I]
+        Bound.push_back(Exact && Read->AsRead.size() > I && Read->AsRead[I] == Now
+                            ? Read->SortBound[I]
                             : Parameter(C, Now));
     }
     for (QVariant& V : BoundKey(StoreRow)) {

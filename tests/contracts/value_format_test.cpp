@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <ostream>
+#include <random>
 
 namespace {
 
@@ -166,13 +168,17 @@ INSTANTIATE_TEST_SUITE_P(
         TRefusal{ftTime, "10:00:61", "'10:00:61' is not a valid time (hh:nn or hh:nn:ss)"},
         TRefusal{ftTime, "10", "'10' is not a valid time (hh:nn or hh:nn:ss)"},
         TRefusal{ftDateTime, "2023-02-30 10:00:00",
-                 "'2023-02-30 10:00:00' is not a valid date and time (yyyy-mm-dd, yyyy-mm-dd hh:nn or yyyy-mm-dd hh:nn:ss)"},
+                 "'2023-02-30 10:00:00' is not a valid date and time (yyyy-mm-dd, yyyy-mm-dd hh:nn "
+                 "or yyyy-mm-dd hh:nn:ss)"},
         TRefusal{ftDateTime, "2023-01-05 25:00:00",
-                 "'2023-01-05 25:00:00' is not a valid date and time (yyyy-mm-dd, yyyy-mm-dd hh:nn or yyyy-mm-dd hh:nn:ss)"},
+                 "'2023-01-05 25:00:00' is not a valid date and time (yyyy-mm-dd, yyyy-mm-dd hh:nn "
+                 "or yyyy-mm-dd hh:nn:ss)"},
         TRefusal{ftDateTime, "2023-01-0510:00:00",
-                 "'2023-01-0510:00:00' is not a valid date and time (yyyy-mm-dd, yyyy-mm-dd hh:nn or yyyy-mm-dd hh:nn:ss)"},
+                 "'2023-01-0510:00:00' is not a valid date and time (yyyy-mm-dd, yyyy-mm-dd hh:nn "
+                 "or yyyy-mm-dd hh:nn:ss)"},
         TRefusal{ftDateTime, "2023-01-05 10:00:00 x",
-                 "'2023-01-05 10:00:00 x' is not a valid date and time (yyyy-mm-dd, yyyy-mm-dd hh:nn or yyyy-mm-dd hh:nn:ss)"}));
+                 "'2023-01-05 10:00:00 x' is not a valid date and time (yyyy-mm-dd, yyyy-mm-dd "
+                 "hh:nn or yyyy-mm-dd hh:nn:ss)"}));
 
 TEST(ValueFormEncode, CalendarHelpersMatchTheStoredForms) {
     EXPECT_EQ(EncodeDate(1970, 1, 1), 0);
@@ -236,6 +242,28 @@ TEST(ValueFormFormat, PrintsOtherAlternativesInTheTypesForm) {
     EXPECT_EQ(FormatValue(ftString, int64_t(5)), "5");
     EXPECT_EQ(FormatValue(ftBoolean, int64_t(0)), "False");
     EXPECT_EQ(FormatValue(ftCurrency, TValue{}), "");
+}
+
+// Numbers print as the shortest text that reads back as the same double, in fixed notation
+// for ordinary magnitudes: the same text as the standard library's shortest fixed writer, for
+// whole cents (printed by a quicker path) and for any other double, seeded and random.
+TEST(ValueFormFormat, NumbersPrintAsTheShortestExactFixedText) {
+    std::mt19937_64 Random(20261225);
+    auto Shortest = [](double D) {
+        char Buf[400];
+        const auto R = std::to_chars(Buf, Buf + sizeof Buf, D, std::chars_format::fixed);
+        return std::string(Buf, R.ptr);
+    };
+    for (int I = 0; I < 200000; ++I) {
+        const int64_t Cents = int64_t(Random() % 100000000000000ull) >> (Random() % 40);
+        const double Amount = double(Cents) / 100 * (I % 2 ? -1 : 1);
+        const double Any = std::ldexp(double(Random() >> 11), int(Random() % 60) - 60);
+        for (const double D : {Amount, Any, std::nextafter(Amount, 0.0)}) {
+            if (D != 0 && std::fabs(D) >= 1e-6 && std::fabs(D) < 1e21) {
+                ASSERT_EQ(FormatValue(ftFloat, D), Shortest(D)) << Cents << " " << I;
+            }
+        }
+    }
 }
 
 } // namespace
