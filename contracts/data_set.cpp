@@ -287,7 +287,8 @@ void TDataSet::NotifyStoreChanged() {
     if (!Active()) {
         return;
     }
-    if (P->UseVisible) {
+    // Records that were paged and are now all in the store are selected here for the first time.
+    if (P->UseVisible || (!P->Paged && ((FFiltered && P->Compiled) || !FSortField.empty()))) {
         SelectVisibleRows();
     }
     int N = static_cast<int>(P->StoredCount(FStore));

@@ -4,7 +4,9 @@
 namespace {
 
 TLongOperationObserver* Observer = nullptr;
-int Depth = 0; // operations in progress, nested
+// Operations in progress on this thread, nested: a read on another thread (in the background)
+// never reports to the observer, which belongs to the thread that shows it.
+thread_local int Depth = 0;
 
 } // namespace
 

@@ -44,13 +44,19 @@ bool TDBDataSet::ShouldPage(QSqlDatabase& Db, const std::string& SqlName) const 
     if (FRowReading != rrAutomatic) {
         return FRowReading == rrPaged;
     }
-    // Whether a row lies past the threshold: a walk of at most that many rows, not a count.
     QSqlQuery Q(Db);
     Q.setForwardOnly(true);
-    return Q.exec(QString::fromStdString(
-               "SELECT 1 FROM " + SqlName + " LIMIT 1 OFFSET " +
-               std::to_string(FPagingThreshold > 0 ? FPagingThreshold - 1 : 0))) &&
-           Q.next();
+    return Q.exec(QString::fromStdString(RowsReachSql(SqlName, FPagingThreshold))) && Q.next();
+}
+
+std::string TDBDataSet::RowsReachSql(const std::string& SqlName, size_t Rows) {
+    return "SELECT 1 FROM " + SqlName + " LIMIT 1 OFFSET " +
+           std::to_string(Rows > 0 ? Rows - 1 : 0);
+}
+
+void TDBDataSet::StopPaging() {
+    SetPagedRecords(nullptr);
+    FReader.reset();
 }
 
 void TDBDataSet::StartPaging(TPagedSource Source) {
@@ -243,6 +249,7 @@ size_t TDBDataSet::LoadRows(QSqlQuery& Query, TRecordStore& Store,
 }
 
 void TDBDataSet::RecordsWillChange() {
+    ++FChangesHere;
     if (FReader) {
         FReader->RecordsWillChange();
     }

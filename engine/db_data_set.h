@@ -69,6 +69,13 @@ class TDBDataSet : public TDataSet {
     void StartPaging(TPagedSource Source);
     // Whether a table of SqlName should be paged now, by RowReading and the threshold.
     bool ShouldPage(QSqlDatabase& Db, const std::string& SqlName) const;
+    // A statement that gives a row when SqlName holds Rows rows or more: a walk of at most
+    // that many rows, not a count.
+    static std::string RowsReachSql(const std::string& SqlName, size_t Rows);
+    // Paged: reads whole from now on; the caller has put every record in the store.
+    void StopPaging();
+    // Posts and deletes this dataset began (RecordsWillChange) since it was made.
+    uint64_t ChangesHere() const { return FChangesHere; }
     // A dataset of the engine writes nothing back unless it says how: these refuse with
     // "Cannot modify a read-only dataset" (TTable overrides them).
     void InternalPost(std::vector<TValue>& Values, bool Inserting, size_t StoreRow) override;
@@ -132,5 +139,6 @@ class TDBDataSet : public TDataSet {
     size_t FPagingThreshold = 100000;
     size_t FPageSize = 200;
     size_t FCachedPages = 16;
+    uint64_t FChangesHere = 0;
     std::unique_ptr<TPagedReader> FReader;
 };

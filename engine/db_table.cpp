@@ -115,10 +115,6 @@ void TTable::InternalOpen() {
     }
     PrepareStore();
     const TEngine& E = Engine();
-    std::string Sql = "SELECT ";
-    for (size_t I = 0; I < FColumns.size(); ++I) {
-        Sql += (I ? ", " : "") + E.QuoteIdentifier(FColumns[I]);
-    }
     // Paged only by keys the engine can read back exactly: a page's first and last keys, and
     // the records held apart, are found again by them (else the table is read whole).
     std::vector<std::string> ExactKeys;
@@ -137,7 +133,7 @@ void TTable::InternalOpen() {
         if (ShouldPage(Db, FSqlName) && !(FKeyMayBeNull && HasNullKey(Db))) {
             TPagedSource Source;
             Source.ExactKeySql = std::move(ExactKeys);
-            Source.SelectList = Sql.substr(7);
+            Source.SelectList = SelectList();
             Source.From = FSqlName;
             for (const std::string& C : FColumns) {
                 Source.ColumnSql.push_back(E.QuoteIdentifier(C));
@@ -148,10 +144,7 @@ void TTable::InternalOpen() {
             return;
         }
     }
-    Sql += " FROM " + FSqlName;
-    for (size_t I = 0; I < FKeyColumns.size(); ++I) {
-        Sql += (I ? ", " : " ORDER BY ") + E.QuoteIdentifier(FKeyColumns[I]);
-    }
+    const std::string Sql = WholeSelect();
     std::vector<int> ResultColumns(FColumns.size());
     for (size_t I = 0; I < FColumns.size(); ++I) {
         ResultColumns[I] = int(I);
@@ -184,7 +177,27 @@ void TTable::InternalOpen() {
     LoadRows(Q, ResultColumns, Context);
 }
 
+std::string TTable::SelectList() const {
+    std::string List;
+    for (size_t I = 0; I < FColumns.size(); ++I) {
+        List += (I ? ", " : "") + Engine().QuoteIdentifier(FColumns[I]);
+    }
+    return List;
+}
+
+std::string TTable::WholeSelect() const {
+    const TEngine& E = Engine();
+    std::string Sql = "SELECT " + SelectList() + " FROM " + FSqlName;
+    for (size_t I = 0; I < FKeyColumns.size(); ++I) {
+        Sql += (I ? ", " : " ORDER BY ") + E.QuoteIdentifier(FKeyColumns[I]);
+    }
+    return Sql;
+}
+
 void TTable::InternalClose() {
+    FWholeRead.reset(); // stopped, its thread joined
+    FRetiredRead.reset();
+    FWholeEnded = nullptr;
     TDBDataSet::InternalClose();
     FColumns.clear();
     FKeyColumns.clear();

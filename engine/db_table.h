@@ -3,6 +3,7 @@
 // edit only where the record still holds the values it was read with).
 #pragma once
 
+#include "background_read.h"
 #include "db_data_set.h"
 
 #include <QVariant>
@@ -31,6 +32,23 @@ class TTable : public TDBDataSet {
     // Names of the primary key's columns, in key order (known once opened).
     const std::vector<std::string>& KeyColumns() const { return FKeyColumns; }
 
+    // --- a paged table read whole after it showed its first page (db_table_whole_read.cpp) ---
+    // Paged: starts reading every record on a connection of its own, on another thread,
+    // unless a read is on its way or in, or the table holds Limit records or more (0: any
+    // number); Ended is called on this thread, from its event loop, once that read ended.
+    void ReadWholeInBackground(size_t Limit, std::function<void()> Ended = {});
+    // What became of the background read (boStopped when none was started or it was dropped).
+    TBackgroundReadOutcome BackgroundReadOutcome() const;
+    // Paged, the background read's rows in: the table reads whole from now on, the rows in the
+    // store, its filter, sort and current record kept, the controls refreshed once; true then.
+    // False, nothing changed, while the read is on its way, failed, or a record is being edited
+    // or inserted. Rows read before this dataset posted or deleted are dropped and read again
+    // (false).
+    bool AdoptWholeRead();
+    // Paged with a background read started: posts a pending edit, waits for the read and
+    // adopts it; true when the table now reads whole.
+    bool FinishWholeRead();
+
   protected:
     void InternalInitFieldDefs() override;
     void InternalOpen() override;
@@ -42,6 +60,12 @@ class TTable : public TDBDataSet {
     // Reads the columns, their declared types and the key; raises for a missing table.
     void ReadTableInfo();
     std::string QualifiedName() const; // "Table 'x' in database 'ALIAS'" for messages
+    // The table's columns as SQL names them, in table order ("a, b").
+    std::string SelectList() const;
+    // "SELECT every column FROM the table ORDER BY its key".
+    std::string WholeSelect() const;
+    // Starts the background read of every record (FWholeLimit, FWholeEnded).
+    void StartWholeRead();
     // "a = ? AND b IS NULL" for the key of store row StoreRow, its values added to Params.
     std::string KeyCondition(size_t StoreRow, std::vector<QVariant>& Params) const;
     // Runs one writing statement in its own transaction; with OneRecord it must touch exactly
@@ -75,6 +99,12 @@ class TTable : public TDBDataSet {
     std::vector<int> FKeyDefs;            // their definition (store column) indexes
     std::vector<bool> FAutoColumns;       // per column: the database fills it when left blank
     bool FKeyMayBeNull = false; // a key column the engine lets hold NULL (SQLite allows it)
+    // The background read of every record while paged, and what it was started with.
+    std::unique_ptr<TBackgroundRead> FWholeRead;
+    std::unique_ptr<TBackgroundRead> FRetiredRead; // ended, dropped at the next start
+    size_t FWholeLimit = 0;
+    std::function<void()> FWholeEnded;
+    uint64_t FWholeReadFrom = 0; // ChangesHere() when it started
     // Whether a row of the table has a NULL in its key (such a table is read whole).
     bool HasNullKey(QSqlDatabase& Db) const;
 };
