@@ -1,10 +1,12 @@
 // Browser benchmarks, each beside a peer measured in the same run, ratios printed:
 // - start to the first painted grid rows on a 35,000-row table of 14 TEXT columns, as whole
-//   processes: sievora-browse's window against a plain Qt program that reads the first page
-//   with sqlite3 and shows it in a QTableView;
+//   processes: sievora-browse's window against a plain Qt program of its own (plain_qt_table,
+//   linked with Qt and the client library only) that reads the first page with sqlite3 and
+//   shows it in a QTableView;
 // - sorting a 1,000,000-row table by a text column, read whole, to the first page read for the
 //   grid, against std::stable_sort of the column's strings;
 // - exporting 1,000,000 found records to CSV against `sqlite3 -csv` writing the same rows.
+#include "bench_size.h"
 #include "browse_database.h"
 #include "browser_form.h"
 #include "csv_export.h"
@@ -33,8 +35,8 @@
 namespace {
 
 const std::string Dir = "/tmp/sievora_browse_bench_" + std::to_string(::getpid());
-constexpr int StartRows = 35000;
-constexpr int BigRows = 1'000'000;
+const int StartRows = BenchSize(35000);
+const int BigRows = BenchSize(1'000'000);
 
 void Exec(sqlite3* Db, const std::string& Sql) {
     char* Error = nullptr;
@@ -97,21 +99,25 @@ struct TBig {
     std::vector<std::string> Names; // the peer's column
 };
 
+// Made by the first benchmark that needs it, freed in main (before Qt's own statics go).
+std::unique_ptr<TBig> OpenBig;
+
 TBig& Big() {
-    static TBig B;
-    if (!B.Table) {
+    if (!OpenBig) {
+        OpenBig = std::make_unique<TBig>();
+        TBig& B = *OpenBig;
         B.Owner = std::make_unique<TComponent>(nullptr);
         B.Table = new TTable(B.Owner.get());
         B.Table->SetDatabaseName("BENCH");
         B.Table->SetTableName("crew");
         B.Table->Open();
         const TField* Name = B.Table->FieldByName("name");
-        B.Names.reserve(BigRows);
+        B.Names.reserve(size_t(BigRows));
         for (int N = 1; N <= B.Table->RecordCount(); ++N) {
             B.Names.push_back(B.Table->TextAt(N, Name));
         }
     }
-    return B;
+    return *OpenBig;
 }
 
 void BM_SortOurs(benchmark::State& State) {
@@ -181,31 +187,40 @@ class TRatioReporter : public benchmark::ConsoleReporter {
     std::map<std::string, double> Seconds;
 };
 
+// The start-up figure: the browser's process and the plain Qt program's, started in turn Runs
+// times each, to their first painted rows; the medians and their ratio printed with the
+// machine's load average, which moves both.
+void StartupFigure(const std::string& Self, const std::string& Db) {
+    const std::string Peer =
+        (std::filesystem::path(Self).parent_path() / "plain_qt_table").string();
+    const int Runs = 9;
+    std::vector<double> Ours, Plain;
+    for (int I = 0; I < Runs; ++I) {
+        Ours.push_back(TimeToPaint(Self, {"--browser", Db}).Seconds);
+        Plain.push_back(TimeToPaint(Peer, {"sqlite", Db, "customers"}).Seconds);
+    }
+    const double O = Median(Ours), P = Median(Plain);
+    double Load[1] = {-1};
+    getloadavg(Load, 1);
+    std::printf("start to first painted rows (%d rows x 14 TEXT, whole processes, median of %d): "
+                "ours %.0f ms, plain Qt + sqlite3 first page %.0f ms, ratio %.2f (goal <= 1.5); "
+                "load average %.1f\n",
+                StartRows, Runs, O * 1000, P * 1000, O / P, Load[0]);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--browser") {
         return RunBrowserChild(1, argv, argv[2]);
     }
-    if (argc == 3 && std::string(argv[1]) == "--peer") {
-        return RunPlainQtPeer(1, argv, "sqlite", argv[2], "customers");
-    }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     std::filesystem::create_directories(Dir);
     setenv("XDG_CONFIG_HOME", (Dir + "/config").c_str(), 1); // no settings of the user's
     const std::string Db = Dir + "/bench.sqlite";
     WriteDatabases(Db);
-
-    std::vector<double> Ours, Peer;
-    for (int I = 0; I < 5; ++I) {
-        Ours.push_back(TimeToPaint(argv[0], {"--browser", Db}).Seconds);
-        Peer.push_back(TimeToPaint(argv[0], {"--peer", Db}).Seconds);
-    }
-    const double O = Median(Ours), P = Median(Peer);
-    std::printf("start to first painted rows (35,000 x 14 TEXT, median of 5): ours %.0f ms, "
-                "plain Qt + sqlite3 first page %.0f ms, ratio %.2f (goal <= 1.5)\n",
-                O * 1000, P * 1000, O / P);
-    std::fflush(stdout);
+    StartupFigure(std::filesystem::canonical("/proc/self/exe").string(), Db);
 
     QApplication App(argc, argv);
     TApplication Program;
@@ -224,8 +239,7 @@ int main(int argc, char** argv) {
                 Ratio("BM_SortOurs/iterations:3", "BM_SortPeer/iterations:3"));
     std::printf("export 1,000,000 records to CSV: ratio %.2f to sqlite3 -csv (goal <= 1.5)\n",
                 Ratio("BM_ExportOurs/iterations:3", "BM_ExportPeer/iterations:3"));
-    Big().Table->Close();
-    Big().Owner.reset();
+    OpenBig.reset();
     RemoveAlias("BENCH");
     std::error_code Ec;
     std::filesystem::remove_all(Dir, Ec);

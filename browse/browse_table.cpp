@@ -65,13 +65,14 @@ TBrowseTable OpenBrowseTable(TComponent* Owner, const std::string& Alias, const 
     R.Table = new TTable(Owner);
     R.Table->SetDatabaseName(Alias);
     R.Table->SetTableName(Table);
-    // A big table on a server is read a page at a time, its counts and filters left to the
-    // server. An SQLite file is read whole up to a few million rows: that is quick, and then
-    // counting while typing takes a millisecond or two instead of the engine's count.
-    R.Table->SetRowReading(rrAutomatic);
-    if (AliasDefinition(Alias).Driver == "QSQLITE") {
-        R.Table->SetPagingThreshold(SqliteWholeReadLimit);
-    }
+    // Every table opens paged, so that its first rows are shown without waiting for the rest
+    // (a table without a key is read whole all the same). The window then reads a table below
+    // the limit whole in the background: an SQLite file up to a few million rows, where counting
+    // while typing then takes a millisecond or two instead of the engine's count; a server's
+    // big tables stay paged, their counts and filters left to the server.
+    R.Table->SetRowReading(rrPaged);
+    R.WholeReadLimit =
+        AliasDefinition(Alias).Driver == "QSQLITE" ? SqliteWholeReadLimit : ServerWholeReadLimit;
     const bool OneKeyColumn = Catalog.KeyColumns().size() == 1;
     for (const TCatalogColumn& C : Catalog.Columns) {
         TField* F = CreateFieldOfType(R.Table, C.Type.DataType);

@@ -27,12 +27,16 @@ struct TBrowseTable {
     TTable* Table = nullptr; // open; owned by the owner given
     TDataSource* Source = nullptr;
     std::vector<TBrowseLookup> Lookups;
+    // The table opens paged (its first rows shown at once); one of fewer records than this is
+    // then read whole in the background (0: never), where counting while typing is instant.
+    size_t WholeReadLimit = 0;
     // The lookup of a foreign-key column, or null.
     const TBrowseLookup* LookupOf(const std::string& Column) const;
 };
 
-// SQLite tables of this many rows and more are read a page at a time.
+// Tables of this many rows and more stay paged: SQLite files, and tables on a server.
 constexpr size_t SqliteWholeReadLimit = 2000000;
+constexpr size_t ServerWholeReadLimit = 100000;
 
 // The column a lookup shows of the referenced table: the first text column with a name-like
 // name ("name", "title", "label", ...), else the first text column that is not the key, else

@@ -63,7 +63,7 @@ QString Q(const std::string& S) {
 
 // Tells the window when the shown dataset's records, record or state change.
 struct TBrowserForm::TStatusLink : public TDataLink {
-    enum TChange { chRecords, chCursor, chField };
+    enum TChange { chRecords, chCursor, chField, chCount };
     std::function<void(TChange)> Changed;
 
   protected:
@@ -72,7 +72,7 @@ struct TBrowserForm::TStatusLink : public TDataLink {
     void DataSetScrolled(int) override { Changed(chCursor); }
     void RecordChanged(TField* F) override { Changed(F ? chField : chCursor); }
     void EditingChanged() override { Changed(chCursor); }
-    void RecordCountChanged() override { Changed(chCursor); }
+    void RecordCountChanged() override { Changed(chCount); }
 };
 
 TBrowserForm::TBrowserForm(TComponent* AOwner, std::string Alias)
@@ -90,8 +90,14 @@ TBrowserForm::TBrowserForm(TComponent* AOwner, std::string Alias)
             FCountTimer->start();
             return;
         }
-        if (Change == TStatusLink::chRecords && FCurrent.Table &&
-            FCurrent.Source->DataSet() == FCurrent.Table) {
+        // Rows read whole in the background wait for an edit to end, and are taken outside
+        // the dataset's own calls.
+        if (FCurrent.Table && FCurrent.Table->Paging() &&
+            FCurrent.Table->BackgroundReadOutcome() == boRead) {
+            FTakeTimer->start();
+        }
+        if ((Change == TStatusLink::chRecords || Change == TStatusLink::chCount) &&
+            FCurrent.Table && FCurrent.Source->DataSet() == FCurrent.Table) {
             CountAll();
         }
         if (Change == TStatusLink::chRecords) {
@@ -187,6 +193,11 @@ void TBrowserForm::BuildControls() {
     FCountTimer->setInterval(0); // keystrokes that arrive together are counted once
     QObject::connect(FCountTimer, &QTimer::timeout, FCountTimer,
                      [this] { SafeCall([this] { LiveCount(); }); });
+    FTakeTimer = new QTimer(Widget());
+    FTakeTimer->setSingleShot(true);
+    FTakeTimer->setInterval(0);
+    QObject::connect(FTakeTimer, &QTimer::timeout, FTakeTimer,
+                     [this] { SafeCall([this] { TakeWholeRead(); }); });
 }
 
 QAction* TBrowserForm::Action(const std::string& Text) const {
@@ -211,6 +222,8 @@ void TBrowserForm::CloseTable() {
         delete FSvr;
         FSvr = nullptr;
     }
+    FFirstPaintWatch.reset();
+    FWholeReadPlanned = false;
     FGrid->SetDataSource(nullptr);
     FNavigator->SetDataSource(nullptr);
     FStatusLink->SetDataSource(nullptr);
@@ -253,6 +266,7 @@ bool TBrowserForm::OpenTable(const std::string& Name) {
     UpdateCaption();
     CountAll();
     UpdateStatus();
+    ReadWholeAfterFirstPaint();
     return true;
 }
 
@@ -354,8 +368,17 @@ void TBrowserForm::InitialSplit() {
 }
 
 void TBrowserForm::CountAll() {
-    FTotal = FCurrent.Table ? static_cast<int64_t>(FCurrent.Table->CountMatching("", {})) : 0;
-    FVisible = FCurrent.Table ? FCurrent.Table->RecordCount() : 0;
+    TTable* T = FCurrent.Table;
+    if (T && T->Paging() && !(T->Filtered() && !T->Filter().empty())) {
+        // What the database tells at once; the exact count follows (RecordCountChanged).
+        const TCountEstimate Count = T->RecordCountEstimate();
+        FTotal = FVisible = int64_t(Count.Records);
+        FTotalKind = Count.Kind;
+        return;
+    }
+    FTotal = T ? static_cast<int64_t>(T->CountMatching("", {})) : 0;
+    FVisible = T ? T->RecordCount() : 0;
+    FTotalKind = TCountEstimate::ceExact;
 }
 
 std::string TBrowserForm::PositionText() const {
@@ -380,7 +403,8 @@ void TBrowserForm::UpdateStatus() {
     } else if (State == qsFiltered) {
         Matching = FVisible;
     }
-    std::string Line = StatusText(State, Matching, Total);
+    std::string Line = StatusText(State, Matching,
+                                  TCountEstimate{size_t(std::max<int64_t>(Total, 0)), FTotalKind});
     if (State == qsCriteria && FSvr->RequestCount() > 1) {
         Line += "  (request " + std::to_string(FSvr->RequestCount()) + ")";
     }
@@ -395,12 +419,8 @@ void TBrowserForm::UpdateStatus() {
     std::string Position;
     if (Shown == FCurrent.Table && !Shown->IsEmpty()) {
         // A paged table's count may not be known yet: its estimate, said as one.
-        const TCountEstimate Count = Shown->RecordCountEstimate();
-        const std::string Of = GroupedCount(int64_t(Count.Records));
         Position = "Record " + GroupedCount(Shown->RecNo()) + " of " +
-                   (Count.Kind == TCountEstimate::ceAbout     ? "about " + Of
-                    : Count.Kind == TCountEstimate::ceAtLeast ? Of + "+"
-                                                              : Of);
+                   CountWords(Shown->RecordCountEstimate());
     }
     FPosition->SetCaption(Position);
     Action("Omit This Request")->setChecked(State == qsCriteria && FSvr->Omit());

@@ -59,6 +59,9 @@ class TBrowserForm : public TForm {
     const TRecordControls& Record() const { return FRecord; }
     const TBrowseTable& Current() const { return FCurrent; }
     const std::string& TableName() const { return FTableName; }
+    // Whether the table shown is being read whole behind its first page: the read waits for
+    // the first paint, is on its way, or its rows wait for an edit to end.
+    bool ReadingWhole() const;
 
   private:
     void BuildMenus();
@@ -103,6 +106,12 @@ class TBrowserForm : public TForm {
     // Orders the table by Field ("" for its own order) and marks the column's title.
     void ApplySort(const std::string& Field, bool Descending);
     void ShowSortMarker();
+    // --- the table read whole behind its first page (browser_whole_read.cpp) ---
+    // Starts reading the table whole in the background once the grid painted its first rows.
+    void ReadWholeAfterFirstPaint();
+    void StartWholeRead();
+    // Takes the rows read whole when no record is being edited (else once the edit ends).
+    void TakeWholeRead();
     // --- record commands (browser_records.cpp) ---
     void GoToRecord();
     // The focused text field's value in a multi-line editor, written back on OK.
@@ -155,9 +164,13 @@ class TBrowserForm : public TForm {
     TLabel* FStatus = nullptr;
     TLabel* FPosition = nullptr; // "Record 17 of 34,924"
     QTimer* FCountTimer = nullptr;
+    QTimer* FTakeTimer = nullptr;              // takes the rows read whole, outside any call
+    std::unique_ptr<QObject> FFirstPaintWatch; // starts the whole read after the first paint
+    bool FWholeReadPlanned = false;            // the first paint has not started it yet
     int64_t FLiveMatches = -1;
-    int64_t FTotal = 0;   // records of the table
-    int64_t FVisible = 0; // records its filter shows
+    int64_t FTotal = 0;                                         // records of the table
+    TCountEstimate::TKind FTotalKind = TCountEstimate::ceExact; // an estimate while paged
+    int64_t FVisible = 0;                                       // records its filter shows
     bool FCounting = false;
     std::vector<QAction*> FActions;
     struct TStatusLink;

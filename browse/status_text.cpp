@@ -13,18 +13,36 @@ std::string GroupedCount(int64_t N) {
     return N < 0 ? "-" + R : R;
 }
 
+std::string CountWords(const TCountEstimate& Count) {
+    const std::string N = GroupedCount(int64_t(Count.Records));
+    switch (Count.Kind) {
+    case TCountEstimate::ceAbout:
+        return "about " + N;
+    case TCountEstimate::ceAtLeast:
+        return N + "+";
+    default:
+        return N;
+    }
+}
+
 std::string StatusText(TQTState State, int64_t Matching, int64_t Total) {
-    const std::string Records = Total == 1 ? " record" : " records";
+    return StatusText(State, Matching, TCountEstimate{size_t(Total), TCountEstimate::ceExact});
+}
+
+std::string StatusText(TQTState State, int64_t Matching, const TCountEstimate& Total) {
+    const std::string Records =
+        Total.Records == 1 && Total.Kind != TCountEstimate::ceAtLeast ? " record" : " records";
+    const std::string Of = CountWords(Total);
     switch (State) {
     case qsCriteria:
         if (Matching < 0) {
             return "Criteria: not valid yet";
         }
-        return "Criteria: " + GroupedCount(Matching) + " of " + GroupedCount(Total) + Records +
+        return "Criteria: " + GroupedCount(Matching) + " of " + Of + Records +
                (Matching == 1 ? " matches" : " match");
     case qsFiltered:
-        return "Filtered: " + GroupedCount(Matching) + " of " + GroupedCount(Total) + Records;
+        return "Filtered: " + GroupedCount(Matching) + " of " + Of + Records;
     default:
-        return "All " + GroupedCount(Total) + Records;
+        return "All " + Of + Records;
     }
 }

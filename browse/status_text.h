@@ -1,6 +1,7 @@
 // The browser's status line: whether a filter is on and how many records match out of how many.
 #pragma once
 
+#include "db_types.h"
 #include "query_types.h"
 
 #include <cstdint>
@@ -12,3 +13,8 @@ std::string GroupedCount(int64_t N);
 // criteria mode "Criteria: 12 of 2,000 records match", or, when Matching is -1, "Criteria:
 // not valid yet". "record" for one.
 std::string StatusText(TQTState State, int64_t Matching, int64_t Total);
+// The same with a total that may not be known exactly yet: "about 35,000" records (the
+// database's estimate), "200+" (at least those read so far).
+std::string StatusText(TQTState State, int64_t Matching, const TCountEstimate& Total);
+// A count as far as it is known: "35,000", "about 35,000", "200+".
+std::string CountWords(const TCountEstimate& Count);

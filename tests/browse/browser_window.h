@@ -16,7 +16,10 @@ class TBrowserWindowTest : public ::testing::Test {
     void ShowBrowser(const std::string& Alias, const std::string& Table);
     void TearDown() override;
 
-    // A key or shortcut pressed where the focus is.
+    // Waits until the table shown has been read whole behind its first page (or stays paged),
+    // as the window is once it has started; the tests of the start-up itself do not wait.
+    void SettleReading();
+    // A key or shortcut pressed where the focus is (the reading of a table it opened settled).
     void Press(int Key, Qt::KeyboardModifiers Mods = Qt::NoModifier);
     // Opens the table chooser with its shortcut and moves Down entries on with the keys.
     void ChooseTable(int Down);

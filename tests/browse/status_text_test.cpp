@@ -28,4 +28,29 @@ TEST(StatusText, SaysWhetherAFilterIsOnAndHowManyMatch) {
     EXPECT_EQ(GroupedCount(-1234), "-1,234");
 }
 
+TEST(StatusText, SaysATotalNotKnownYetAsTheEstimateItIs) {
+    struct TCase {
+        TQTState State;
+        int64_t Matching;
+        TCountEstimate Total;
+        const char* Text;
+    };
+    const TCase Cases[] = {
+        {qsInactive, 0, {34924, TCountEstimate::ceAbout}, "All about 34,924 records"},
+        {qsInactive, 0, {200, TCountEstimate::ceAtLeast}, "All 200+ records"},
+        {qsInactive, 0, {1, TCountEstimate::ceAbout}, "All about 1 record"},
+        {qsInactive, 0, {1, TCountEstimate::ceAtLeast}, "All 1+ records"},
+        {qsInactive, 0, {1, TCountEstimate::ceExact}, "All 1 record"},
+        {qsCriteria,
+         12,
+         {5000000, TCountEstimate::ceAbout},
+         "Criteria: 12 of about 5,000,000 records match"},
+        {qsFiltered, 7, {200, TCountEstimate::ceAtLeast}, "Filtered: 7 of 200+ records"},
+    };
+    for (const TCase& C : Cases) {
+        EXPECT_EQ(StatusText(C.State, C.Matching, C.Total), C.Text);
+    }
+    EXPECT_EQ(CountWords({1234567, TCountEstimate::ceExact}), "1,234,567");
+}
+
 } // namespace

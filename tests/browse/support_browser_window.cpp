@@ -13,6 +13,16 @@ void TBrowserWindowTest::ShowBrowser(const std::string& Alias, const std::string
     QWidget* Window = Form->Widget()->window();
     Window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Window));
+    SettleReading();
+}
+
+void TBrowserWindowTest::SettleReading() {
+    // While a record is edited the rows read wait for its end: nothing to wait for then.
+    const auto Settled = [this] {
+        const TTable* T = Form->Current().Table;
+        return !Form->ReadingWhole() || (T && T->State() != dsBrowse);
+    };
+    ASSERT_TRUE(QTest::qWaitFor(Settled, 30000)) << "the table was never read whole";
 }
 
 void TBrowserWindowTest::TearDown() {
@@ -24,6 +34,7 @@ void TBrowserWindowTest::Press(int Key, Qt::KeyboardModifiers Mods) {
     QWidget* Target = QApplication::focusWidget() ? QApplication::focusWidget() : Form->Widget();
     QTest::keyClick(Target, Qt::Key(Key), Mods);
     QApplication::processEvents();
+    SettleReading();
 }
 
 void TBrowserWindowTest::ChooseTable(int Down) {
@@ -39,6 +50,7 @@ void TBrowserWindowTest::ChooseTable(int Down) {
     // Offscreen, the window is not made active again when the popup closes.
     Form->Widget()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form->Widget()));
+    SettleReading();
 }
 
 void TBrowserWindowTest::TypeInto(const std::string& Field, const std::string& Text) {
