@@ -7,6 +7,7 @@
 #include "database_aliases.h"
 #include "db_grid.h"
 #include "db_table.h"
+#include "field.h"
 #include "forms.h"
 
 #include <QApplication>
@@ -126,6 +127,12 @@ struct TOurs {
         View = qobject_cast<QTableView*>(Grid->Widget());
         Form->Show();
         QApplication::processEvents();
+        // The grid's background count done first, so that it does not share the machine with
+        // what is timed.
+        if (Table->RecordCount() <= 0) {
+            std::fprintf(stderr, "no records\n");
+            std::exit(1);
+        }
     }
     ~TOurs() {
         Grid.reset();
@@ -141,7 +148,7 @@ struct TOurs {
     }
     double Sort(bool Descending) {
         return Time(
-            5,
+            7,
             [&] {
                 Table->SetSortOrder("name", Descending);
                 Paint();
@@ -189,10 +196,28 @@ int main(int argc, char** argv) {
             Figure(Up.c_str(), Ours.Sort(false), PeerPage(Db, "name, id"));
             Figure(Down.c_str(), Ours.Sort(true), PeerPage(Db, "name DESC, id"));
             // What of ours is the grid's painting of a page already read (for the indexed
-            // case, where the database's part is small).
+            // case, where the database's part is small), and the data layer alone: the sort
+            // set and a screen of the first page's rows read, no grid attached.
             const double Paint = Time(
                 5, [&] { Ours.Paint(); }, [] {});
             std::printf("  of which a repaint of the grid alone: %.1f ms\n", Paint * 1000);
+            Ours.Grid->SetDataSource(nullptr);
+            const TField* Name = Ours.Table->FieldByName("name");
+            const double Data = Time(
+                5,
+                [&] {
+                    Ours.Table->SetSortOrder("name", false);
+                    for (int N = 1; N <= 40; ++N) {
+                        if (Ours.Table->TextAt(N, Name).empty()) {
+                            std::fprintf(stderr, "a blank name\n");
+                            std::exit(1);
+                        }
+                    }
+                },
+                [&] { Ours.Table->SetSortOrder("", false); });
+            const std::string Alone =
+                std::string("  the data layer alone (ascending, ") + Index + ", no grid)";
+            Figure(Alone.c_str(), Data, PeerPage(Db, "name, id"));
         }
         RemoveAlias("SORTBENCH");
     }
