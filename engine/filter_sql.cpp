@@ -224,14 +224,16 @@ class TSqliteDialect final : public TSqlFilterDialect {
     std::string TextParameter() const override { return "?"; }
     // A number in a date, date-time or time column is read as SQLite's own date functions
     // read it with 'auto' (a Julian day, or else Unix seconds), as the engine reads it into a
-    // record (sqlite_numeric_time.h); text stays as stored, in the forms the engine writes.
+    // record (sqlite_numeric_time.h); a text through the same function too, since other
+    // programs write forms the engine reads as the same moment ('2024-02-01' in a date-time
+    // column, a 'T' between date and time, a time of day in a date column).
     std::string StoredValue(const std::string& Expr, TFieldType Type) const override {
         if (!IsDateLike(Type)) {
             return Expr;
         }
         const char* Fn = Type == ftDate ? "date(" : Type == ftTime ? "time(" : "datetime(";
         return "(CASE WHEN typeof(" + Expr + ") IN ('integer', 'real') THEN " + Fn + Expr +
-               ", 'auto') ELSE " + Expr + " END)";
+               ", 'auto') ELSE " + Fn + Expr + ") END)";
     }
     std::string DateAsDateTime(const std::string& Expr) const override {
         return "(" + Expr + " || ' 00:00:00')";

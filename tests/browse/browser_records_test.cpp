@@ -4,6 +4,7 @@
 // the engine's rows), cancelled from the progress window.
 #include "browse_engine_db.h"
 #include "browser_window.h"
+#include "csv_reader.h"
 
 #include "browse_database.h"
 #include "status_text.h"
@@ -22,9 +23,7 @@
 #include <QTimer>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 namespace {
 
@@ -39,40 +38,6 @@ TRows EngineRows(const std::string& Sql) {
         for (std::string& V : Row) {
             V = V == "NULL" ? "" : V;
         }
-    }
-    return Rows;
-}
-
-// An RFC 4180 reader: records end with CRLF, quoted fields may hold anything, "" is a quote.
-TRows ReadCsv(const std::string& Text, bool& AllCrLf) {
-    TRows Rows(1, std::vector<std::string>(1));
-    AllCrLf = true;
-    bool Quoted = false;
-    for (size_t I = 0; I < Text.size(); ++I) {
-        const char C = Text[I];
-        if (Quoted) {
-            if (C == '"' && I + 1 < Text.size() && Text[I + 1] == '"') {
-                Rows.back().back() += '"';
-                ++I;
-            } else if (C == '"') {
-                Quoted = false;
-            } else {
-                Rows.back().back() += C;
-            }
-        } else if (C == '"') {
-            Quoted = true;
-        } else if (C == ',') {
-            Rows.back().emplace_back();
-        } else if (C == '\r' || C == '\n') {
-            AllCrLf = AllCrLf && C == '\r' && I + 1 < Text.size() && Text[I + 1] == '\n';
-            I += C == '\r' ? 1 : 0;
-            Rows.emplace_back(1);
-        } else {
-            Rows.back().back() += C;
-        }
-    }
-    if (Rows.back().size() == 1 && Rows.back()[0].empty()) {
-        Rows.pop_back();
     }
     return Rows;
 }
@@ -153,11 +118,8 @@ TEST_F(BrowserRecords, FoundRecordsAreExportedAsCsvAndACancelledExportLeavesNoFi
     const std::string Path = Db->Dir() + "/found.csv";
     Dialogs.QueueInputOk(Path);
     Press(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
-    std::ifstream In(Path, std::ios::binary);
-    std::stringstream Text;
-    Text << In.rdbuf();
     bool AllCrLf = false;
-    const TRows Read = ReadCsv(Text.str(), AllCrLf);
+    const TRows Read = ReadCsvFile(Path, AllCrLf);
     EXPECT_TRUE(AllCrLf);
     TRows Expected{{"id", "label", "amount"}};
     for (auto& Row :

@@ -95,17 +95,6 @@ class BrowserSort : public TBrowserWindowTest {
         }
         return Ids;
     }
-    // The table read as the browser reads a big one, a page at a time (small pages here, so
-    // that the grid's rows come from many of them).
-    void ReadPaged() {
-        TTable* T = Form->Current().Table;
-        T->Close();
-        T->SetRowReading(rrPaged);
-        T->SetPageSize(64);
-        T->SetCachedPages(3);
-        T->Open();
-        ASSERT_TRUE(T->Paging());
-    }
     // The sort indicator as the header shows it: the column and the order, or -1.
     std::pair<int, Qt::SortOrder> Marker() const {
         QHeaderView* H = View()->horizontalHeader();

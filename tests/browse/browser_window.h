@@ -28,6 +28,9 @@ class TBrowserWindowTest : public ::testing::Test {
     // The text of the record form's edit for Field.
     std::string EditText(const std::string& Field) const;
     std::string Status() const { return Form->StatusLine(); }
+    // Reads the shown table as the browser reads a big one, a page at a time (small pages, so
+    // that the grid's rows come from many of them).
+    void ReadPaged(size_t PageSize = 64);
 
     TTestApplication App;
     TScriptedDialogs Dialogs;

@@ -2,6 +2,7 @@
 #include "browser_window.h"
 
 #include "db_controls.h"
+#include "db_table.h"
 
 #include <QApplication>
 #include <QTest>
@@ -69,4 +70,14 @@ void TBrowserWindowTest::TypeInto(const std::string& Field, const std::string& T
 std::string TBrowserWindowTest::EditText(const std::string& Field) const {
     auto* Edit = dynamic_cast<TDBEdit*>(Form->Record().ControlOf(Field));
     return Edit ? Edit->Text() : "(no edit for " + Field + ")";
+}
+
+void TBrowserWindowTest::ReadPaged(size_t PageSize) {
+    TTable* T = Form->Current().Table;
+    T->Close();
+    T->SetRowReading(rrPaged);
+    T->SetPageSize(PageSize);
+    T->SetCachedPages(3);
+    T->Open();
+    ASSERT_TRUE(T->Paging());
 }

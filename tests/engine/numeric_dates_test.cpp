@@ -218,3 +218,47 @@ TEST_F(NumericDates, ChangedDateIsWrittenAsTextAndUntouchedOnesKeepTheirNumbers)
 }
 
 } // namespace
+
+// Text in the forms other programs write into date columns (a date alone in a date-time column,
+// a 'T' before the time, a date-time in a date or time column) is filtered in the database as
+// the records read it: a paged table's filtered records are those of the table read whole.
+TEST_F(NumericDates, TextsInOtherFormsAreFilteredInTheDatabaseAsTheyAreRead) {
+    SqlExecAt(Db.Location(),
+              "INSERT INTO dates (Id, D, DT, TM) VALUES "
+              "(1, '2024-02-01', '2024-02-01', '10:30:00'), "
+              "(2, '2024-02-01 10:30:00', '2024-02-01T10:30:00', '2024-02-01 10:30:00'), "
+              "(3, '2024-01-31', '2024-01-31 23:59:59', '09:59:59'), "
+              "(4, 2460342.0, 2460342.0, 2460342.0), "
+              "(5, '2024-02-02', '2024-02-02 00:00:00', '23:00:00')");
+    const auto Ids = [&](TRowReading Reading, const std::string& Filter) {
+        TTable T;
+        T.SetDatabaseName("NUMERIC_DATES");
+        T.SetTableName("dates");
+        T.SetRowReading(Reading);
+        T.Open();
+        T.SetFilter(Filter);
+        T.SetFiltered(true);
+        EXPECT_EQ(T.FilterPlacement(), Reading == rrPaged ? fpDatabase : fpInMemory) << Filter;
+        std::vector<std::string> R;
+        for (T.First(); !T.Eof(); T.Next()) {
+            R.push_back(T.FieldByName("Id")->AsString());
+        }
+        return R;
+    };
+    struct TCase {
+        const char* Filter;
+        std::vector<std::string> Found; // as the records read the values
+    };
+    const TCase Cases[] = {
+        {"[DT] >= '2024-02-01'", {"1", "2", "4", "5"}},
+        {"[DT] < '2024-02-01'", {"3"}},
+        {"[DT] = '2024-02-01 10:30:00'", {"2"}},
+        {"[D] = '2024-02-01'", {"1", "2", "4"}}, // the Julian day is noon of that day
+        {"[D] > '2024-02-01'", {"5"}},
+        {"[TM] >= '10:00:00'", {"1", "2", "4", "5"}},
+    };
+    for (const TCase& C : Cases) {
+        EXPECT_EQ(Ids(rrWhole, C.Filter), C.Found) << C.Filter;
+        EXPECT_EQ(Ids(rrPaged, C.Filter), C.Found) << C.Filter;
+    }
+}
