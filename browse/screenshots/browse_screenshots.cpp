@@ -1,7 +1,7 @@
 // Writes the browser's pictures for the documentation, offscreen, from the real window over a
 // database of the kind people keep (customers with 14 TEXT columns, a foreign key to a table of
-// countries, names in several scripts), written here with SQLite: browsing, in criteria mode
-// with typed operators, and the found records sorted by a column.
+// countries, names in several scripts, NULLs beside empty texts), written here with SQLite:
+// browsing, in criteria mode with typed operators, and the found records sorted by a column.
 // Usage: browse_screenshots <output folder>.
 #include "browse_database.h"
 #include "browser_form.h"
@@ -65,9 +65,9 @@ std::string WriteShop(const std::string& Folder) {
         "INSERT INTO countries VALUES ('NO', 'NOR', 'Norway'), ('JP', 'JPN', '日本'), "
         "('GR', 'GRC', 'Ελλάδα'), ('EG', 'EGY', 'مصر'), ('PE', 'PER', 'Peru');"
         "CREATE TABLE customers (id INTEGER PRIMARY KEY, first_name TEXT, last_name TEXT, "
-        "email TEXT, phone TEXT, street TEXT, city TEXT, postcode TEXT, country TEXT "
-        "REFERENCES countries(code), company TEXT, job_title TEXT, created TEXT, status TEXT, "
-        "notes TEXT);"
+        "company TEXT, phone TEXT, email TEXT, city TEXT, country TEXT REFERENCES "
+        "countries(code), street TEXT, postcode TEXT, job_title TEXT, created TEXT, "
+        "status TEXT, notes TEXT);"
         "CREATE TEMP TABLE people (k INTEGER, first TEXT, last TEXT, city TEXT, country TEXT);"
         "INSERT INTO people VALUES (0, 'Ola', 'Nordmann', 'Oslo', 'NO'), (1, 'Kari', 'Hansen', "
         "'Bergen', 'NO'), (2, 'Yuki', '佐藤', 'Tokyo', 'JP'), (3, 'Haruto', '田中', 'Osaka', "
@@ -76,13 +76,19 @@ std::string WriteShop(const std::string& Folder) {
         "(6, 'Amira', 'حسن', 'Cairo', 'EG'), (7, 'Omar', 'محمد', 'Giza', 'EG'), "
         "(8, 'Lucía', 'Quispe', 'Lima', 'PE'), (9, 'Mateo', 'Flores', 'Cusco', 'PE');"
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2400) "
-        "INSERT INTO customers SELECT i, p.first, p.last, lower(p.first) || '.' || i || "
-        "'@example.org', '+47 ' || (40000000 + i * 7919 % 9999999), (i % 180 + 1) || ' Harbour "
+        "INSERT INTO customers (id, first_name, last_name, email, phone, street, city, "
+        "postcode, country, company, job_title, created, status, notes) "
+        "SELECT i, p.first, p.last, lower(p.first) || '.' || i || '@example.org', CASE WHEN "
+        "i % 11 = 0 THEN NULL WHEN i % 13 = 0 THEN '' ELSE '+47 ' || (40000000 + i * 7919 % "
+        "9999999) END, (i % 180 + 1) || ' Harbour "
         "Road', p.city, printf('%04d', 1000 + i * 37 % 8999), p.country, CASE i % 4 WHEN 0 "
-        "THEN 'Acme AS' WHEN 1 THEN 'Nordic Ltd' WHEN 2 THEN NULL ELSE 'Andes Trading' END, "
-        "CASE i % 3 WHEN 0 THEN 'Engineer' WHEN 1 THEN 'Buyer' ELSE 'Manager' END, "
+        "THEN 'Acme AS' WHEN 1 THEN 'Nordic Ltd' WHEN 2 THEN CASE WHEN i % 8 = 2 THEN NULL "
+        "ELSE '' END ELSE 'Andes Trading' END, CASE i % 3 WHEN 0 THEN 'Engineer' WHEN 1 THEN "
+        "'Buyer' ELSE 'Manager' END, "
         "printf('2024-%02d-%02d 09:%02d:00', 1 + i % 12, 1 + i % 28, i % 60), CASE WHEN i % 9 "
-        "= 0 THEN 'closed' ELSE 'active' END, CASE WHEN i % 25 = 0 THEN 'Prefers e-mail' END "
+        "= 0 THEN 'closed' ELSE 'active' END, CASE WHEN i % 25 = 0 THEN 'Prefers e-mail' WHEN i % "
+        "3 = 0 "
+        "THEN '' END "
         "FROM n JOIN people p ON p.k = i * 7 % 10;"
         "COMMIT;";
     char* Error = nullptr;
