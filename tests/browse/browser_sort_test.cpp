@@ -161,7 +161,19 @@ TEST_F(BrowserSort, TitleClicksSortATableReadAPageAtATimeAsTheDatabaseOrdersIt) 
     TypeInto("city", "Oslo;lima");
     Press(Qt::Key_F8);
     EXPECT_TRUE(Form->Current().Table->Paging());
-    EXPECT_EQ(GridIds(), EngineIds("WHERE city IN ('Oslo', 'lima') ORDER BY pay DESC, id"));
+    const std::string Where = "WHERE city IN ('Oslo', 'lima') ";
+    EXPECT_EQ(GridIds(), EngineIds(Where + InMemoryOrder("pay", true, false)));
+    // The sort goes with a saved search, and comes back with it.
+    Dialogs.QueueInputOk("by pay");
+    Press(Qt::Key_S, Qt::ControlModifier);
+    ClickTitle("pay"); // the table's own order
+    EXPECT_EQ(GridIds(), EngineIds(Where + "ORDER BY id"));
+    Press(Qt::Key_F9);
+    Dialogs.QueuePopupChoice("by pay");
+    Press(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(Form->Current().Table->Paging());
+    EXPECT_EQ(GridIds(), EngineIds(Where + InMemoryOrder("pay", true, false)));
+    EXPECT_EQ(Marker(), std::make_pair(3, Qt::DescendingOrder));
     EXPECT_EQ(Dialogs.Unanswered, 0);
 }
 
