@@ -19,13 +19,23 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
 std::string Folder;
 std::string DbPath;
 constexpr int CustomerCount = 3000;
+
+std::string FileText(const std::string& Path) {
+    std::ifstream In(Path, std::ios::binary);
+    std::stringstream Text;
+    Text << In.rdbuf();
+    return Text.str();
+}
 
 // Counts the paints of a widget that happen while its table view's model holds rows.
 class TPaintsWithRows : public QObject {
@@ -165,6 +175,57 @@ TEST_F(BrowserStart, TheFirstRowsArePaintedBeforeTheWholeReadAndAnEditTypedMeanw
               1);
     EXPECT_EQ(Form->PositionText(), "Record 5 of 3,000");
     EXPECT_EQ(Status(), "All 3,000 records");
+}
+
+TEST_F(BrowserStart, ASearchGoToAndExportBeforeTheWholeReadAreTheSameAfterIt) {
+    TTable* Table = Open("customers");
+    // The read starts once the grid has painted: with the grid hidden it waits, and the search
+    // is typed, counted and executed on the table read a page at a time.
+    View()->hide();
+    ShowActive();
+    const auto Key = [](int K, Qt::KeyboardModifiers Mods = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(K), Mods);
+        QApplication::processEvents();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Status() == "All 3,000 records"; }));
+    Key(Qt::Key_F7);
+    TypeInto("c1", "value 1 of 12*");
+    // 12, 120-129, 1200-1299: counted by the database as typed.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Status() == "Criteria: 111 of 3,000 records match"; }));
+    Key(Qt::Key_F8);
+    EXPECT_EQ(Status(), "Filtered: 111 of 3,000 records");
+    Dialogs.QueueInputOk("17");
+    Key(Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(Form->PositionText(), "Record 17 of 111");
+    const std::string Id = Table->FieldByName("id")->AsString();
+    const std::string Before = Folder + "/before.csv", After = Folder + "/after.csv";
+    Dialogs.QueueInputOk(Before);
+    Key(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    const std::vector<std::string> Search = Form->CriteriaBox()->Items();
+    ASSERT_TRUE(Table->Paging());
+    EXPECT_EQ(Table->FilterPlacement(), fpDatabase);
+    EXPECT_EQ(Table->BackgroundReadOutcome(), boStopped) << "not started before the grid paints";
+    // The grid shown: painted, read whole behind it, taken.
+    View()->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Table->Paging(); }, 30000));
+    EXPECT_EQ(Table->FilterPlacement(), fpInMemory);
+    EXPECT_EQ(Status(), "Filtered: 111 of 3,000 records");
+    EXPECT_EQ(Form->PositionText(), "Record 17 of 111");
+    EXPECT_EQ(Table->FieldByName("id")->AsString(), Id);
+    EXPECT_EQ(Form->Grid()->Row(), 16);
+    EXPECT_EQ(Form->CriteriaBox()->Items(), Search);
+    Dialogs.QueueInputOk(After);
+    Key(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    const std::string Exported = FileText(Before);
+    EXPECT_EQ(std::count(Exported.begin(), Exported.end(), '\n'), 112) << "a title and 111 records";
+    EXPECT_TRUE(FileText(After) == Exported) << "the export after the read differs";
+    // Counted in memory now, the same search gives the same count.
+    Key(Qt::Key_F7);
+    TypeInto("c1", "value 1 of 12*");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Status() == "Criteria: 111 of 3,000 records match"; }));
+    EXPECT_EQ(Dialogs.Unanswered, 0);
 }
 
 TEST_F(BrowserStart, TheRecordLineSaysAboutOrAtLeastWhileTheCountIsNotKnown) {
