@@ -86,6 +86,10 @@ class TDataSet : public TComponent {
     // deRecordCountChange when the count is known. Exact otherwise, as RecordCount.
     TCountEstimate RecordCountEstimate() const;
     bool IsEmpty() const;
+    // Whether only some records are held at a time and the others are read when reached (a
+    // big table read a page at a time): reaching a far record may then take the database a
+    // while, and the count may not be known yet.
+    bool ReadsInPages() const { return PagedRecords() != nullptr; }
 
     // --- finding records -------------------------------------------------------------
     // Moves to the first visible record whose KeyFields (names separated by ';') hold

@@ -384,6 +384,9 @@ void TPagedReader::ReadPage(size_t Number) const {
         if (FCount != CountWas && FCount && !FHeld.empty()) {
             Place(); // the records held at the end stand after the sequence
         }
+        if (FCount != CountWas && FCount) {
+            CountLearned();
+        }
         return;
     }
 }

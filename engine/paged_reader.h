@@ -10,6 +10,7 @@
 #include "paged_records.h"
 #include "record_counter.h"
 
+#include <QObject>
 #include <QVariant>
 
 #include <cstdint>
@@ -175,6 +176,9 @@ class TPagedReader final : public TPagedRecords {
 
     // Counts asked once per table state and statement, here or in the background.
     mutable TRecordCounter FCounter;
+    // Lives on the table's thread: the count learned from a short page is told from there.
+    std::unique_ptr<QObject> FNotices = std::make_unique<QObject>();
+    mutable bool FCountNoticePending = false;
     // The database's estimate of the table's rows, asked once per open.
     mutable std::optional<long long> FEstimate;
 
@@ -187,6 +191,8 @@ class TPagedReader final : public TPagedRecords {
     size_t CountTested(const std::string& Sql, const std::vector<QVariant>& Params,
                        const TCompiledFilter& Rest) const;
     size_t DatabaseCount() const;
+    // A page told the count (it came back short): the dataset's links hear it, soon.
+    void CountLearned() const;
     // Visible index -> the pin at it, or the database sequence's index.
     const TPin* PinAt(size_t Index) const;
     size_t SequenceIndex(size_t Index) const;

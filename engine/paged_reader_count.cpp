@@ -8,6 +8,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -80,4 +81,17 @@ size_t TPagedReader::CountTested(const std::string& Sql, const std::vector<QVari
             return N;
         }
     }
+}
+
+void TPagedReader::CountLearned() const {
+    // Told from the event loop: a page may be read while a grid paints, which must not see
+    // its rows change under it.
+    if (FCountNoticePending) {
+        return;
+    }
+    FCountNoticePending = true;
+    QTimer::singleShot(0, FNotices.get(), [this] {
+        FCountNoticePending = false;
+        FOwner.RecordCountKnown();
+    });
 }

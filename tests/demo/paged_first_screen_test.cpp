@@ -1,12 +1,12 @@
 // A grid and a navigator over a big table read a page at a time show its first rows before
 // its count is known: the count runs on a connection of its own (held back here until the
 // grid has painted), and the grid's rows and scroll bar follow when it arrives.
+#include "count_gate.h"
 #include "data_source.h"
 #include "db_controls.h"
 #include "db_grid.h"
 #include "db_table.h"
 #include "forms.h"
-#include "statement_trace.h"
 #include "test_database.h"
 #include "ui_test_support.h"
 
@@ -16,52 +16,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <future>
-#include <thread>
-
 namespace {
 
 constexpr int Rows = 3000;
-
-// Holds back every count of "big" sent off the main thread until Release, and notes any
-// count that the main thread sends (the first screen must send none).
-class TCountGate {
-  public:
-    TCountGate() : FOpen(FRelease.get_future().share()) {
-        ObserveStatements([this](std::string_view Sql) {
-            if (Sql.find("count(*)") == std::string_view::npos ||
-                Sql.find("\"big\"") == std::string_view::npos) {
-                return;
-            }
-            if (std::this_thread::get_id() == FMain) {
-                ++MainThreadCounts;
-                return;
-            }
-            ++HeldCounts;
-            // A guard against a deadlock, not a measure: the test releases it long before.
-            FOpen.wait_for(std::chrono::seconds(60));
-        });
-    }
-    ~TCountGate() {
-        Release();
-        ObserveStatements({});
-    }
-    void Release() {
-        if (!FReleased.exchange(true)) {
-            FRelease.set_value();
-        }
-    }
-    std::atomic<int> MainThreadCounts{0};
-    std::atomic<int> HeldCounts{0};
-
-  private:
-    const std::thread::id FMain = std::this_thread::get_id();
-    std::promise<void> FRelease;
-    std::shared_future<void> FOpen;
-    std::atomic<bool> FReleased{false};
-};
 
 TEST(PagedFirstScreen, TheGridPaintsItsFirstRowsBeforeTheCountAndFollowsIt) {
     TTestApplication App;

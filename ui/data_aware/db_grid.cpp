@@ -118,6 +118,7 @@ void TDBGrid::TPrivate::RebuildColumns() {
     CurrentRow = -1;
     Model->SetCurrentRow(-1);
     Model->SetBinding(D, Fields, Titles);
+    FollowReading();
     const QFontMetrics Cells(View->font());
     const QFontMetrics Heads(View->horizontalHeader()->font());
     for (int C = 0; C < int(Fields.size()); ++C) {

@@ -65,6 +65,21 @@ struct TDBGrid::TPrivate {
     }
     void FreeRetired();
     void ApplyRowHeight();
+
+    // Records read a page at a time (db_grid_reach.cpp): rows are read before they are shown.
+    bool Reaching = false; // rows are being read for a scroll or a paint
+    void FollowReading();  // the scroll bar's tracking, by how the dataset reads
+    void ConnectScrollBar();
+    int RowsShown() const;
+    // Reads the rows shown from Top; false when one of them lies past the records' end.
+    bool RowsRead(int Top);
+    // The row count and the scroll bar follow the count as known now.
+    void RowsFollowCount();
+    // Reads the rows shown from Top (the count followed when they pass the end); the top row
+    // to show. May raise EOperationCancelled (nothing changed).
+    int ReachRows(int Top);
+    void ScrollActionTriggered(int Action);
+    void ReadPaintedRows();
 };
 
 // --- the link to the data source -----------------------------------------------------------------

@@ -92,6 +92,10 @@ class TDBGrid::TPrivate::TView : public QTableView {
         QTableView::scrollContentsBy(DX, DY);
         KeepTopRowWhole();
     }
+    void paintEvent(QPaintEvent* E) override {
+        G->ReadPaintedRows();
+        QTableView::paintEvent(E);
+    }
     void updateGeometries() override {
         QTableView::updateGeometries();
         KeepTopRowWhole();
@@ -246,6 +250,16 @@ class TDBGrid::TPrivate::TView : public QTableView {
                 return;
             }
             break;
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            if (Mods == Qt::ControlModifier && D->ReadsInPages() && EndCellEdit()) {
+                // The first or last record by the dataset's own move: read from that end,
+                // whatever the rows estimated before the count is known.
+                SafeCall([&] { E->key() == Qt::Key_Home ? D->First() : D->Last(); });
+                E->accept();
+                return;
+            }
+            break;
         case Qt::Key_Escape:
             if (Mods == Qt::NoModifier && (D->State() == dsEdit || D->State() == dsInsert)) {
                 SafeCall([&] { D->Cancel(); });
@@ -328,4 +342,5 @@ TDBGrid::TPrivate::TPrivate(TDBGrid* ASelf)
     V->setMinimumSectionSize(1);
     V->setFixedWidth(12);
     V->setDefaultAlignment(Qt::AlignCenter);
+    ConnectScrollBar();
 }
