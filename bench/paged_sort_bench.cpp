@@ -59,47 +59,55 @@ double Median(std::vector<double> V) {
     return V[V.size() / 2];
 }
 
-// Seconds of Run, the median of Times runs, each after Reset (not timed).
-double Time(int Times, const std::function<void()>& Run, const std::function<void()>& Reset) {
-    std::vector<double> Seconds;
-    for (int I = 0; I < Times; ++I) {
-        Reset();
-        const auto Start = std::chrono::steady_clock::now();
-        Run();
-        Seconds.push_back(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count());
-    }
-    return Median(Seconds);
+double Seconds(const std::function<void()>& Run) {
+    const auto Start = std::chrono::steady_clock::now();
+    Run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
 }
 
 // The peer: the page read by SQLite itself, every value of it touched.
-double PeerPage(const std::string& Path, const char* Order) {
+struct TPeer {
     sqlite3* Db = nullptr;
-    sqlite3_open_v2(Path.c_str(), &Db, SQLITE_OPEN_READONLY, nullptr);
-    const std::string Sql = std::string("SELECT id, name, city, email FROM crew ORDER BY ") +
-                            Order + " LIMIT " + std::to_string(PageRows);
     size_t Bytes = 0;
-    const double Seconds = Time(
-        5,
-        [&] {
-            sqlite3_stmt* S = nullptr;
-            sqlite3_prepare_v2(Db, Sql.c_str(), -1, &S, nullptr);
-            while (sqlite3_step(S) == SQLITE_ROW) {
-                Bytes += size_t(sqlite3_column_int64(S, 0));
-                for (int C = 1; C < 4; ++C) {
-                    Bytes +=
-                        size_t(sqlite3_column_bytes(S, C)) + (sqlite3_column_text(S, C) ? 1 : 0);
-                }
-            }
-            sqlite3_finalize(S);
-        },
-        [] {});
-    sqlite3_close(Db);
-    if (Bytes == 0) {
-        std::fprintf(stderr, "the peer read nothing\n");
-        std::exit(1);
+    explicit TPeer(const std::string& Path) {
+        sqlite3_open_v2(Path.c_str(), &Db, SQLITE_OPEN_READONLY, nullptr);
     }
-    return Seconds;
+    ~TPeer() { sqlite3_close(Db); }
+    void Read(const std::string& Order) {
+        const std::string Sql = "SELECT id, name, city, email FROM crew ORDER BY " + Order +
+                                " LIMIT " + std::to_string(PageRows);
+        sqlite3_stmt* S = nullptr;
+        sqlite3_prepare_v2(Db, Sql.c_str(), -1, &S, nullptr);
+        const size_t Before = Bytes;
+        while (sqlite3_step(S) == SQLITE_ROW) {
+            Bytes += size_t(sqlite3_column_int64(S, 0));
+            for (int C = 1; C < 4; ++C) {
+                Bytes += size_t(sqlite3_column_bytes(S, C)) + (sqlite3_column_text(S, C) ? 1 : 0);
+            }
+        }
+        sqlite3_finalize(S);
+        if (Bytes == Before) {
+            std::fprintf(stderr, "the peer read nothing\n");
+            std::exit(1);
+        }
+    }
+};
+
+// Ours (after Reset, not timed) and the peer's statement in turn, Rounds times, so that the
+// load of a shared machine falls on both alike; the medians and their ratio printed.
+void Compare(const std::string& What, const std::function<void()>& Ours,
+             const std::function<void()>& Reset, TPeer& Peer, const std::string& PeerOrder) {
+    constexpr int Rounds = 9;
+    std::vector<double> OursSeconds, PeerSeconds;
+    for (int I = 0; I < Rounds; ++I) {
+        Reset();
+        OursSeconds.push_back(Seconds(Ours));
+        PeerSeconds.push_back(Seconds([&] { Peer.Read(PeerOrder); }));
+    }
+    const double O = Median(OursSeconds), P = Median(PeerSeconds);
+    std::printf("%s: ours %.1f ms, SQLite's own page %.1f ms, ratio %.2f (goal <= 1.5)\n",
+                What.c_str(), O * 1000, P * 1000, O / P);
+    std::fflush(stdout);
 }
 
 // Ours: the paged table on a grid, painted; a sort set and the grid painted again.
@@ -146,25 +154,7 @@ struct TOurs {
             std::exit(1);
         }
     }
-    double Sort(bool Descending) {
-        return Time(
-            7,
-            [&] {
-                Table->SetSortOrder("name", Descending);
-                Paint();
-            },
-            [&] {
-                Table->SetSortOrder("", false);
-                Paint();
-            });
-    }
 };
-
-void Figure(const char* What, double Ours, double Peer) {
-    std::printf("%s: ours %.1f ms, SQLite's own page %.1f ms, ratio %.2f (goal <= 1.5)\n", What,
-                Ours * 1000, Peer * 1000, Ours / Peer);
-    std::fflush(stdout);
-}
 
 } // namespace
 
@@ -189,22 +179,34 @@ int main(int argc, char** argv) {
                 Exec(W, "CREATE INDEX crew_name ON crew (name)");
                 sqlite3_close(W);
             }
-            const char* Index = Indexed ? "with an index on the column" : "no index";
+            const std::string Index = Indexed ? "with an index on the column" : "no index";
             TOurs Ours;
-            const std::string Up = std::string("ascending, ") + Index;
-            const std::string Down = std::string("descending, ") + Index;
-            Figure(Up.c_str(), Ours.Sort(false), PeerPage(Db, "name, id"));
-            Figure(Down.c_str(), Ours.Sort(true), PeerPage(Db, "name DESC, id"));
+            TPeer Peer(Db);
+            for (const bool Descending : {false, true}) {
+                Compare(
+                    std::string(Descending ? "descending, " : "ascending, ") + Index,
+                    [&] {
+                        Ours.Table->SetSortOrder("name", Descending);
+                        Ours.Paint();
+                    },
+                    [&] {
+                        Ours.Table->SetSortOrder("", false);
+                        Ours.Paint();
+                    },
+                    Peer, Descending ? "name DESC, id" : "name, id");
+            }
             // What of ours is the grid's painting of a page already read (for the indexed
             // case, where the database's part is small), and the data layer alone: the sort
             // set and a screen of the first page's rows read, no grid attached.
-            const double Paint = Time(
-                5, [&] { Ours.Paint(); }, [] {});
-            std::printf("  of which a repaint of the grid alone: %.1f ms\n", Paint * 1000);
+            std::vector<double> Paints;
+            for (int I = 0; I < 9; ++I) {
+                Paints.push_back(Seconds([&] { Ours.Paint(); }));
+            }
+            std::printf("  of which a repaint of the grid alone: %.1f ms\n", Median(Paints) * 1000);
             Ours.Grid->SetDataSource(nullptr);
             const TField* Name = Ours.Table->FieldByName("name");
-            const double Data = Time(
-                5,
+            Compare(
+                "  the data layer alone (ascending, " + Index + ", no grid)",
                 [&] {
                     Ours.Table->SetSortOrder("name", false);
                     for (int N = 1; N <= 40; ++N) {
@@ -214,10 +216,7 @@ int main(int argc, char** argv) {
                         }
                     }
                 },
-                [&] { Ours.Table->SetSortOrder("", false); });
-            const std::string Alone =
-                std::string("  the data layer alone (ascending, ") + Index + ", no grid)";
-            Figure(Alone.c_str(), Data, PeerPage(Db, "name, id"));
+                [&] { Ours.Table->SetSortOrder("", false); }, Peer, "name, id");
         }
         RemoveAlias("SORTBENCH");
     }
