@@ -8,6 +8,8 @@
 #include "engine.h"
 #include "long_operation.h"
 
+#include <algorithm>
+
 const std::vector<QVariant>* TPagedReader::JumpKey(size_t Number, bool Backwards, size_t Offset,
                                                    const std::string& Where,
                                                    const std::vector<QVariant>& Params) const {
@@ -15,23 +17,33 @@ const std::vector<QVariant>* TPagedReader::JumpKey(size_t Number, bool Backwards
         FJump->Offset == Offset) {
         return &FJump->Key;
     }
-    // Named apart from the key columns: ORDER BY a key column must not mean this text form.
-    // The page's place in the order: the sort columns, then the key, each read exactly.
-    std::string Keys;
+    // The walk passes only the columns of the order; the one record it reaches is then read
+    // exactly (a text form made of every record walked over would cost more than the walk):
+    // its place in the order, the sort columns and then the key, named apart from the columns.
+    std::vector<size_t> Walked = FOrder.SortColumns;
+    for (size_t C : FSource.KeyColumns) {
+        if (std::find(Walked.begin(), Walked.end(), C) == Walked.end()) {
+            Walked.push_back(C);
+        }
+    }
+    std::string Columns, Exact;
+    for (size_t C : Walked) {
+        Columns += (Columns.empty() ? "" : ", ") + FSource.ColumnSql[C];
+    }
     for (size_t S = 0; S < FOrder.SortExact.size(); ++S) {
-        Keys += FOrder.SortExact[S] + " AS " +
-                FOwner.Engine().QuoteIdentifier("exact sort " + std::to_string(S)) + ", ";
+        Exact += FOrder.SortExact[S] + " AS " +
+                 FOwner.Engine().QuoteIdentifier("exact sort " + std::to_string(S)) + ", ";
     }
     for (size_t K = 0; K < FSource.KeyColumns.size(); ++K) {
-        Keys += (K ? ", " : "") +
-                (FSource.ExactKeySql.empty() ? FSource.ColumnSql[FSource.KeyColumns[K]]
-                                             : FSource.ExactKeySql[K]) +
-                " AS " + FOwner.Engine().QuoteIdentifier("exact key " + std::to_string(K));
+        Exact += (K ? ", " : "") +
+                 (FSource.ExactKeySql.empty() ? FSource.ColumnSql[FSource.KeyColumns[K]]
+                                              : FSource.ExactKeySql[K]) +
+                 " AS " + FOwner.Engine().QuoteIdentifier("exact key " + std::to_string(K));
     }
-    const std::string Sql = "SELECT " + Keys + " FROM " + FSource.From +
-                            (Where.empty() ? "" : " WHERE " + Where) + " ORDER BY " +
+    const std::string Sql = "SELECT " + Exact + " FROM (SELECT " + Columns + " FROM " +
+                            FSource.From + (Where.empty() ? "" : " WHERE " + Where) + " ORDER BY " +
                             (Backwards ? FOrder.ListDesc : FOrder.List) + " LIMIT 1 OFFSET " +
-                            std::to_string(Offset);
+                            std::to_string(Offset) + ") AS jump";
     auto Walk = std::make_unique<TBackgroundStatement>(
         FOwner.Engine(), FOwner.Connection().connectionName(),
         AliasDefinition(FOwner.DatabaseName()), Sql, Params);

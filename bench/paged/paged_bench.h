@@ -54,6 +54,8 @@ void OpenOrders(TTable& T, const std::string& Alias, TRowReading Reading);
 std::string AliasOf(int Rows);
 // Makes the tables on the server and defines their aliases.
 void ServerTables();
+// The same for the table of Rows rows alone.
+void ServerTable(int Rows);
 
 // --- the peers (peers.cpp) ---
 // Ends the program, saying What failed, unless Rc is a success of SQLite's.

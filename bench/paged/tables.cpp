@@ -143,32 +143,36 @@ std::string AliasOf(int Rows) {
 // (the server's data folder may be kept between runs: scripts/with-postgres --keep-data).
 void ServerTables() {
     for (const int Rows : {Small, Big, Huge}) {
-        const std::string Name = "paged_" + std::to_string(Rows);
-        const std::string Part = Name + "_part";
-        if (PgValue(ServerUrl("postgres"),
-                    "SELECT 1 FROM pg_database WHERE datname = '" + Name + "'") != "1") {
-            const std::string Folder = PgValue(ServerUrl("postgres"), "SHOW data_directory");
-            if (!RoomFor(Folder, uintmax_t(Rows) * ServerBytesPerRow, Rows)) {
-                continue;
-            }
-            PgExec(ServerUrl("postgres"), "DROP DATABASE IF EXISTS " + Part);
-            PgExec(ServerUrl("postgres"), "CREATE DATABASE " + Part);
-            std::printf("generating %d rows on the server (once per data folder)\n", Rows);
-            std::fflush(stdout);
-            PgExec(ServerUrl(Part),
-                   std::string(ServerOrdersTable) +
-                       "; INSERT INTO \"orders.db\" SELECT i, 1000 + (i::bigint * 7919) % 100, "
-                       "timestamp '2010-01-01' + ((i::bigint * 31) % 5000) * interval '1 day', "
-                       "(i * 13) % 50, 'PO-' || (i % 100000), ((i::bigint * 37) % 100000) / "
-                       "100.0, (ARRAY['UPS','DHL','FedEx','Emery','US Mail'])[1 + i % 5] FROM "
-                       "generate_series(1, " +
-                       std::to_string(Rows) + ") i");
-            PgExec(ServerUrl(Part), "VACUUM ANALYZE \"orders.db\"");
-            PgExec(ServerUrl("postgres"), "ALTER DATABASE " + Part + " RENAME TO " + Name);
-        }
-        DefineAliasFromLocation(std::string("PG_") + AliasSuffix(Rows), ServerUrl(Name));
-        Made.insert("PG_" + std::to_string(Rows));
+        ServerTable(Rows);
     }
+}
+
+void ServerTable(int Rows) {
+    const std::string Name = "paged_" + std::to_string(Rows);
+    const std::string Part = Name + "_part";
+    if (PgValue(ServerUrl("postgres"),
+                "SELECT 1 FROM pg_database WHERE datname = '" + Name + "'") != "1") {
+        const std::string Folder = PgValue(ServerUrl("postgres"), "SHOW data_directory");
+        if (!RoomFor(Folder, uintmax_t(Rows) * ServerBytesPerRow, Rows)) {
+            return;
+        }
+        PgExec(ServerUrl("postgres"), "DROP DATABASE IF EXISTS " + Part);
+        PgExec(ServerUrl("postgres"), "CREATE DATABASE " + Part);
+        std::printf("generating %d rows on the server (once per data folder)\n", Rows);
+        std::fflush(stdout);
+        PgExec(ServerUrl(Part),
+               std::string(ServerOrdersTable) +
+                   "; INSERT INTO \"orders.db\" SELECT i, 1000 + (i::bigint * 7919) % 100, "
+                   "timestamp '2010-01-01' + ((i::bigint * 31) % 5000) * interval '1 day', "
+                   "(i * 13) % 50, 'PO-' || (i % 100000), ((i::bigint * 37) % 100000) / "
+                   "100.0, (ARRAY['UPS','DHL','FedEx','Emery','US Mail'])[1 + i % 5] FROM "
+                   "generate_series(1, " +
+                   std::to_string(Rows) + ") i");
+        PgExec(ServerUrl(Part), "VACUUM ANALYZE \"orders.db\"");
+        PgExec(ServerUrl("postgres"), "ALTER DATABASE " + Part + " RENAME TO " + Name);
+    }
+    DefineAliasFromLocation(std::string("PG_") + AliasSuffix(Rows), ServerUrl(Name));
+    Made.insert("PG_" + std::to_string(Rows));
 }
 
 } // namespace paged_bench
