@@ -252,6 +252,8 @@ class TDataSet : public TComponent {
     virtual void InternalPost(std::vector<TValue>& /*Values*/, bool /*Inserting*/,
                               size_t /*StoreRow*/) {}
     virtual void InternalDelete(size_t /*StoreRow*/) {}
+    // Called when an edit or insert is cancelled, before the record goes back to browsing.
+    virtual void InternalCancel() {}
     // Called before InternalOpen so that a subclass can define its fields from its source.
     virtual void InternalInitFieldDefs() {}
     // Refills the store from the source for Refresh; the records of a dataset that has no

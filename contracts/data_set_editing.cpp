@@ -250,6 +250,7 @@ void TDataSet::Cancel() {
     if (FState != dsEdit && FState != dsInsert) {
         return;
     }
+    InternalCancel();
     TDataSetState Old = FState;
     if (Old == dsInsert) {
         int N = static_cast<int>(P->StoredCount(FStore));

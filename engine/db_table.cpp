@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -199,6 +200,7 @@ void TTable::InternalClose() {
     FRetiredRead.reset();
     FWholeEnded = nullptr;
     TDBDataSet::InternalClose();
+    FUnsettled.reset();
     FColumns.clear();
     FKeyColumns.clear();
     FKeyDefs.clear();
@@ -209,52 +211,99 @@ void TTable::InternalPost(std::vector<TValue>& Values, bool Inserting, size_t St
     if (!CanModify()) {
         throw EDatabaseError("Cannot modify a read-only dataset");
     }
-    const TEngine& E = Engine();
-    const TRecordStore& Store = this->Store();
-    const size_t Count = std::min(Values.size(), FColumns.size());
     QSqlDatabase Db = WriteConnection();
-    std::string Sql;
-    std::vector<QVariant> Params;
     if (Inserting) {
-        InsertRecord(Db, Values);
-        return;
-    } else {
-        if (Paging()) {
-            // Paged, a record is found again by its key, which NULL cannot be.
-            for (int Def : FKeyDefs) {
-                if (size_t(Def) < Values.size() && IsNullValue(Values[size_t(Def)])) {
-                    throw EDatabaseError("Field '" + FColumns[size_t(Def)] + "' must have a value");
-                }
-            }
-        }
-        // Only the changed columns are written, so untouched values keep their stored form and
-        // another user's change of other columns stays; and only where each changed column
-        // still holds what was read, so that no other user's change of it is lost unseen.
-        std::string Sets;
-        std::vector<size_t> Changed;
-        for (size_t C = 0; C < Count; ++C) {
-            if (Values[C] == Store.Get(StoreRow, C)) {
-                continue;
-            }
-            Sets += (Sets.empty() ? "" : ", ") + E.QuoteIdentifier(FColumns[C]) + " = ?";
-            Params.push_back(E.Parameter(StoreColumnType(C), Values[C]));
-            Changed.push_back(C);
-        }
-        if (Sets.empty()) {
+        if (const std::optional<TUnsettledWrite> Added = Settle(Db, skInsert, {})) {
+            InsertedBefore(Db, *Added, Values);
             return;
         }
-        std::string Where = KeyCondition(StoreRow, Params);
-        for (size_t C : Changed) {
-            if (std::find(FKeyDefs.begin(), FKeyDefs.end(), int(C)) == FKeyDefs.end()) {
-                Where += " AND " + E.SameValueCondition(E.QuoteIdentifier(FColumns[C]),
-                                                        StoreColumnType(C),
-                                                        Store.DatabaseValue(StoreRow, C), Params);
+        InsertRecord(Db, Values);
+        return;
+    }
+    if (Paging()) {
+        // Paged, a record is found again by its key, which NULL cannot be.
+        for (int Def : FKeyDefs) {
+            if (size_t(Def) < Values.size() && IsNullValue(Values[size_t(Def)])) {
+                throw EDatabaseError("Field '" + FColumns[size_t(Def)] + "' must have a value");
             }
         }
-        Sql = "UPDATE " + FSqlName + " SET " + Sets + " WHERE " + Where;
-        Write(Db, Sql, Params, true, StoreRow, {},
-              [&](QSqlDatabase& Now) { return HoldsValues(Now, StoreRow, Changed, Values); });
     }
+    std::vector<TValue> Read(Values.size());
+    for (size_t C = 0; C < Values.size() && C < Store().ColumnCount(); ++C) {
+        Read[C] = Store().Get(StoreRow, C);
+    }
+    // A retry of a post whose commit's answer was lost starts from what that post wrote, when
+    // the database made it.
+    if (const std::optional<TUnsettledWrite> Earlier = Settle(Db, skUpdate, KeyOf(Read))) {
+        UpdateRecord(Db, Earlier->Written, Values, StoreRow, true, Earlier->Columns);
+        return;
+    }
+    UpdateRecord(Db, Read, Values, StoreRow, false, {});
+}
+
+void TTable::UpdateRecord(QSqlDatabase& Db, const std::vector<TValue>& Old,
+                          std::vector<TValue>& Values, size_t StoreRow, bool ByOldKey,
+                          const std::vector<size_t>& Settled) {
+    const TEngine& E = Engine();
+    const size_t Count = std::min({Values.size(), Old.size(), FColumns.size()});
+    // Only the changed columns are written, so untouched values keep their stored form and
+    // another user's change of other columns stays; and only where each changed column
+    // still holds what was read, so that no other user's change of it is lost unseen.
+    std::string Sets;
+    std::vector<QVariant> Params;
+    std::vector<size_t> Changed;
+    for (size_t C = 0; C < Count; ++C) {
+        if (Values[C] == Old[C]) {
+            continue;
+        }
+        Sets += (Sets.empty() ? "" : ", ") + E.QuoteIdentifier(FColumns[C]) + " = ?";
+        Params.push_back(E.Parameter(StoreColumnType(C), Values[C]));
+        Changed.push_back(C);
+    }
+    if (Sets.empty()) {
+        // Nothing beyond what an earlier attempt of this post wrote: it must still be there.
+        if (!Settled.empty() && !HoldsValues(Db, StoreRow, Settled, Old)) {
+            throw EDatabaseError("The record was changed by another user in " + QualifiedName() +
+                                 " after this post's change was applied (before the "
+                                 "connection was lost); Cancel and Refresh show the other "
+                                 "user's values");
+        }
+        return;
+    }
+    std::string Where = ByOldKey ? KeyConditionOf(Old, Params) : KeyCondition(StoreRow, Params);
+    for (size_t C : Changed) {
+        if (std::find(FKeyDefs.begin(), FKeyDefs.end(), int(C)) == FKeyDefs.end()) {
+            // What was read, as the database holds it (an empty text is not NULL there).
+            const TValue Was = ByOldKey ? Old[C] : Store().DatabaseValue(StoreRow, C);
+            Where += " AND " + E.SameValueCondition(E.QuoteIdentifier(FColumns[C]),
+                                                    StoreColumnType(C), Was, Params);
+        }
+    }
+    std::vector<TValue> Read(Values.size());
+    for (size_t C = 0; C < Values.size() && C < Store().ColumnCount(); ++C) {
+        Read[C] = Store().Get(StoreRow, C);
+    }
+    const std::string Sql = "UPDATE " + FSqlName + " SET " + Sets + " WHERE " + Where;
+    Write(
+        Db, Sql, Params, true, StoreRow, {},
+        [&](QSqlDatabase& Now) { return HoldsValues(Now, StoreRow, Changed, Values); },
+        [&] {
+            TUnsettledWrite U;
+            U.Kind = skUpdate;
+            U.Key = KeyOf(Read);
+            U.Written = Values;
+            U.Columns = Changed;
+            for (size_t C : Settled) {
+                if (std::find(Changed.begin(), Changed.end(), C) == Changed.end()) {
+                    U.Columns.push_back(C);
+                }
+            }
+            if (!Settled.empty()) {
+                U.Before = Old;
+                U.BeforeColumns = Settled;
+            }
+            return U;
+        });
 }
 
 void TTable::InsertRecord(QSqlDatabase& Db, std::vector<TValue>& Values) {
@@ -287,13 +336,30 @@ void TTable::InsertRecord(QSqlDatabase& Db, std::vector<TValue>& Values) {
         "INSERT INTO " + FSqlName +
         (Names.empty() ? " DEFAULT VALUES" : " (" + Names + ") VALUES (" + Marks + ")") + Returning;
     std::vector<TValue> Given;
-    Write(Db, Sql, Params, false, 0, [&](QSqlQuery& Q) {
-        if (!Returned.empty() && Q.next()) {
-            for (size_t I = 0; I < Returned.size(); ++I) {
-                Given.push_back(StoreValueOfVariant(StoreColumnType(Returned[I]), Q.value(int(I))));
+    Write(
+        Db, Sql, Params, false, 0,
+        [&](QSqlQuery& Q) {
+            if (!Returned.empty() && Q.next()) {
+                for (size_t I = 0; I < Returned.size(); ++I) {
+                    Given.push_back(
+                        StoreValueOfVariant(StoreColumnType(Returned[I]), Q.value(int(I))));
+                }
             }
-        }
-    });
+        },
+        {},
+        [&] {
+            // The record as added: what was posted, with the values the database gave.
+            TUnsettledWrite U;
+            U.Kind = skInsert;
+            U.Written = Values;
+            for (size_t I = 0; I < Given.size(); ++I) {
+                U.Written[Returned[I]] = Given[I];
+            }
+            for (size_t C = 0; C < Count; ++C) {
+                U.Columns.push_back(C);
+            }
+            return U;
+        });
     for (size_t I = 0; I < Given.size(); ++I) {
         Values[Returned[I]] = Given[I];
     }
@@ -304,9 +370,25 @@ void TTable::InternalDelete(size_t StoreRow) {
         throw EDatabaseError("Cannot modify a read-only dataset");
     }
     QSqlDatabase Db = WriteConnection();
+    std::vector<TValue> Read(Store().ColumnCount());
+    for (size_t C = 0; C < Read.size(); ++C) {
+        Read[C] = Store().Get(StoreRow, C);
+    }
+    // A delete again after one whose commit's answer was lost: when that one was made, the
+    // record is gone already, and this one is done.
+    if (Settle(Db, skDelete, KeyOf(Read)) && !RecordExists(Db, StoreRow)) {
+        RecordsWillChange();
+        AliasWritten(DatabaseName());
+        return;
+    }
     std::vector<QVariant> Params;
     const std::string Where = KeyCondition(StoreRow, Params);
-    Write(Db, "DELETE FROM " + FSqlName + " WHERE " + Where, Params, true, StoreRow);
+    Write(Db, "DELETE FROM " + FSqlName + " WHERE " + Where, Params, true, StoreRow, {}, {}, [&] {
+        TUnsettledWrite U;
+        U.Kind = skDelete;
+        U.Key = KeyOf(Read);
+        return U;
+    });
 }
 
 std::string TTable::KeyCondition(size_t StoreRow, std::vector<QVariant>& Params) const {
@@ -390,7 +472,8 @@ bool TTable::RecordExists(QSqlDatabase& Db, size_t StoreRow) const {
 
 void TTable::Write(QSqlDatabase& Db, const std::string& Sql, const std::vector<QVariant>& Params,
                    bool OneRecord, size_t StoreRow, const std::function<void(QSqlQuery&)>& Executed,
-                   const std::function<bool(QSqlDatabase&)>& HoldsWritten) {
+                   const std::function<bool(QSqlDatabase&)>& HoldsWritten,
+                   const std::function<TUnsettledWrite()>& IfCommitLost) {
     const char* const Action = "Cannot write to";
     const TStatementKind Kind = Sql.rfind("INSERT", 0) == 0   ? skInsert
                                 : Sql.rfind("DELETE", 0) == 0 ? skDelete
@@ -398,6 +481,7 @@ void TTable::Write(QSqlDatabase& Db, const std::string& Sql, const std::vector<Q
     bool Missing = false;
     RecordsWillChange();
     bool Committing = false; // the COMMIT was sent: a lost answer leaves the outcome unknown
+    std::string Transaction; // its id, for asking its fate should the commit's answer be lost
     try {
         if (!Db.transaction()) {
             throw EDatabaseError(Db.lastError().text().toStdString());
@@ -428,6 +512,14 @@ void TTable::Write(QSqlDatabase& Db, const std::string& Sql, const std::vector<Q
                 Executed(Q);
             }
             Q.finish();
+            if (IfCommitLost) {
+                Transaction = Engine().WritingTransactionId(Db);
+            }
+            if (Engine().ConnectionLost(Db)) {
+                // Lost before the commit was sent: nothing of it was applied.
+                const std::string Lost = Db.lastError().text().toStdString();
+                throw EDatabaseError(Lost.empty() ? "the connection to the server was lost" : Lost);
+            }
         } catch (...) {
             Db.rollback();
             throw;
@@ -442,18 +534,27 @@ void TTable::Write(QSqlDatabase& Db, const std::string& Sql, const std::vector<Q
         // A refusal of the transaction itself (a lost connection) is put in plain words too.
         std::string Msg = E.what();
         if (Msg.rfind(Action, 0) != 0) {
-            Msg = std::string(Action) + " " +
-                  Engine().Refusal(Msg, FTableName, DatabaseName(), AliasDefinition(DatabaseName()),
-                                   Kind);
+            Msg = WriteRefusal(Msg, Kind);
         }
         if (Engine().ConnectionLost(Db)) {
             // The server went away (stopped, or a failover under way): an open transaction
             // died with it, a commit may or may not have been made before it went.
-            Msg += Committing
-                       ? ". The connection was lost while the database committed the change, so "
-                         "whether it was applied is not known; post again: a record that "
-                         "already holds what is posted is taken as posted"
-                       : ". The change was not applied";
+            if (!Committing) {
+                Msg += ". The change was not applied";
+            } else if (!Transaction.empty()) {
+                FUnsettled = IfCommitLost();
+                FUnsettled->Transaction = Transaction;
+                Msg += std::string(". The connection was lost while the database committed the "
+                                   "change, so whether it was applied is not known yet; ") +
+                       (Kind == skDelete ? "delete" : "post") +
+                       " again once the server answers: the database is then asked whether this "
+                       "change was made, so that it is neither made twice nor taken for another "
+                       "user's";
+            } else {
+                Msg += ". The connection was lost while the database committed the change, so "
+                       "whether it was applied is not known; post again: a record that "
+                       "already holds what is posted is taken as posted";
+            }
         }
         throw EDatabaseError(Msg);
     }

@@ -9,7 +9,7 @@
 #include <QVariant>
 
 #include <functional>
-
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,8 +55,24 @@ class TTable : public TDBDataSet {
     void InternalClose() override;
     void InternalPost(std::vector<TValue>& Values, bool Inserting, size_t StoreRow) override;
     void InternalDelete(size_t StoreRow) override;
+    void InternalCancel() override;
 
   private:
+    // A write whose commit's answer was lost (the connection went while the database
+    // committed): what it wrote, so that its retry, told by the database whether that commit
+    // was made, neither makes the change twice nor takes it for another user's.
+    struct TUnsettledWrite {
+        std::string Transaction; // the engine's id of its transaction
+        TStatementKind Kind = skUpdate;
+        std::vector<TValue> Key;     // update, delete: the record's key values as it was read
+        std::vector<TValue> Written; // insert, update: every value of the record as written
+        std::vector<size_t> Columns; // insert, update: the columns the statement wrote
+        // When this write followed an earlier one of the same post that the database had
+        // committed: the record as that one left it, and the columns it wrote (else empty).
+        std::vector<TValue> Before;
+        std::vector<size_t> BeforeColumns;
+    };
+
     // Reads the columns, their declared types and the key; raises for a missing table.
     void ReadTableInfo();
     std::string QualifiedName() const; // "Table 'x' in database 'ALIAS'" for messages
@@ -78,7 +94,30 @@ class TTable : public TDBDataSet {
     void Write(QSqlDatabase& Db, const std::string& Sql, const std::vector<QVariant>& Params,
                bool OneRecord, size_t StoreRow,
                const std::function<void(QSqlQuery&)>& Executed = {},
-               const std::function<bool(QSqlDatabase&)>& HoldsWritten = {});
+               const std::function<bool(QSqlDatabase&)>& HoldsWritten = {},
+               const std::function<TUnsettledWrite()>& IfCommitLost = {});
+    // "Cannot write to <table>: <the engine's refusal in plain words>".
+    std::string WriteRefusal(const std::string& EngineText, TStatementKind Kind) const;
+    // Updates the record that holds Old (the store row StoreRow, or, ByOldKey, the record with
+    // Old's key) to Values, writing only the columns that differ and only where they still
+    // hold Old; Settled: Old is what an earlier post of this edit wrote (its retry).
+    void UpdateRecord(QSqlDatabase& Db, const std::vector<TValue>& Old, std::vector<TValue>& Values,
+                      size_t StoreRow, bool ByOldKey, const std::vector<size_t>& Settled);
+    // Settles FUnsettled before a write of kind Kind to the record with key Key. When it was of
+    // this kind to this record, the record as the database now holds it from this post's
+    // earlier writes (Written and Columns: what they wrote), none when they wrote nothing;
+    // none for any other write (it is forgotten). Raises while the database cannot yet say.
+    std::optional<TUnsettledWrite> Settle(QSqlDatabase& Db, TStatementKind Kind,
+                                          const std::vector<TValue>& Key);
+    // A retried insert whose first attempt was committed: the record added then is taken as
+    // this post (with the key the database gave it), changed to Values where they differ.
+    void InsertedBefore(QSqlDatabase& Db, const TUnsettledWrite& Added,
+                        std::vector<TValue>& Values);
+    // The key values of a record's values, in key order.
+    std::vector<TValue> KeyOf(const std::vector<TValue>& Record) const;
+    // "a = ? AND ..." for the key held in Record, its values added to Params.
+    std::string KeyConditionOf(const std::vector<TValue>& Record,
+                               std::vector<QVariant>& Params) const;
     // Whether the record with the key of store row StoreRow holds Values in the columns
     // Changed.
     bool HoldsValues(QSqlDatabase& Db, size_t StoreRow, const std::vector<size_t>& Changed,
@@ -105,6 +144,7 @@ class TTable : public TDBDataSet {
     size_t FWholeLimit = 0;
     std::function<void()> FWholeEnded;
     uint64_t FWholeReadFrom = 0; // ChangesHere() when it started
+    std::optional<TUnsettledWrite> FUnsettled; // the last write, when its commit's answer was lost
     // Whether a row of the table has a NULL in its key (such a table is read whole).
     bool HasNullKey(QSqlDatabase& Db) const;
 };

@@ -146,6 +146,14 @@ bool TEngine::ConnectionLost(const QSqlDatabase&) const {
 
 void TEngine::ConnectionOpened(QSqlDatabase&, const TAliasDef&) const {}
 
+std::string TEngine::WritingTransactionId(QSqlDatabase&) const {
+    return {};
+}
+
+TTransactionFate TEngine::TransactionFate(QSqlDatabase&, const std::string&) const {
+    return tfUnknown;
+}
+
 void RaiseUnreadableValue(const std::string& Context, const std::string& Column, size_t Record,
                           std::string_view Text, TFieldType Type) {
     std::string Shown(Text.substr(0, 40));

@@ -22,6 +22,9 @@ class TSqlFilterDialect;
 // The kind of statement the engine refused, where its words depend on it: a failed reference
 // means another thing on a delete (other records refer to the row) than on an insert.
 enum TStatementKind : uint8_t { skRead, skInsert, skUpdate, skDelete };
+// What a database says of a transaction whose commit's answer was lost: committed, not
+// committed (rolled back, or never seen by the server that now takes writes), or not yet known.
+enum TTransactionFate : uint8_t { tfCommitted, tfNotCommitted, tfUnknown };
 
 // A result read through the engine's own client library on the connection's native handle.
 class TEngineResult {
@@ -151,6 +154,14 @@ class TEngine {
     virtual void ConnectionOpened(QSqlDatabase& Db, const TAliasDef& Def) const;
     // How a filter is written as an SQL condition on this engine.
     virtual const TSqlFilterDialect& FilterDialect() const = 0;
+    // The id of the open transaction on Db once it has written something, for asking its fate
+    // should the answer to its commit be lost; empty when it has written nothing or the engine
+    // cannot lose a commit's answer (SQLite).
+    virtual std::string WritingTransactionId(QSqlDatabase& Db) const;
+    // Whether the transaction Id (taken on a connection since lost) was committed, asked on Db,
+    // a connection to whichever server takes writes now. Raises EDatabaseError when the
+    // question cannot be asked (no server answers yet).
+    virtual TTransactionFate TransactionFate(QSqlDatabase& Db, const std::string& Id) const;
 };
 
 // Raises the error of a stored value that does not read as its column's type: Context (which

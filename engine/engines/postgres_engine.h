@@ -36,6 +36,8 @@ class TPostgresEngine : public TEngine {
     long long EstimatedRowCount(QSqlDatabase& Db, const std::string& SqlTableName) const override;
     std::function<void()> Interrupter(QSqlDatabase& Db) const override;
     const TSqlFilterDialect& FilterDialect() const override;
+    std::string WritingTransactionId(QSqlDatabase& Db) const override;
+    TTransactionFate TransactionFate(QSqlDatabase& Db, const std::string& Id) const override;
 };
 
 // The field type of a PostgreSQL type (its oid and type modifier, as libpq and pg_attribute
