@@ -2,7 +2,7 @@
 // scripts/with-postgres --standbys N: a paged TTable over 5,000,000 rows is opened, its first
 // page read, and a search that selects 1% of the rows applied (its first page and count),
 // through a location with read_from=standby and through the same without; the median of a
-// few runs each, and the ratio standby / primary.
+// few runs each, and the ratio standby / primary, on the table vacuumed and then frozen.
 //   scripts/with-postgres --standbys 1 build build/bench/standby_read_bench [rows]
 #include "cluster_control.h"
 #include "database_location.h"
@@ -97,27 +97,34 @@ int main(int Argc, char** Argv) {
         "INSERT INTO big SELECT i, 'name ' || i, CAST(i * 7919::bigint % 100000 AS integer) FROM "
         "generate_series(1, " +
             std::to_string(Rows) + ") i; ANALYZE big");
-    // Vacuumed, as autovacuum would leave it: the hint bits and visibility map that reach the
-    // standby with the log, without which each of its reads asks the commit log per row.
-    SqlExecAt(Db.Location(), "VACUUM big");
-    const std::string At = NodeValue(PrimaryNode(), "SELECT pg_current_wal_lsn()");
-    WaitForStandbys("SELECT CAST(pg_last_wal_replay_lsn() >= '" + At + "' AS int)");
     DefineAliasFromLocation("STANDBY_READS", Db.Location() + "&read_from=standby");
-    TFigures Primary, Standby;
-    for (int Run = 0; Run < 5; ++Run) {
-        Measure("PRIMARY_READS", Primary);
-        Measure("STANDBY_READS", Standby);
-    }
-    std::printf("%ld rows, paged, median of 5 runs (ms)\n", Rows);
-    std::printf("%-26s %10s %10s %8s\n", "", "standby", "primary", "ratio");
-    const auto Line = [](const char* What, const std::vector<double>& S,
-                         const std::vector<double>& P) {
-        std::printf("%-26s %10.1f %10.1f %8.2f\n", What, Median(S), Median(P),
-                    Median(S) / Median(P));
+    // Twice: vacuumed, as autovacuum leaves a table soon after it is written, and frozen, as
+    // it leaves one that has stood a while (or VACUUM (FREEZE)). A standby's snapshot cannot
+    // trust a page's all-visible flag, so it checks each row against its snapshot, which a
+    // frozen row passes at once; on the primary the flag spares the check either way.
+    const auto Round = [&](const char* Vacuum, const char* State) {
+        SqlExecAt(Db.Location(), Vacuum);
+        const std::string At = NodeValue(PrimaryNode(), "SELECT pg_current_wal_lsn()");
+        WaitForStandbys("SELECT CAST(pg_last_wal_replay_lsn() >= '" + At + "' AS int)");
+        TFigures Primary, Standby;
+        for (int Run = 0; Run < 5; ++Run) {
+            Measure("PRIMARY_READS", Primary);
+            Measure("STANDBY_READS", Standby);
+        }
+        std::printf("%ld rows, paged, %s, median of 5 runs (ms)\n", Rows, State);
+        std::printf("%-26s %10s %10s %8s\n", "", "standby", "primary", "ratio");
+        const auto Line = [](const char* What, const std::vector<double>& S,
+                             const std::vector<double>& P) {
+            std::printf("%-26s %10.1f %10.1f %8.2f\n", What, Median(S), Median(P),
+                        Median(S) / Median(P));
+        };
+        Line("open", Standby.Open, Primary.Open);
+        Line("first page (200 records)", Standby.FirstPage, Primary.FirstPage);
+        Line("1% search, page + count", Standby.Search, Primary.Search);
+        std::fflush(stdout);
     };
-    Line("open", Standby.Open, Primary.Open);
-    Line("first page (200 records)", Standby.FirstPage, Primary.FirstPage);
-    Line("1% search, page + count", Standby.Search, Primary.Search);
+    Round("VACUUM big", "vacuumed");
+    Round("VACUUM (FREEZE) big", "vacuumed and frozen");
     RemoveAlias("STANDBY_READS");
     return 0;
 }

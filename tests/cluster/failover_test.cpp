@@ -50,6 +50,16 @@ class FailoverTest : public TClusterTableTest {
             Done = true;
         });
     }
+    // Makes every commit wait for a standby that never comes, while the standbys still stream
+    // what the primary writes, and fails over once a standby's answer to Sql is Value: a
+    // commit then reaches the standbys, and its answer never reaches the program.
+    void CutOffTheCommitOnce(const std::string& Sql, const std::string& Value) {
+        const int Standby = StandbyNode();
+        NodeValue(PrimaryNode(), "ALTER SYSTEM SET synchronous_standby_names = 'nobody'");
+        NodeValue(PrimaryNode(), "SELECT pg_reload_conf()");
+        FailOverWhen(
+            [this, Standby, Sql, Value] { return NodeValue(Standby, Sql, Name) == Value; });
+    }
     // Repeats Action while the connection comes back (a read cut off by the failover).
     template <class TAction> void UntilConnected(TAction&& Action) {
         for (int Attempt = 0;; ++Attempt) {
@@ -194,17 +204,8 @@ TEST_P(FailoverTest, AWriteCutOffBeforeItsCommitIsNotAppliedAndPostsAgain) {
 
 TEST_P(FailoverTest, ACommitCutOffIsOfUnknownOutcomeAndItsRetryKnowsItsOwnValues) {
     const std::string No = T.FieldByName("EmpNo")->AsString();
-    // A commit waits for a standby that never comes, while the standbys still stream what the
-    // primary writes: the commit reaches them, its answer never reaches the program.
-    const int Primary = PrimaryNode();
-    const int Standby = StandbyNode();
-    NodeValue(Primary, "ALTER SYSTEM SET synchronous_standby_names = 'nobody'");
-    NodeValue(Primary, "SELECT pg_reload_conf()");
-    FailOverWhen([&] {
-        return NodeValue(Standby,
-                         "SELECT \"LastName\" FROM \"employee.db\" WHERE \"EmpNo\" = " + No,
-                         Name) == "Committed";
-    });
+    CutOffTheCommitOnce("SELECT \"LastName\" FROM \"employee.db\" WHERE \"EmpNo\" = " + No,
+                        "Committed");
     T.Edit();
     T.FieldByName("LastName")->SetAsString("Committed");
     const std::string Msg = MessageOf([&] { T.Post(); });
@@ -223,6 +224,26 @@ TEST_P(FailoverTest, ACommitCutOffIsOfUnknownOutcomeAndItsRetryKnowsItsOwnValues
     T.FieldByName("LastName")->SetAsString("Later");
     T.Post();
     EXPECT_EQ(Stored()[No], "Later");
+}
+
+TEST_P(FailoverTest, AnEditChangedAfterItsCommitWasCutOffIsNotTakenForAnotherUsersChange) {
+    const std::string No = T.FieldByName("EmpNo")->AsString();
+    CutOffTheCommitOnce("SELECT \"LastName\" FROM \"employee.db\" WHERE \"EmpNo\" = " + No,
+                        "Applied");
+    T.Edit();
+    T.FieldByName("LastName")->SetAsString("Applied");
+    EXPECT_TRUE(Contains(MessageOf([&] { T.Post(); }), "is not known"));
+    Failover.join();
+    ASSERT_EQ(Stored()[No], "Applied");
+    // Typed on before posting again: the change is made over the user's own applied one.
+    T.FieldByName("FirstName")->SetAsString("Typed on");
+    T.FieldByName("LastName")->SetAsString("Applied, then more");
+    UntilConnected([&] { T.Post(); });
+    EXPECT_EQ(T.State(), dsBrowse);
+    EXPECT_EQ(Stored()[No], "Applied, then more");
+    EXPECT_EQ(SqlRowsAt(Db->Location(),
+                        "SELECT \"FirstName\" FROM \"employee.db\" WHERE \"EmpNo\" = " + No)[0][0],
+              "Typed on");
 }
 
 // A table whose key the server gives (an identity column), open on DBDEMOS as the test's
@@ -251,22 +272,10 @@ class TNotes {
     std::string FLocation;
 };
 
-// Makes every commit wait for a standby that never comes, while the standbys still stream what
-// the primary writes: a commit then reaches them, and its answer never reaches the program.
-void CommitsWaitForNobody() {
-    NodeValue(PrimaryNode(), "ALTER SYSTEM SET synchronous_standby_names = 'nobody'");
-    NodeValue(PrimaryNode(), "SELECT pg_reload_conf()");
-}
-
 TEST_P(FailoverTest, AnInsertWithAServerKeyWhoseCommitWasCutOffIsNotInsertedTwice) {
     TNotes Notes(Db->Location(), GetParam());
     TTable& N = Notes.Table;
-    const int Standby = StandbyNode();
-    CommitsWaitForNobody();
-    FailOverWhen([&] {
-        return NodeValue(Standby, "SELECT count(*) FROM \"note\" WHERE \"Text\" = 'Added'", Name) ==
-               "1";
-    });
+    CutOffTheCommitOnce("SELECT count(*) FROM \"note\" WHERE \"Text\" = 'Added'", "1");
     N.Append();
     N.FieldByName("Text")->SetAsString("Added");
     const std::string Msg = MessageOf([&] { N.Post(); });
@@ -298,12 +307,7 @@ TEST_P(FailoverTest, AnInsertWithAServerKeyWhoseCommitWasCutOffIsNotInsertedTwic
 TEST_P(FailoverTest, AnInsertChangedAfterItsCommitWasCutOffWritesTheChangeToTheSameRecord) {
     TNotes Notes(Db->Location(), GetParam());
     TTable& N = Notes.Table;
-    const int Standby = StandbyNode();
-    CommitsWaitForNobody();
-    FailOverWhen([&] {
-        return NodeValue(Standby, "SELECT count(*) FROM \"note\" WHERE \"Text\" = 'First'", Name) ==
-               "1";
-    });
+    CutOffTheCommitOnce("SELECT count(*) FROM \"note\" WHERE \"Text\" = 'First'", "1");
     N.Append();
     N.FieldByName("Text")->SetAsString("First");
     EXPECT_TRUE(Contains(MessageOf([&] { N.Post(); }), "is not known"));
@@ -357,12 +361,7 @@ TEST_P(FailoverTest, ADeleteWhoseCommitWasCutOffIsRecognisedWhenDeletedAgain) {
     N.MoveBy(6);
     const std::string Id = N.FieldByName("Id")->AsString();
     const std::string Text = N.FieldByName("Text")->AsString();
-    const int Standby = StandbyNode();
-    CommitsWaitForNobody();
-    FailOverWhen([&] {
-        return NodeValue(Standby, "SELECT count(*) FROM \"note\" WHERE \"Id\" = " + Id, Name) ==
-               "0";
-    });
+    CutOffTheCommitOnce("SELECT count(*) FROM \"note\" WHERE \"Id\" = " + Id, "0");
     const std::string Msg = MessageOf([&] { N.Delete(); });
     EXPECT_TRUE(Contains(Msg, "connection to the server was lost")) << Msg;
     EXPECT_TRUE(Contains(Msg, "whether it was applied is not known")) << Msg;
