@@ -55,8 +55,17 @@ class FailoverTest : public TClusterTableTest {
     // commit then reaches the standbys, and its answer never reaches the program.
     void CutOffTheCommitOnce(const std::string& Sql, const std::string& Value) {
         const int Standby = StandbyNode();
-        NodeValue(PrimaryNode(), "ALTER SYSTEM SET synchronous_standby_names = 'nobody'");
-        NodeValue(PrimaryNode(), "SELECT pg_reload_conf()");
+        const int Primary = PrimaryNode();
+        NodeValue(Primary, "ALTER SYSTEM SET synchronous_standby_names = 'nobody'");
+        NodeValue(Primary, "SELECT pg_reload_conf()");
+        // Each sender reads the setting again in its own time; until it has, it would still
+        // let a commit go on its standby's word.
+        for (int Wait = 0; NodeValue(Primary, "SELECT count(*) FROM pg_stat_replication WHERE "
+                                              "sync_priority <> 0") != "0";
+             ++Wait) {
+            ASSERT_LT(Wait, 500) << "the standbys still count for commits";
+            std::this_thread::sleep_for(10ms);
+        }
         FailOverWhen(
             [this, Standby, Sql, Value] { return NodeValue(Standby, Sql, Name) == Value; });
     }
