@@ -2,7 +2,8 @@
 // PostgreSQL, each figure beside its peer measured in the same run, ratios printed:
 // - start to the first painted grid as whole processes, sievora-browse's window on the
 //   50,000,000-row orders table against the same on 500,000 rows, and against a plain Qt program
-//   that reads the first page with sqlite3 / libpq and shows it in a QTableView;
+//   of its own (plain_qt_table) that reads the first page with sqlite3 / libpq and shows it in a
+//   QTableView;
 // - Get Criteria (the criteria tool on the browser's table) to the criteria row painted,
 //   50,000,000 rows against 500,000;
 // - the count statements each run sends (to the first paint, on Get Criteria, on Execute of a
@@ -31,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <unistd.h>
@@ -40,7 +42,7 @@ using namespace paged_bench;
 
 namespace {
 
-constexpr int Runs = 3;       // processes started for each figure; the median is shown
+constexpr int Runs = 5;       // processes started for each figure; the median is shown
 constexpr int SettleMs = 300; // the loop runs on after the criteria row, for late counts
 constexpr const char* Orders = "orders.db";
 
@@ -62,8 +64,15 @@ struct TCountTrace {
     }
 };
 
+double MsSince(std::chrono::steady_clock::time_point Start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start)
+        .count();
+}
+
 // Shows Table of Location, says "painted" when its grid has painted rows; then Get Criteria,
-// timed to the criteria row painted; then prints the figures of this run.
+// timed to the criteria row painted and to its return (its live count included); then a search
+// executed; then prints the figures of this run. Each step runs from the top of the event loop,
+// never inside a wait of the window's (which runs events too).
 int RunBrowser(int argc, char** argv, const std::string& Location, const std::string& Table) {
     TCountTrace Trace;
     ObserveStatements([&](std::string_view Sql) { Trace.Saw(Sql); });
@@ -77,48 +86,58 @@ int RunBrowser(int argc, char** argv, const std::string& Location, const std::st
         TBrowserForm Form(nullptr, Alias);
         Form.OpenTable(Table);
         auto* View = qobject_cast<QTableView*>(Form.Grid()->Widget());
+        const auto SetPhase = [&Trace](int Phase) {
+            const std::lock_guard<std::mutex> Guard(Trace.Lock);
+            Trace.Phase = Phase;
+        };
         std::chrono::steady_clock::time_point Asked;
+        double ShownMs = -1, ReturnedMs = -1;
         TFirstPaint CriteriaShown(
-            View,
-            [&] {
-                const double Ms = std::chrono::duration<double, std::milli>(
-                                      std::chrono::steady_clock::now() - Asked)
-                                      .count();
-                // Then a search for one customer (1% of the rows) executed: one more state.
-                QTimer::singleShot(SettleMs, [&Trace, &Form, Ms] {
-                    {
-                        const std::lock_guard<std::mutex> Guard(Trace.Lock);
-                        Trace.Phase = 2;
-                    }
-                    Form.Grid()->DataSource()->DataSet()->FieldByName("CustNo")->SetAsString(
-                        "1042");
-                    Form.Action("Execute")->trigger();
-                    QTimer::singleShot(SettleMs, [&Trace, &Form, Ms] {
-                        const std::lock_guard<std::mutex> Guard(Trace.Lock);
-                        std::printf("criteria %.3f\ncounts %d %d %d\nfound %s\n", Ms, Trace.Sent[0],
-                                    Trace.Sent[1], Trace.Sent[2], Form.StatusLine().c_str());
-                        for (const std::string& Text : Trace.Texts) {
-                            std::printf("count statement: %s\n", Text.c_str());
-                        }
-                        std::fflush(stdout);
-                        QApplication::quit();
-                    });
-                });
-            },
+            View, [&] { ShownMs = MsSince(Asked); },
             [&] { return Form.Criteria()->State() == qsCriteria; });
-        TFirstPaint FirstRows(View, [&] {
-            std::printf("painted\n");
-            std::fflush(stdout);
-            {
-                const std::lock_guard<std::mutex> Guard(Trace.Lock);
-                Trace.Phase = 1;
+        const std::function<void()> Finish = [&] {
+            const std::lock_guard<std::mutex> Guard(Trace.Lock);
+            std::printf("criteria %.3f\nreturned %.3f\ncounts %d %d %d\nfound %s\n", ShownMs,
+                        ReturnedMs, Trace.Sent[0], Trace.Sent[1], Trace.Sent[2],
+                        Form.StatusLine().c_str());
+            for (const std::string& Text : Trace.Texts) {
+                std::printf("count statement: %s\n", Text.c_str());
             }
+            std::fflush(stdout);
+            QApplication::quit();
+        };
+        // A search for one customer (1% of the rows) executed: one more state of the filter.
+        const std::function<void()> Search = [&] {
+            SetPhase(2);
+            Form.Grid()->DataSource()->DataSet()->FieldByName("CustNo")->SetAsString("1042");
+            Form.Action("Execute")->trigger();
+            QTimer::singleShot(SettleMs, Finish);
+        };
+        const std::function<void()> GetCriteria = [&] {
+            SetPhase(1);
             View->viewport()->installEventFilter(&CriteriaShown);
             Asked = std::chrono::steady_clock::now();
             Form.Action("Get Criteria")->trigger();
+            ReturnedMs = MsSince(Asked);
+            QTimer::singleShot(SettleMs, Search);
+        };
+        bool InLoop = false; // the loop of App.exec has started (no wait of the window's runs)
+        std::function<void()> AfterFirstRows;
+        AfterFirstRows = [&] {
+            if (!InLoop) {
+                QTimer::singleShot(10, AfterFirstRows);
+                return;
+            }
+            GetCriteria();
+        };
+        TFirstPaint FirstRows(View, [&] {
+            std::printf("painted\n");
+            std::fflush(stdout);
+            QTimer::singleShot(0, AfterFirstRows);
         });
         View->viewport()->installEventFilter(&FirstRows);
         Form.Show();
+        QTimer::singleShot(0, [&] { InLoop = true; });
         Code = App.exec();
     }
     RemoveAlias(Alias);
@@ -133,6 +152,7 @@ struct TSizeFigures {
     double Browser = 0;  // seconds to the first painted grid
     double Peer = 0;     // the plain Qt program's
     double Criteria = 0; // milliseconds from Get Criteria to the criteria row painted
+    double Returned = 0; // milliseconds from Get Criteria to its return (its live count done)
     std::string Counts; // "a b c": count statements to the first paint, of Get Criteria, of Execute
     std::string Found;  // the status line after the search
     std::string Texts;  // the count statements of the last run
@@ -150,12 +170,15 @@ std::string LineValue(const std::string& Output, const std::string& Key) {
 
 TSizeFigures Measure(const std::string& Self, const std::string& Library,
                      const std::string& Location) {
-    std::vector<double> Browser, Peer, Criteria;
+    const std::string Plain =
+        (std::filesystem::path(Self).parent_path() / "plain_qt_table").string();
+    std::vector<double> Browser, Peer, Criteria, Returned;
     TSizeFigures F;
     for (int I = 0; I < Runs; ++I) {
         const TChildRun Ours = TimeToPaint(Self, {"--browser", Location, Orders});
         Browser.push_back(Ours.Seconds);
         Criteria.push_back(std::atof(LineValue(Ours.Output, "criteria").c_str()));
+        Returned.push_back(std::atof(LineValue(Ours.Output, "returned").c_str()));
         F.Counts = LineValue(Ours.Output, "counts");
         F.Found = LineValue(Ours.Output, "found");
         F.Texts.clear();
@@ -163,17 +186,21 @@ TSizeFigures Measure(const std::string& Self, const std::string& Library,
              At = Ours.Output.find("count statement: ", At + 1)) {
             F.Texts += "    " + Ours.Output.substr(At, Ours.Output.find('\n', At) - At + 1);
         }
-        Peer.push_back(TimeToPaint(Self, {"--peer", Library, Location, Orders}).Seconds);
+        Peer.push_back(TimeToPaint(Plain, {Library, Location, Orders}).Seconds);
     }
     F.Browser = Median(Browser);
     F.Peer = Median(Peer);
     F.Criteria = Median(Criteria);
+    F.Returned = Median(Returned);
     return F;
 }
 
 void Report(const char* EngineName, const std::string& Library, const TSizeFigures& S,
             const TSizeFigures& H) {
     const std::string Small_ = std::to_string(Small), Huge_ = std::to_string(Huge);
+    double Load[1] = {-1};
+    getloadavg(Load, 1);
+    std::printf("%s: load average %.1f\n", EngineName, Load[0]);
     std::printf(
         "%s: browser start to first painted grid (median of %d processes): %s rows %.0f ms, "
         "%s rows %.0f ms: %.3f (limit 1.5)\n",
@@ -187,6 +214,10 @@ void Report(const char* EngineName, const std::string& Library, const TSizeFigur
                 "%.3f (limit 1.5)\n",
                 EngineName, Huge_.c_str(), H.Criteria, Small_.c_str(), S.Criteria,
                 H.Criteria / S.Criteria);
+    std::printf("%s: Get Criteria to its return (its live count of the empty criteria done): %s "
+                "rows %.1f ms, %s rows %.1f ms: %.3f\n",
+                EngineName, Huge_.c_str(), H.Returned, Small_.c_str(), S.Returned,
+                H.Returned / S.Returned);
     for (const auto& [Rows, F] : {std::pair{Small_, &S}, std::pair{Huge_, &H}}) {
         std::printf("%s: count statements of a browser run over %s rows: %s (to the first "
                     "paint, of Get Criteria, of Execute of [CustNo] = 1042; status then: %s):\n%s",
@@ -201,9 +232,6 @@ void Report(const char* EngineName, const std::string& Library, const TSizeFigur
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--browser") {
         return RunBrowser(1, argv, argv[2], argv[3]);
-    }
-    if (argc == 5 && std::string(argv[1]) == "--peer") {
-        return RunPlainQtPeer(1, argv, argv[2], argv[3], argv[4]);
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const std::string Config = "/tmp/sievora_browse_big_bench_" + std::to_string(::getpid());
