@@ -96,7 +96,7 @@ size_t TPagedReader::LoadInto(const std::string& Sql, const std::vector<QVariant
     FExact.resize(Before);
     auto KeepExactKey = [this](const auto& Read) {
         auto Key = std::make_unique<TExactKey>(TExactKey{OrderOf(FExact.size()), {}, {}});
-        const size_t Keys = FSource.ExactKeySql.size();
+        const size_t Keys = FExactKeysRead;
         for (size_t K = 0; K < Keys; ++K) {
             Key->Bound.push_back(Read.value(int(FSource.ColumnSql.size() + K)));
         }
@@ -121,7 +121,7 @@ size_t TPagedReader::LoadInto(const std::string& Sql, const std::vector<QVariant
             QVariant value(int Column) const { return Result.Value(Column); }
         } Row{*Native};
         std::function<void()> EachRow;
-        if (!FSource.ExactKeySql.empty()) {
+        if (FExactKeysRead > 0 || FSortExact) {
             EachRow = [&] { KeepExactKey(Row); };
         }
         FOwner.LoadRows(*Native, ResultColumns, Context, EachRow);
@@ -138,7 +138,7 @@ size_t TPagedReader::LoadInto(const std::string& Sql, const std::vector<QVariant
             FOwner.RaiseRefusal("Cannot read", Q.lastError().text().toStdString(), FSource.Context);
         }
         std::function<void(const QSqlQuery&)> EachRow;
-        if (!FSource.ExactKeySql.empty()) {
+        if (FExactKeysRead > 0 || FSortExact) {
             EachRow = [&](const QSqlQuery& Read) { KeepExactKey(Read); };
         }
         FOwner.LoadRows(Q, ResultColumns, Context, EachRow);

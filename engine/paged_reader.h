@@ -128,8 +128,9 @@ class TPagedReader final : public TPagedRecords {
     TDBDataSet& FOwner;
     TPagedSource FSource;
     TOrderSql FOrder;
-    std::string FReadList;   // the source's columns, then its key and sort columns read exactly
-    bool FSortExact = false; // the sort columns are read exactly too
+    std::string FReadList;     // the source's columns, then its key and sort columns read exactly
+    bool FSortExact = false;   // the sort columns are read exactly too
+    size_t FExactKeysRead = 0; // key columns read a second time (none when the store is exact)
     mutable std::map<size_t, bool> FNoEmptyText; // by store column, see HoldsNoEmptyText
     // By store row; rows past its end, and null entries, have none. Held by pointer so that a
     // page evicted from the store's front moves pointers, not keys.

@@ -59,7 +59,13 @@ void TPagedReader::SetOrder() {
     auto Read = [&](const std::string& Exact) {
         FReadList += ", " + Exact + " AS " + E.QuoteIdentifier("exact " + std::to_string(N++));
     };
-    std::for_each(FSource.ExactKeySql.begin(), FSource.ExactKeySql.end(), Read);
+    // A key the store holds exactly (the server's integers) is bound from the store.
+    const bool KeysInStore =
+        std::all_of(FSource.KeyColumns.begin(), FSource.KeyColumns.end(),
+                    [&](size_t C) { return E.StoresExactly(FOwner.StoreColumnType(C)); });
+    FExactKeysRead = KeysInStore ? 0 : FSource.ExactKeySql.size();
+    std::for_each(FSource.ExactKeySql.begin(), FSource.ExactKeySql.begin() + long(FExactKeysRead),
+                  Read);
     FSortExact =
         !FSource.ExactKeySql.empty() && !SortExact.empty() &&
         std::none_of(SortExact.begin(), SortExact.end(), [](const auto& X) { return X.empty(); });

@@ -99,6 +99,10 @@ std::string TEngine::ExactKeyExpression(const std::string&) const {
     return {};
 }
 
+bool TEngine::StoresExactly(TFieldType) const {
+    return false;
+}
+
 const char* TEngine::ConstraintWords(const std::string& EngineText, TStatementKind Kind) {
     static const char* const NoMatch = "a value has no match in the table it refers to";
     static const char* const ReferredTo = "other records refer to it";

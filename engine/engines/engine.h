@@ -83,9 +83,9 @@ class TEngine {
     // Runs an SQL text that reads through the native handle; null when the engine or the
     // alias has no native path, or none for these bound values (reads then go through Qt SQL).
     // Params are bound to the text's ? marks in order, as Qt SQL binds them (the server's
-    // engine numbers the marks its scanner reads as marks, and sends the values as text). Raises EDatabaseError
-    // when the text is refused or returns no result, in QueryRefusal's words for Query. A query's
-    // own text runs under GuardRead.
+    // engine numbers the marks its scanner reads as marks, and sends the values as text). Raises
+    // EDatabaseError when the text is refused or returns no result, in QueryRefusal's words for
+    // Query. A query's own text runs under GuardRead.
     virtual std::unique_ptr<TEngineResult>
     OpenResult(QSqlDatabase& Db, const TAliasDef& Def, const std::string& Sql,
                const std::string& Query = "The query",
@@ -131,6 +131,9 @@ class TEngine {
     // record keeps a time stamp to the second, a numeric as a double); empty when the engine
     // has none, and a table is then read whole rather than paged by keys it cannot repeat.
     virtual std::string ExactKeyExpression(const std::string& QuotedColumn) const;
+    // True when the store holds a value of a column of type Type exactly as the database
+    // does (the server's integers), so that a key of such columns needs no second read.
+    virtual bool StoresExactly(TFieldType Type) const;
 
     // A refusal of the engine in plain words, naming Table (may be empty) and the database
     // of Alias: what happened ("the database file is read-only"), then the engine's own text.

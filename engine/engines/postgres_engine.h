@@ -28,6 +28,7 @@ class TPostgresEngine : public TEngine {
                                    const TValue& Value,
                                    std::vector<QVariant>& Params) const override;
     std::string ExactKeyExpression(const std::string& QuotedColumn) const override;
+    bool StoresExactly(TFieldType Type) const override;
     std::string Refusal(const std::string& EngineText, const std::string& Table,
                         const std::string& Alias, const TAliasDef& Def,
                         TStatementKind Kind) const override;

@@ -57,6 +57,12 @@ std::string TPostgresEngine::SameValueCondition(const std::string& QuotedColumn,
     return TEngine::SameValueCondition(QuotedColumn, Type, Value, Params);
 }
 
+bool TPostgresEngine::StoresExactly(TFieldType Type) const {
+    // smallint, integer, bigint and oid read into 64-bit integers with every digit; nothing
+    // else is stored as anything but themselves.
+    return Type == ftSmallint || Type == ftInteger || Type == ftAutoInc || Type == ftLargeint;
+}
+
 std::string TPostgresEngine::ExactKeyExpression(const std::string& QuotedColumn) const {
     // The type's own text form is exact, and a bound text takes the column's type again.
     return "CAST(" + QuotedColumn + " AS text)";
