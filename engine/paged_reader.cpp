@@ -453,22 +453,16 @@ void TPagedReader::Evict() const {
 void TPagedReader::DropPages() const {
     // Only the held records' rows stay: copied aside, the store emptied, put back.
     TRecordStore& Store = FOwner.MutableStore();
-    std::vector<std::vector<TValue>> Kept;
+    TRecordStore Kept;
+    Kept.Reset(Store.Classes());
     for (const THeld& H : FHeld) {
-        std::vector<TValue> Row;
-        for (size_t C = 0; C < Store.ColumnCount(); ++C) {
-            Row.push_back(Store.Get(H.StoreRow, C));
-        }
-        Kept.push_back(std::move(Row));
+        Kept.AppendCopyOf(Store, H.StoreRow);
     }
     Store.Clear();
     FExact.clear(); // the held records' keys are the store's: this dataset wrote them
     auto& Held = FHeld;
     for (size_t I = 0; I < Held.size(); ++I) {
-        Held[I].StoreRow = Store.InsertRow(Store.RowCount());
-        for (size_t C = 0; C < Kept[I].size(); ++C) {
-            Store.Set(Held[I].StoreRow, C, Kept[I][C]);
-        }
+        Held[I].StoreRow = Store.AppendCopyOf(Kept, I);
     }
     FPages.clear();
     FHotPage = nullptr;

@@ -121,14 +121,25 @@ TValue TRecordStore::DatabaseValue(size_t Row, size_t Col) const {
     return Get(Row, Col);
 }
 
-size_t TRecordStore::AppendCopyOf(size_t Row) {
-    CheckCell(Row, FRows, 0, std::max<size_t>(FColumns.size(), 1));
+std::vector<TStorageClass> TRecordStore::Classes() const {
+    std::vector<TStorageClass> R;
+    for (const TColumn& C : FColumns) {
+        R.push_back(C.FClass);
+    }
+    return R;
+}
+
+size_t TRecordStore::AppendCopyOf(const TRecordStore& From, size_t Row) {
+    CheckCell(Row, From.FRows, 0, std::max<size_t>(From.FColumns.size(), 1));
+    if (From.Classes() != Classes()) {
+        throw EDatabaseError("A row can only be copied between stores of the same columns");
+    }
     const size_t To = AppendRow();
     for (size_t Col = 0; Col < FColumns.size(); ++Col) {
-        if (IsEmptyText(Row, Col)) {
+        if (From.IsEmptyText(Row, Col)) {
             SetEmptyText(To, Col);
         } else {
-            Set(To, Col, Get(Row, Col)); // a copy: the text may move as the column grows
+            Set(To, Col, From.Get(Row, Col)); // a copy: the text may move as the column grows
         }
     }
     return To;

@@ -45,6 +45,7 @@ class TRecordStore {
     size_t ColumnCount() const { return FColumns.size(); }
     const TColumn& Column(size_t Index) const { return FColumns[Index]; }
     TStorageClass ClassOf(size_t Col) const { return FColumns[Col].FClass; }
+    std::vector<TStorageClass> Classes() const;
 
     // Get, Set, DeleteRow and DeleteRows refuse (EDatabaseError) a row or column outside the store.
     TValue Get(size_t Row, size_t Col) const;
@@ -76,8 +77,10 @@ class TRecordStore {
     // the empty string for an empty text rather than null.
     TValue DatabaseValue(size_t Row, size_t Col) const;
 
-    // Appends a copy of Row (empty texts kept apart from NULL) and returns its index.
-    size_t AppendCopyOf(size_t Row);
+    // Appends a copy of row Row of From (this store or one of the same columns), empty texts
+    // kept apart from NULL, and returns its index.
+    size_t AppendCopyOf(const TRecordStore& From, size_t Row);
+    size_t AppendCopyOf(size_t Row) { return AppendCopyOf(*this, Row); }
     // Inserts a row of nulls before At (At == RowCount appends); returns its index.
     size_t InsertRow(size_t At);
     // Appends a row of nulls and returns its index: with Reserve and the typed setters, the

@@ -179,6 +179,25 @@ TEST_P(EmptyTextTest, AnEmptyTextChangedIsFoundByItsValueAndAClearedOneBecomesNu
     EXPECT_EQ(Stored(), (TStrings{"NULL", "written", "NULL", "theirs"}));
 }
 
+TEST_P(EmptyTextTest, ARekeyedRecordKeepsItsEmptyTextThroughAFilterChange) {
+    // A new key: a paged table holds the record apart from its pages, and keeps it when a
+    // filter drops them.
+    GoTo(2);
+    Table->Edit();
+    Table->FieldByName("Id")->SetAsString("20");
+    Table->Post();
+    Table->SetFilter("[Id] > 1");
+    Table->SetFiltered(true);
+    ASSERT_EQ(Table->RecordCount(), 3);
+    GoTo(20);
+    EXPECT_FALSE(Table->HoldsNullAt(Table->RecNo(), Table->FieldByName("Body")));
+    EXPECT_TRUE(Table->FieldByName("Body")->IsNull());
+    EXPECT_EQ(Table->FieldByName("Code")->AsString(), "b");
+    GoTo(4);
+    EXPECT_FALSE(Table->HoldsNullAt(Table->RecNo(), Table->FieldByName("Body")));
+    EXPECT_TRUE(Table->HoldsNullAt(Table->RecNo(), Table->FieldByName("Code")));
+}
+
 TEST_P(EmptyTextTest, RefreshReadsBothKindsAgain) {
     SqlExecAt(Db.Location(), "UPDATE \"notes\" SET \"Body\" = '' WHERE \"Id\" = 1;"
                              "UPDATE \"notes\" SET \"Body\" = NULL WHERE \"Id\" = 2");
