@@ -202,6 +202,7 @@ TEST_F(PagedGridJump, ADragCancelledWithTheProgressWindowLeavesAllAsItWasAndOneL
         bool Clicked = false;
         WhenProgressShows([&](QProgressDialog* W) {
             Said = W->labelText();
+            W->grab().save("paged_grid_jump_progress.png");
             QPushButton* Cancel = W->findChild<QPushButton*>();
             ASSERT_NE(Cancel, nullptr);
             QTest::mouseClick(Cancel, Qt::LeftButton);
