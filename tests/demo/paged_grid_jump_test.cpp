@@ -169,7 +169,14 @@ class PagedGridJump : public ::testing::Test {
         return R;
     }
 
-    // Clicks the progress window's Cancel once it shows, or runs Then.
+    // The count let go and the form closed (its count's thread ended) before Gate goes.
+    void Closed(TCountGate& Gate) {
+        Gate.Release();
+        delete Form;
+        Form = nullptr;
+    }
+
+    // Runs Then once the progress window shows.
     void WhenProgressShows(const std::function<void(QProgressDialog*)>& Then) {
         auto* Watch = new QTimer(View);
         QObject::connect(Watch, &QTimer::timeout, Watch, [this, Watch, Then] {
@@ -282,7 +289,7 @@ TEST_F(PagedGridJump, UnderAnEstimateAboveTheCountNoPaintedRowIsBlank) {
     EXPECT_GT(NameCells, size_t(2 * Shown.size()));
     EXPECT_EQ(Gate.LargestMainThreadOffset, 0) << "a far walk made the window wait";
     View->window()->grab().save("paged_grid_jump_end.png");
-    Gate.Release();
+    Closed(Gate);
 }
 
 TEST_F(PagedGridJump, ADragToTheEstimatedEndReadsTheLastRecordsFromTheEnd) {
@@ -313,6 +320,7 @@ TEST_F(PagedGridJump, ADragToTheEstimatedEndReadsTheLastRecordsFromTheEnd) {
         }
     }
     EXPECT_EQ(Gate.LargestMainThreadOffset, 0) << "the last page was read by an OFFSET walk";
+    Closed(Gate);
 }
 
 } // namespace
