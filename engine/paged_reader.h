@@ -234,6 +234,9 @@ class TPagedReader final : public TPagedRecords {
     // OrEqual: the record at Bound counts as past too.
     std::string Past(bool After, const std::vector<QVariant>& Bound, std::vector<QVariant>& Params,
                      bool OrEqual = false) const;
+    // Each anchored held record's rank (by store row) in the key order of the anchors, in the
+    // key's collation, asked of the database in one statement; empty for fewer than two.
+    std::map<size_t, size_t> AnchorRanks() const;
     // Whether held record A stands before B among held records at the same place, sorted.
     bool SortsBefore(const THeld& A, const THeld& B) const;
     std::vector<QVariant> Parameters(const std::vector<TValue>& Key) const;

@@ -71,13 +71,81 @@ void TPagedReader::CountBelowAnchors() {
                       : Below;
         Counted[I]->Placed = !Counted[I]->Anchor;
     }
-    // In their places' order; at one place, by value as sorted, else as they were.
+    // In their places' order; at one place, by value as sorted, then as a table read whole
+    // holds them: by the key order of the records they were put before (those put at the end
+    // last), else as they were.
     const auto Place = [](const THeld& H) {
         return H.Anchor || H.Placed ? H.Below : PagedNoRecord;
     };
+    const std::map<size_t, size_t> Rank = AnchorRanks();
+    const auto RankOf = [&](const THeld& H) {
+        const auto It = Rank.find(H.StoreRow);
+        return It == Rank.end() ? PagedNoRecord : It->second;
+    };
     std::stable_sort(FHeld.begin(), FHeld.end(), [&](const THeld& A, const THeld& B) {
-        return Place(A) != Place(B) ? Place(A) < Place(B) : SortsBefore(A, B);
+        if (Place(A) != Place(B)) {
+            return Place(A) < Place(B);
+        }
+        if (SortsBefore(A, B) || SortsBefore(B, A)) {
+            return SortsBefore(A, B);
+        }
+        return RankOf(A) < RankOf(B);
     });
+}
+
+std::map<size_t, size_t> TPagedReader::AnchorRanks() const {
+    std::vector<const THeld*> Anchored;
+    for (const THeld& H : FHeld) {
+        if (H.Anchor) {
+            Anchored.push_back(&H);
+        }
+    }
+    std::map<size_t, size_t> Rank;
+    if (Anchored.size() < 2) {
+        return Rank;
+    }
+    // The anchors compared by the database as the key column compares them: a column of a
+    // compound SELECT takes its collation from the first SELECT, here the key's own.
+    std::string Names, Keys, Marks;
+    for (size_t K = 0; K < FSource.KeyColumns.size(); ++K) {
+        Names += ", \"k" + std::to_string(K) + "\"";
+        Keys += ", " + FSource.ColumnSql[FSource.KeyColumns[K]];
+        Marks += ", ?";
+    }
+    const std::string Row = "(" + Names.substr(2) + ")";
+    std::string Sql = "WITH \"anchors\" (\"i\"" + Names + ") AS (SELECT 0" + Keys + " FROM " +
+                      FSource.From + " WHERE 1 = 0";
+    std::vector<QVariant> Params;
+    for (size_t I = 0; I < Anchored.size(); ++I) {
+        Sql += " UNION ALL SELECT ?" + Marks;
+        Params.push_back(QVariant(qlonglong(I)));
+        Params.insert(Params.end(), Anchored[I]->AnchorBound.begin(),
+                      Anchored[I]->AnchorBound.end());
+    }
+    std::string Later = Row, Earlier = Row;
+    for (size_t K = 0; K < FSource.KeyColumns.size(); ++K) {
+        const std::string N = "\"k" + std::to_string(K) + "\"";
+        Later.replace(Later.find(N), N.size(), "x." + N);
+        Earlier.replace(Earlier.find(N), N.size(), "y." + N);
+    }
+    Sql += ") SELECT x.\"i\", (SELECT count(*) FROM \"anchors\" AS y WHERE " + Earlier + " < " +
+           Later + ") FROM \"anchors\" AS x";
+    QSqlQuery Q(FOwner.Connection());
+    Q.setForwardOnly(true);
+    Q.prepare(QString::fromStdString(Sql));
+    for (const QVariant& P : Params) {
+        Q.addBindValue(P);
+    }
+    if (!Q.exec()) {
+        FOwner.RaiseRefusal("Cannot read", Q.lastError().text().toStdString(), FSource.Context);
+    }
+    while (Q.next()) {
+        const size_t I = size_t(Q.value(0).toLongLong());
+        if (I < Anchored.size()) {
+            Rank[Anchored[I]->StoreRow] = size_t(Q.value(1).toLongLong());
+        }
+    }
+    return Rank;
 }
 
 void TPagedReader::Place() const {
