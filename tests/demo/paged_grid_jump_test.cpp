@@ -323,4 +323,35 @@ TEST_F(PagedGridJump, ADragToTheEstimatedEndReadsTheLastRecordsFromTheEnd) {
     Closed(Gate);
 }
 
+TEST_F(PagedGridJump, ADragPastTheRealEndWaitsForTheCountAndStopsAtTheLastRecords) {
+    TCountGate Gate;
+    Show();
+    ASSERT_GT(View->model()->rowCount(), 2 * Rows) << "the estimate is not above the count";
+    auto* Painted = new TPaintedCells;
+    Painted->setParent(View);
+    View->setItemDelegate(Painted);
+    const int RecNoWas = Table->RecNo();
+    QString Said;
+    WhenProgressShows([&](QProgressDialog* W) {
+        Said = W->labelText();
+        Gate.Release();
+    });
+    // Well past the 50,000 records, well before the estimated end.
+    DragThumbTo(Bar, Bar->maximum() * 2 / 3);
+    QApplication::processEvents();
+    EXPECT_TRUE(Said.startsWith("Counting the records")) << Said.toStdString();
+    EXPECT_EQ(View->model()->rowCount(), Rows);
+    EXPECT_EQ(Bar->value(), Bar->maximum());
+    EXPECT_EQ(ShownRows().back(), Rows - 1);
+    EXPECT_EQ(Grid->CellText(Rows - 1, 1), "name 150000");
+    EXPECT_EQ(Table->RecNo(), RecNoWas); // it scrolled; the cursor stayed
+    for (const auto& Cell : Painted->Cells) {
+        ASSERT_LT(Cell.Row, Rows) << "a row past the last record was painted";
+        if (Cell.Column == 1) {
+            ASSERT_FALSE(Cell.Text.isEmpty()) << "row " << Cell.Row << " was painted blank";
+        }
+    }
+    Closed(Gate);
+}
+
 } // namespace
