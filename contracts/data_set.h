@@ -77,8 +77,19 @@ class TDataSet : public TComponent {
     int MoveBy(int Distance); // returns the distance moved
     bool Eof() const { return FEof; }
     bool Bof() const { return FBof; }
+    // Exact: on a paged table numbered from its end (after Last or a Locate near the end,
+    // before the count is known) it waits for the count.
     int RecNo() const;
     void SetRecNo(int Value);
+    // The current record's number as a grid or a navigator shows it, never waiting: RecNo,
+    // or on a paged table numbered from its end the number counted back from the estimated
+    // count (RecordCountEstimate), which moves when the count is known.
+    int ShownRecNo() const;
+    // Moves to record Value as ShownRecNo numbers them (a grid's row), never waiting.
+    void SetShownRecNo(int Value);
+    // Whether ShownRecNo counts back from the estimated count rather than from the first
+    // record: a paged table after Last or a Locate near the end, its count not known yet.
+    bool NumberedFromEnd() const;
     // Visible records; in dsInsert the pending new record counts too (it is shown at RecNo()).
     int RecordCount() const;
     // The record count as far as it is known now, never waiting: a paged table whose count
@@ -260,6 +271,9 @@ class TDataSet : public TComponent {
     // source other than itself stay as they are.
     virtual void InternalRefresh() {}
     TRecordStore& MutableStore() { return FStore; }
+    // The paged source numbered its records again, each By more than before (its count, which
+    // its end was estimated from, is known): the cursor and a pending insert keep their record.
+    void RecordsRenumbered(long long By);
     // Hands the visible records to a source that keeps only some of them in the store (null:
     // every record is in the store, the usual way). Set it in InternalOpen; Close drops it.
     void SetPagedRecords(TPagedRecords* Records);
@@ -288,7 +302,12 @@ class TDataSet : public TComponent {
     void StartInsert(bool Appending); // Insert and Append
     // The visible index of the first record matching, or -1 (Locate and Lookup).
     int FindRecordIndex(const std::string& KeyFields, const std::vector<TValue>& KeyValues,
-                        TLocateOptions Options) const;
+                        TLocateOptions Options, bool Moving) const;
+    // A paged source numbering its records from an estimated end counts them first (an
+    // exact number, a write or a move from the start needs the records' absolute places).
+    void ExactPositions() const;
+    // SetRecNo (Shown: Value as ShownRecNo numbers the records).
+    void MoveToRecNo(int Value, bool Shown);
     // Back to dsBrowse after Post, Cancel or Delete: drops the buffer and tells the sources.
     void ReturnToBrowse(TDataSetState Old, bool StoreChanged);
     std::unique_ptr<TPrivate> P; // implementation details: buffers, visible rows, lookup caches

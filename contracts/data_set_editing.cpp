@@ -71,6 +71,7 @@ void TDataSet::StartInsert(bool Appending) {
     if (FBeforeScroll) {
         FBeforeScroll(this);
     }
+    ExactPositions(); // a write needs the records' places
     P->Appending = Appending;
     if (Appending) {
         const int N = static_cast<int>(P->StoredCount(FStore));
@@ -114,7 +115,8 @@ void TDataSet::Edit() {
     if (FState == dsEdit || FState == dsInsert) {
         return;
     }
-    if (P->StoredCount(FStore) == 0) {
+    ExactPositions(); // a write needs the records' places
+    if (!P->HasVisible(FStore, 0)) {
         Insert(); // as the platform: editing an empty dataset starts a new record
         return;
     }
@@ -171,9 +173,10 @@ void TDataSet::Post() {
         }
         if (P->Paged) {
             const size_t Now = P->Paged->Edited(size_t(P->Cur));
-            const int N = static_cast<int>(P->Paged->Count());
             P->Cur = Now == PagedNoRecord ? P->Cur : static_cast<int>(Now);
-            P->Cur = std::min<int>(P->Cur, N - 1); // others may have deleted records meanwhile
+            if (P->Cur >= 0 && !P->HasVisible(FStore, size_t(P->Cur))) {
+                P->Cur = TDataSetAccess::LastIndex(this); // others deleted records meanwhile
+            }
         } else if (P->UseVisible && P->Compiled && !P->Compiled->Matches(FStore, Row)) {
             // As the platform: a record that no longer matches leaves the visible records.
             P->Visible.erase(P->Visible.begin() + P->Cur);
@@ -230,7 +233,8 @@ void TDataSet::ReturnToBrowse(TDataSetState Old, bool StoreChanged) {
     P->EditOriginal.clear();
     P->Modified = false;
     P->InsertPos = -1;
-    FBof = FEof = P->StoredCount(FStore) == 0;
+    // Without a count: numbered from its end, a paged table's last page was read.
+    FBof = FEof = !(P->Paged && P->Paged->CountedFromEnd()) && !P->HasVisible(FStore, 0);
     if (StoreChanged) {
         ++P->StoreVersion;
     }
@@ -274,7 +278,8 @@ void TDataSet::Delete() {
     if (!CanModify()) {
         DatabaseError("Cannot modify a read-only dataset", this);
     }
-    if (P->StoredCount(FStore) == 0) {
+    ExactPositions(); // a write needs the records' places
+    if (!P->HasVisible(FStore, 0)) {
         DatabaseError("Cannot perform this operation on an empty dataset", this);
     }
     if (FBeforeDelete) {
@@ -299,7 +304,9 @@ void TDataSet::Delete() {
             }
         }
     }
-    P->Cur = std::min(P->Cur, static_cast<int>(P->StoredCount(FStore)) - 1);
+    if (P->Cur >= 0 && !P->HasVisible(FStore, size_t(P->Cur))) {
+        P->Cur = TDataSetAccess::LastIndex(this); // the last record was deleted
+    }
     ReturnToBrowse(FState, true);
     if (FAfterDelete) {
         FAfterDelete(this);

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 int TDataSet::FindRecordIndex(const std::string& KeyFields, const std::vector<TValue>& KeyValues,
-                              TLocateOptions Options) const {
+                              TLocateOptions Options, bool Moving) const {
     TDataSetAccess::CheckActive(this);
     const std::vector<std::string> Names = TDataSetAccess::SplitNames(KeyFields);
     if (Names.empty() || Names.size() != KeyValues.size()) {
@@ -35,8 +35,9 @@ int TDataSet::FindRecordIndex(const std::string& KeyFields, const std::vector<TV
     }
     const bool Stored = std::all_of(Columns.begin(), Columns.end(), [](int C) { return C >= 0; });
     if (P->Paged && Stored) {
-        const std::optional<size_t> Found = P->Paged->LocateRecord(
-            Columns, Keys, Options.Contains(loCaseInsensitive), Options.Contains(loPartialKey));
+        const std::optional<size_t> Found =
+            P->Paged->LocateRecord(Columns, Keys, Options.Contains(loCaseInsensitive),
+                                   Options.Contains(loPartialKey), Moving);
         if (Found) {
             return *Found == PagedNoRecord ? -1 : static_cast<int>(*Found);
         }
@@ -61,13 +62,13 @@ bool TDataSet::Locate(const std::string& KeyFields, const std::vector<TValue>& K
                       TLocateOptions Options) {
     TDataSetAccess::CheckActive(this);
     CheckBrowseMode();
-    const int Found = FindRecordIndex(KeyFields, KeyValues, Options);
+    const int Found = FindRecordIndex(KeyFields, KeyValues, Options, true);
     if (Found >= 0 && Found != P->Cur) {
-        SetRecNo(Found + 1);
+        MoveToRecNo(Found + 1, true); // numbered as the source placed it, perhaps from its end
     }
     // A paged source that met rows others deleted meanwhile corrected its count as it read:
     // the cursor stays on a record.
-    if (P->Cur >= static_cast<int>(P->StoredCount(FStore))) {
+    if (P->Cur >= 0 && !P->HasVisible(FStore, size_t(P->Cur))) {
         const int Old = P->Cur;
         P->Cur = TDataSetAccess::LastIndex(this);
         FEof = true;
@@ -83,7 +84,7 @@ bool TDataSet::Locate(const std::string& KeyFields, const std::vector<TValue>& K
 std::vector<TValue> TDataSet::Lookup(const std::string& KeyFields,
                                      const std::vector<TValue>& KeyValues,
                                      const std::string& ResultFields) const {
-    const int Found = FindRecordIndex(KeyFields, KeyValues, {});
+    const int Found = FindRecordIndex(KeyFields, KeyValues, {}, false);
     if (Found < 0) {
         return {};
     }

@@ -12,12 +12,29 @@ void TDataSetAccess::CheckActive(const TDataSet* D) {
 
 int TDataSetAccess::LastIndex(const TDataSet* D) {
     const TDataSet::TPrivate& Pv = *D->P;
-    int N = static_cast<int>(Pv.StoredCount(D->FStore));
-    for (int Tries = 0; Pv.Paged && N > 0 && !Pv.Paged->HasRecord(size_t(N - 1)) && Tries < 4;
-         ++Tries) {
-        N = static_cast<int>(Pv.StoredCount(D->FStore)); // corrected by the read
+    if (Pv.Paged) {
+        const size_t Last = Pv.Paged->LastRecord();
+        return Last == PagedNoRecord ? -1 : static_cast<int>(Last);
     }
-    return N - 1;
+    return static_cast<int>(Pv.StoredCount(D->FStore)) - 1;
+}
+
+void TDataSet::ExactPositions() const {
+    if (P->Paged && P->Paged->CountedFromEnd()) {
+        P->Paged->Count(); // renumbers, the cursor with the records
+    }
+}
+
+void TDataSet::RecordsRenumbered(long long By) {
+    auto Shift = [By](int& Index) {
+        if (Index >= 0) {
+            Index = static_cast<int>(std::max<long long>(Index + By, -1));
+        }
+    };
+    Shift(P->Cur);
+    Shift(P->InsertPos);
+    Shift(P->PrevCur);
+    P->Renumbered += By;
 }
 
 int TDataSet::RecordCount() const {
@@ -43,14 +60,30 @@ bool TDataSet::IsEmpty() const {
     if (!Active()) {
         return true;
     }
+    if (P->Paged && P->Paged->CountedFromEnd()) {
+        return false; // numbered from its end: its last page was read, not empty
+    }
     return FState != dsInsert && !P->HasVisible(FStore, 0);
 }
 
 int TDataSet::RecNo() const {
+    if (!Active()) {
+        return 0;
+    }
+    ExactPositions();
+    return ShownRecNo();
+}
+
+int TDataSet::ShownRecNo() const {
     return Active() && P->Cur >= 0 ? P->Cur + 1 : 0;
 }
 
+bool TDataSet::NumberedFromEnd() const {
+    return Active() && P->Paged && P->Paged->CountedFromEnd();
+}
+
 void TDataSet::CursorToFirst() {
+    ExactPositions(); // the first record's place is known only from the start
     const bool Any = P->HasVisible(FStore, 0);
     P->Cur = Any ? 0 : -1;
     FBof = true;
@@ -64,7 +97,9 @@ void TDataSet::First() {
         FBeforeScroll(this);
     }
     int Old = P->Cur;
+    const long long Numbering = P->Renumbered;
     CursorToFirst();
+    Old = P->SinceRenumbered(Old, Numbering);
     if (P->Cur != Old) {
         DataEvent(deDataSetScroll, P->Cur - Old);
     }
@@ -80,7 +115,9 @@ void TDataSet::Last() {
         FBeforeScroll(this);
     }
     int Old = P->Cur;
-    P->Cur = TDataSetAccess::LastIndex(this);
+    const long long Numbering = P->Renumbered;
+    P->Cur = TDataSetAccess::LastIndex(this); // a paged table may number from its end now
+    Old = P->SinceRenumbered(Old, Numbering);
     FEof = true;
     FBof = P->Cur < 0;
     if (P->Cur != Old) {
@@ -108,13 +145,22 @@ int TDataSet::MoveBy(int Distance) {
     int Moved = 0;
     if ((Distance > 0 && !FEof) || (Distance < 0 && !FBof)) {
         FBof = FEof = false;
-        // Only a move past the end needs the count (a paged source has to ask for it).
+        // No move needs the count: past the end the last record is found without it.
         int Target = P->Cur + Distance;
-        if (Target >= 0 && !P->HasVisible(FStore, size_t(Target))) {
+        if (Target < 0) {
+            ExactPositions(); // where the first record stands, numbered from the end
+            Target = P->Cur + Distance;
+        }
+        // The read may renumber a paged table's records (its count became known).
+        const long long Numbering = P->Renumbered;
+        const bool Has = Target >= 0 && P->HasVisible(FStore, size_t(Target));
+        Target = P->SinceRenumbered(Target, Numbering);
+        if (Target >= 0 && !Has) {
             Target = TDataSetAccess::LastIndex(this);
             FEof = true;
         }
-        const bool Any = P->HasVisible(FStore, 0);
+        // Numbered from the end, the first record is not asked (its place needs the count).
+        const bool Any = NumberedFromEnd() ? Target >= 0 : P->HasVisible(FStore, 0);
         if (Target < 0) {
             Target = Any ? 0 : -1;
             FBof = true;
@@ -135,11 +181,28 @@ int TDataSet::MoveBy(int Distance) {
 }
 
 void TDataSet::SetRecNo(int Value) {
+    MoveToRecNo(Value, false);
+}
+
+void TDataSet::SetShownRecNo(int Value) {
+    MoveToRecNo(Value, true);
+}
+
+void TDataSet::MoveToRecNo(int Value, bool Shown) {
     TDataSetAccess::CheckActive(this);
     CheckBrowseMode();
-    // A record that exists needs no count (a paged table's may not be known yet).
-    if (Value < 1 || !P->HasVisible(FStore, size_t(Value - 1))) {
+    if (!Shown) {
+        ExactPositions();
+    }
+    // A record that exists needs no count (a paged table's may not be known yet); the read may
+    // renumber a paged table's records.
+    const long long Numbering = P->Renumbered;
+    const bool Has = Value >= 1 && P->HasVisible(FStore, size_t(Value - 1));
+    Value = P->SinceRenumbered(Value, Numbering);
+    if (!Has) {
+        const long long Counting = P->Renumbered;
         const int N = static_cast<int>(P->StoredCount(FStore));
+        Value = P->SinceRenumbered(Value, Counting);
         if (N == 0) {
             return;
         }

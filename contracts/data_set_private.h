@@ -77,6 +77,12 @@ struct TDataSet::TPrivate {
 
     // Set while a paged source holds the visible records instead.
     TPagedRecords* Paged = nullptr;
+    // Every renumbering of a paged source added together: an index kept across a call that
+    // may read (and so renumber) is brought up to date by the difference.
+    long long Renumbered = 0;
+    int SinceRenumbered(int Index, long long Before) const {
+        return Index + static_cast<int>(Renumbered - Before);
+    }
 
     size_t StoredCount(const TRecordStore& S) const {
         if (Paged) {

@@ -256,6 +256,9 @@ void TDBDataSet::RecordsWillChange() {
 }
 
 void TDBDataSet::RecordCountKnown() {
+    if (FReader) {
+        FReader->CountArrived(); // records numbered from the end take their places first
+    }
     DataEvent(deRecordCountChange);
 }
 

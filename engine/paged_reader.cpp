@@ -151,6 +151,9 @@ size_t TPagedReader::DatabaseCount() const {
     if (FResident) {
         return FResidentRows.size();
     }
+    if (FEnd) {
+        RenumberByCount();
+    }
     if (!FCount) {
         std::vector<QVariant> Params;
         const std::string Sql = CountSql(Params);
@@ -195,16 +198,7 @@ size_t TPagedReader::SequenceIndex(size_t Index) const {
 }
 
 bool TPagedReader::HasRecord(size_t Index) const {
-    if (PinAt(Index)) {
-        return true;
-    }
-    const size_t Seq = SequenceIndex(Index);
-    if (FResident) {
-        return Seq < DatabaseCount();
-    }
-    // The page itself tells: a count read earlier may include rows others deleted since.
-    const TPage* P = Page(Seq / FSource.PageSize);
-    return P && Seq % FSource.PageSize < P->Rows;
+    return StoreRow(Index) != PagedNoRecord;
 }
 
 size_t TPagedReader::StoreRow(size_t Index) const {
@@ -215,7 +209,14 @@ size_t TPagedReader::StoreRow(size_t Index) const {
     if (FResident) {
         return Seq < FResidentRows.size() ? FResidentRows[Seq] : PagedNoRecord;
     }
+    // The page itself tells: a count read earlier may include rows others deleted since.
+    const long long Numbering = FRenumbered;
     const TPage* P = Page(Seq / FSource.PageSize);
+    if (FRenumbered != Numbering) {
+        // Numbered from the end until this read: the same record has another index now.
+        const long long Now = static_cast<long long>(Index) + FRenumbered - Numbering;
+        return Now < 0 ? PagedNoRecord : StoreRow(size_t(Now));
+    }
     if (!P || Seq % FSource.PageSize >= P->Rows) {
         return PagedNoRecord;
     }
@@ -229,7 +230,8 @@ const TPagedReader::TPage* TPagedReader::Page(size_t Number) const {
     }
     auto It = FPages.find(Number);
     if (It == FPages.end()) {
-        if (FCount && Number * FSource.PageSize >= *FCount) {
+        if ((FCount && Number * FSource.PageSize >= *FCount) ||
+            (FEnd && Number * FSource.PageSize >= *FEnd)) {
             return nullptr;
         }
         ReadPage(Number);
@@ -283,19 +285,34 @@ void TPagedReader::ReadPage(size_t Number) const {
             Sql = "SELECT * FROM (" + Select + " WHERE " + Where + " ORDER BY " + KeysDesc +
                   " LIMIT " + std::to_string(FSource.PageSize) + ") AS page ORDER BY " + Keys;
             How = rdBackward;
-        } else if (FCount && !FromStartOnly && *FCount - Start - Expected < Start) {
-            // A jump nearer the end than the start: the database walks its key order
-            // backwards from the end, so the last page costs what the first does.
-            const size_t FromEnd = *FCount - Start - Expected;
+        } else if (FEnd && (Number == 0 || *FEnd - Start - Expected >= Start)) {
+            // Numbered from the end, a jump nearer the start, or to the first page, needs the
+            // count to place it.
+            RenumberByCount();
+            return;
+        } else if (const std::optional<size_t> End = FCount ? FCount : FEnd;
+                   End && !FromStartOnly && *End - Start - Expected < Start) {
+            // A jump nearer the end than the start (or numbered from the end): the database
+            // walks its key order backwards from the end, so the last page costs what the
+            // first does.
+            const size_t FromEnd = *End - Start - Expected;
             if (FromEnd >= FarJumpRecords) {
                 // The page's first record, found walking backwards where the user can cancel.
+                const long long Numbering = FRenumbered;
                 const std::vector<QVariant>* Key =
                     JumpKey(Number, true, FromEnd + Expected - 1, Where, Params);
+                if (FRenumbered != Numbering) {
+                    return; // the count arrived meanwhile: the page has another number now
+                }
                 if (!Key) {
                     if (Finds++ < 3) {
                         --Attempt; // found just now: the read is planned again with it
                     }
                     continue;
+                }
+                if (Key->empty() && FEnd) {
+                    RenumberByCount(); // fewer records than numbered from the end
+                    return;
                 }
                 if (Key->empty()) {
                     // Fewer records than counted: others deleted some.
@@ -345,6 +362,30 @@ void TPagedReader::ReadPage(size_t Number) const {
         TPage Page;
         Page.StoreRow = FOwner.Store().RowCount();
         Page.Rows = Sql.empty() ? 0 : LoadInto(Sql, Params);
+        if (FEnd) {
+            // Numbered from the end every page is full: a short one read backwards, or from
+            // the end, shows where the sequence starts, which gives the count of the walk.
+            if (Page.Rows < FSource.PageSize) {
+                RemoveStoreRows(Page.StoreRow, Page.Rows);
+                const size_t After = *FEnd - Start - FSource.PageSize; // numbered after it
+                if (How == rdBackward || (How == rdFromEnd && Page.Rows > 0)) {
+                    Renumber(Page.Rows + After);
+                } else {
+                    RenumberByCount(); // others deleted records near the end
+                }
+                return;
+            }
+            for (size_t R = 0; R < Page.Rows; ++R) {
+                for (const TValue& V : OrderOf(Page.StoreRow + R)) {
+                    Page.Keys.push_back(V);
+                }
+            }
+            FPages.emplace(Number, std::move(Page));
+            if (Number == 0) {
+                RenumberByCount(); // records may stand before the first page numbered
+            }
+            return;
+        }
         if (Page.Rows < Expected && How != rdFromStart && !(How == rdForward && !ToAfter)) {
             // Fewer records than numbered lie before the page, or between its neighbours:
             // others deleted some. The pages on the far side are numbered wrongly now.
@@ -431,7 +472,8 @@ void TPagedReader::RemoveStoreRows(size_t First, size_t Count) const {
 
 void TPagedReader::Evict() const {
     // Never the page of the current record, which an edit may be working on.
-    const size_t Current = FOwner.RecNo() > 0 ? size_t(FOwner.RecNo() - 1) : PagedNoRecord;
+    const size_t Current =
+        FOwner.ShownRecNo() > 0 ? size_t(FOwner.ShownRecNo() - 1) : PagedNoRecord;
     const size_t CurrentPage = Current == PagedNoRecord || PinAt(Current)
                                    ? PagedNoRecord
                                    : SequenceIndex(Current) / FSource.PageSize;
@@ -499,6 +541,7 @@ void TPagedReader::FilterChanged() {
     FWhole.reset();
     FPlacement = fpNoFilter;
     FResident = false;
+    FEnd.reset(); // another sequence, numbered from its start
     DropPages();
     SetOrder(); // the sort may have changed with the filter
     if (FOwner.Filtered()) {
@@ -537,7 +580,11 @@ void TPagedReader::Reread() {
         ReadResident();
         return;
     }
+    const long long Numbering = FRenumbered;
     for (size_t N : Held) {
+        if (FRenumbered != Numbering) {
+            break; // placed by the count meanwhile: the pages are read where they are asked
+        }
         if (!FPages.count(N)) {
             ReadPage(N);
         }

@@ -52,9 +52,13 @@ class TPagedReader final : public TPagedRecords {
     void FilterChanged() override;
     size_t FindRecord(const std::vector<int>& Columns, const TValue* Keys) const override;
     std::optional<size_t> LocateRecord(const std::vector<int>& Columns,
-                                       const std::vector<TValue>& Keys, bool Caseless,
-                                       bool Partial) const override;
+                                       const std::vector<TValue>& Keys, bool Caseless, bool Partial,
+                                       bool Moving) const override;
     bool HasRecord(size_t Index) const override;
+    size_t LastRecord() const override;
+    bool CountedFromEnd() const override { return FEnd.has_value(); }
+    // The background count arrived: records numbered from the end get their places.
+    void CountArrived() const;
 
     // Reads the cached pages again (and forgets the pinned records' places): Refresh.
     void Reread();
@@ -157,6 +161,12 @@ class TPagedReader final : public TPagedRecords {
     mutable size_t FHotNumber = 0;
     mutable TPage* FHotPage = nullptr;
     mutable std::optional<size_t> FCount;
+    // Before the count is known, after Last or a Locate near the end: the pages are numbered
+    // back from this estimated end (a multiple of the page size, so that the last record ends
+    // the last page), the last record being FEnd - 1; every index moves when the count is
+    // known. Only with nothing held apart and no filter read whole.
+    mutable std::optional<size_t> FEnd;
+    mutable long long FRenumbered = 0; // every renumbering added together
     mutable uint64_t FClock = 0;
     mutable std::vector<THeld> FHeld;           // in store order (anchors ascending)
     mutable std::vector<TPin> FPins;            // the visible ones, by Position
@@ -194,6 +204,21 @@ class TPagedReader final : public TPagedRecords {
     size_t DatabaseCount() const;
     // A page told the count (it came back short): the dataset's links hear it, soon.
     void CountLearned() const;
+    // Numbers the sequence from an estimated end (no pages held then); nothing when the
+    // count is known.
+    void NumberFromEnd() const;
+    // The sequence's count is Count: the pages numbered from the end take their places, the
+    // dataset hears that every index moved (now, and by a queued count notice).
+    void Renumber(size_t Count) const;
+    // Counts the sequence (the background count if on its way) and renumbers by it.
+    void RenumberByCount() const;
+    // Reads the page that holds sequence index Seq around the record whose place in the
+    // order is Place (BoundOrder), by keyset on both sides of it; false (nothing kept) when
+    // the records do not fill it as numbered.
+    bool ReadPageAround(size_t Seq, const std::vector<QVariant>& Place) const;
+    // Records of the sequence past Place (after it, or before it), counted up to Limit
+    // (PagedNoRecord: all).
+    size_t CountUpTo(bool After, const std::vector<QVariant>& Place, size_t Limit) const;
     // Visible index -> the pin at it, or the database sequence's index.
     const TPin* PinAt(size_t Index) const;
     size_t SequenceIndex(size_t Index) const;

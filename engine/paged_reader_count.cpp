@@ -18,6 +18,17 @@ std::string TPagedReader::CountSql(std::vector<QVariant>& Params) const {
 }
 
 TCountEstimate TPagedReader::EstimatedCount() const {
+    if (FEnd) {
+        // Numbered from an estimated end: that end, until the count places the records.
+        std::vector<QVariant> Params;
+        const std::string Sql = CountSql(Params);
+        if (const std::optional<size_t> Known = FCounter.Known(Sql, Params)) {
+            Renumber(*Known);
+            return {Count(), TCountEstimate::ceExact};
+        }
+        FCounter.CountInBackground(Sql, Params, [this] { FOwner.RecordCountKnown(); });
+        return {*FEnd, TCountEstimate::ceAbout};
+    }
     if (FResident || FCount) {
         return {Count(), TCountEstimate::ceExact};
     }

@@ -1,6 +1,7 @@
 // Paged reading: Locate by the database. The first matching record of the sequence is found
-// with a WHERE in the sequence's order, its place by counting the records before it, and the
-// records held apart are compared in memory; the cursor's move then reads the record's page.
+// with a WHERE in the sequence's order, its place counted from the nearer end (near the end,
+// back from an estimated end until the count is known), its page read in that order around
+// it; the records held apart are compared in memory.
 #include "paged_reader.h"
 
 #include "db_data_set.h"
@@ -13,7 +14,7 @@
 
 std::optional<size_t> TPagedReader::LocateRecord(const std::vector<int>& Columns,
                                                  const std::vector<TValue>& Keys, bool Caseless,
-                                                 bool Partial) const {
+                                                 bool Partial, bool Moving) const {
     if (FResident) {
         return std::nullopt; // every visible record is in the store: looked through there
     }
@@ -71,25 +72,35 @@ std::optional<size_t> TPagedReader::LocateRecord(const std::vector<int>& Columns
                                  Params);
     size_t Found = PagedNoRecord;
     if (Read == 1) {
-        std::vector<QVariant> CountParams;
-        std::string Below = Condition(CountParams);
-        Below += (Below.empty() ? "" : " AND ") + Past(false, BoundOrder(Row), CountParams);
+        const std::vector<QVariant> Place = BoundOrder(Row);
         RemoveStoreRows(Row, 1);
-        QSqlQuery Q(FOwner.Connection());
-        Q.setForwardOnly(true);
-        Q.prepare(
-            QString::fromStdString("SELECT count(*) FROM " + FSource.From + " WHERE " + Below));
-        for (const QVariant& P : CountParams) {
-            Q.addBindValue(P);
+        // Its place in the sequence, counted from the nearer end: the records after it, or
+        // before it, counted only this far; the whole count before it when far from both.
+        const size_t Near = std::max<size_t>(FSource.PageSize * FSource.MaxPages, 10000);
+        std::optional<size_t> Seq;
+        if (FCount || FEnd || (Moving && FHeld.empty())) {
+            const size_t After = CountUpTo(true, Place, Near);
+            if (After < Near) {
+                if (!FCount && !FEnd) {
+                    NumberFromEnd(); // the cursor goes there: numbered back from the end
+                }
+                const size_t End = FCount ? *FCount : FEnd ? *FEnd : 0;
+                if (After < End) {
+                    Seq = End - 1 - After;
+                }
+            }
         }
-        if (!Q.exec() || !Q.next()) {
-            FOwner.RaiseRefusal("Cannot count the records of", Q.lastError().text().toStdString(),
-                                FSource.Context);
+        if (!Seq) {
+            const size_t Below = CountUpTo(false, Place, Near);
+            Seq = Below < Near ? Below : CountUpTo(false, Place, PagedNoRecord);
+            if (FEnd) {
+                RenumberByCount(); // counted from the start: every place is from the start
+            }
         }
+        ReadPageAround(*Seq, Place);
         // Its visible index: the held records placed before it come first.
-        const size_t Seq = size_t(Q.value(0).toLongLong());
-        Found = Seq;
-        for (size_t I = 0; I < FPins.size() && FPins[I].Position - I <= Seq; ++I) {
+        Found = *Seq;
+        for (size_t I = 0; I < FPins.size() && FPins[I].Position - I <= *Seq; ++I) {
             ++Found;
         }
     } else if (Read > 0) {
@@ -118,4 +129,81 @@ std::optional<size_t> TPagedReader::LocateRecord(const std::vector<int>& Columns
         }
     }
     return Found;
+}
+
+size_t TPagedReader::CountUpTo(bool After, const std::vector<QVariant>& Place, size_t Limit) const {
+    std::vector<QVariant> Params;
+    std::string Where = Condition(Params);
+    Where += (Where.empty() ? "" : " AND ") + Past(After, Place, Params);
+    const std::string Sql =
+        Limit == PagedNoRecord ? "SELECT count(*) FROM " + FSource.From + " WHERE " + Where
+                               : "SELECT count(*) FROM (SELECT 1 FROM " + FSource.From + " WHERE " +
+                                     Where + " LIMIT " + std::to_string(Limit) + ") AS near";
+    QSqlQuery Q(FOwner.Connection());
+    Q.setForwardOnly(true);
+    Q.prepare(QString::fromStdString(Sql));
+    for (const QVariant& P : Params) {
+        Q.addBindValue(P);
+    }
+    if (!Q.exec() || !Q.next()) {
+        FOwner.RaiseRefusal("Cannot count the records of", Q.lastError().text().toStdString(),
+                            FSource.Context);
+    }
+    return size_t(Q.value(0).toLongLong());
+}
+
+bool TPagedReader::ReadPageAround(size_t Seq, const std::vector<QVariant>& Place) const {
+    const size_t PageSize = FSource.PageSize;
+    const size_t Number = Seq / PageSize;
+    const size_t Start = Number * PageSize;
+    // A page held, or next to one (read from it), or the first numbered from the end (which
+    // the count must place): the move reads it.
+    if (FPages.count(Number) || FPages.count(Number + 1) ||
+        (Number > 0 && FPages.count(Number - 1)) || (FEnd && Number == 0)) {
+        return false;
+    }
+    const size_t End = FCount ? *FCount : FEnd ? *FEnd : PagedNoRecord;
+    const size_t Rows = std::min(PageSize, End - Start);
+    const size_t Before = Seq - Start;
+    if (Before >= Rows) {
+        return false;
+    }
+    if (FPages.size() >= FSource.MaxPages) {
+        Evict();
+    }
+    const std::string Select = "SELECT " + FReadList + " FROM " + FSource.From + " WHERE ";
+    auto Beyond = [&](bool After, std::vector<QVariant>& Params) {
+        std::string Where = Condition(Params);
+        return Where + (Where.empty() ? "" : " AND ") + Past(After, Place, Params, After);
+    };
+    TPage Page;
+    Page.StoreRow = FOwner.Store().RowCount();
+    size_t Got = 0;
+    if (Before > 0) {
+        std::vector<QVariant> Params;
+        const std::string Where = Beyond(false, Params);
+        Got = LoadInto("SELECT * FROM (" + Select + Where + " ORDER BY " + FOrder.ListDesc +
+                           " LIMIT " + std::to_string(Before) + ") AS page ORDER BY " + FOrder.List,
+                       Params);
+    }
+    if (Got == Before) {
+        std::vector<QVariant> Params;
+        const std::string Where = Beyond(true, Params); // the record itself and after it
+        Got += LoadInto(Select + Where + " ORDER BY " + FOrder.List + " LIMIT " +
+                            std::to_string(Rows - Before),
+                        Params);
+    }
+    if (Got != Rows) {
+        RemoveStoreRows(Page.StoreRow, Got); // not as numbered: others changed the table
+        return false;
+    }
+    Page.Rows = Rows;
+    for (size_t R = 0; R < Page.Rows; ++R) {
+        for (const TValue& V : OrderOf(Page.StoreRow + R)) {
+            Page.Keys.push_back(V);
+        }
+    }
+    Page.Used = ++FClock;
+    FPages.emplace(Number, std::move(Page));
+    return true;
 }

@@ -24,6 +24,14 @@ class TPagedRecords {
     // Whether visible record Index exists; answered without counting every record where the
     // pages read tell.
     virtual bool HasRecord(size_t Index) const = 0;
+    // The index of the last visible record (PagedNoRecord when there is none), found without
+    // counting the records where the source can: it may then number them from an estimated
+    // end (CountedFromEnd) until the count is known.
+    virtual size_t LastRecord() const = 0;
+    // Whether the indices are counted back from an estimated end (the last record is
+    // Count estimated - 1): each index then moves by the same amount when the count is known,
+    // and the dataset hears it (TDataSet::RecordsRenumbered). Count() ends it.
+    virtual bool CountedFromEnd() const = 0;
     // The store row holding visible record Index (0-based, < Count()), read in when needed.
     // Reading in may replace other rows of the store; a row number stays good until the next
     // call.
@@ -44,8 +52,9 @@ class TPagedRecords {
     // For Locate: the visible index of the first visible record whose store columns Columns
     // match Keys (LocateMatches, with Caseless and Partial for text columns), found without
     // reading every record; PagedNoRecord when none; nothing when the dataset must look
-    // through its records itself.
+    // through its records itself. Moving: the cursor goes there next, so the source may
+    // number its records from the end to place it without counting them.
     virtual std::optional<size_t> LocateRecord(const std::vector<int>& Columns,
                                                const std::vector<TValue>& Keys, bool Caseless,
-                                               bool Partial) const = 0;
+                                               bool Partial, bool Moving) const = 0;
 };

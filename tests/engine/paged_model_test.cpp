@@ -1,7 +1,10 @@
 // Seeded random sequences of moves, jumps, filters, sorts, edits, inserts, deletes and refreshes
 // on a table read a page at a time, against the same table read whole: each on a database of its
 // own holding the same rows, for keys of several types and collations, while another connection
-// writes to both. A failure prints the seed and the shortest sequence that still fails.
+// writes to both. Last and a Locate near the end number the paged table from its end until its
+// count is known: the steps after them (moves, edits, inserts, deletes) are compared by their
+// distance from the end then, and nothing here asks the count unless a step needs it.
+// A failure prints the seed and the shortest sequence that still fails.
 // SIEVORA_PAGED_SEEDS=N runs N more seeds than the fixed list.
 #include "database_aliases.h"
 #include "db_table.h"
@@ -10,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -156,8 +160,10 @@ bool Trace = false; // SIEVORA_PAGED_SEED: every step of the one sequence is pri
 
 class TModelRun {
   public:
-    TModelRun(TKeyKind Kind, const std::string& PagedLocation, const std::string& WholeLocation)
-        : FKind(Kind), FLocations{PagedLocation, WholeLocation} {}
+    // Tables of fewer than MaxRows rows (before duplicate keys are left out).
+    TModelRun(TKeyKind Kind, const std::string& PagedLocation, const std::string& WholeLocation,
+              int MaxRows)
+        : FKind(Kind), FLocations{PagedLocation, WholeLocation}, FMaxRows(MaxRows) {}
 
     // Runs Ops on fresh tables made from Seed, first sorted as Sort says (a Sort step's
     // numbers, or none); the first failure's step and words, or -1.
@@ -183,9 +189,9 @@ class TModelRun {
                 Failed = int(I);
             }
             if (Trace) {
-                std::cerr << Describe(Ops[I]) << ": paged " << Cursor(*FPaged) << " of "
-                          << FPaged->RecordCount() << ", read whole " << Cursor(*FWhole)
-                          << (FDiverged ? " (others wrote)" : "") << "\n";
+                // Never a count that the step did not ask: that would change what is traced.
+                std::cerr << Describe(Ops[I]) << ": paged " << Shown(*FPaged) << ", read whole "
+                          << Cursor(*FWhole) << (FDiverged ? " (others wrote)" : "") << "\n";
             }
         }
         FPaged.reset();
@@ -197,6 +203,7 @@ class TModelRun {
   private:
     TKeyKind FKind;
     std::string FLocations[2];
+    int FMaxRows;
     std::unique_ptr<TTable> FPaged, FWhole;
     // Another user wrote since the last Refresh: the table read whole shows the rows as they
     // were, the paged one may show some of them as they are; only what holds for both is
@@ -209,7 +216,7 @@ class TModelRun {
     // texts is then ordered by its index).
     void Make(unsigned Seed, bool Rich) {
         std::mt19937 Random(Seed);
-        const int Rows = int(Random() % 30);
+        const int Rows = int(Random() % unsigned(FMaxRows));
         const bool Indexed = Rich && Seed % 2 == 0;
         std::string Inserts;
         for (int I = 0; I < Rows; ++I) {
@@ -294,9 +301,49 @@ class TModelRun {
         return Text;
     }
 
+    // The cursor without its number, which a paged table numbered from its end knows only
+    // as a distance from there.
+    static std::string Place(TDataSet& D) {
+        return std::string(D.Bof() ? " Bof" : "") + (D.Eof() ? " Eof" : "") + " state " +
+               std::to_string(int(D.State())) + " " + Row(D);
+    }
+
     static std::string Cursor(TDataSet& D) {
-        return "RecNo " + std::to_string(D.RecNo()) + (D.Bof() ? " Bof" : "") +
-               (D.Eof() ? " Eof" : "") + " state " + std::to_string(int(D.State())) + " " + Row(D);
+        return "RecNo " + std::to_string(D.RecNo()) + Place(D);
+    }
+
+    // The cursor as far as it is known without waiting for a count.
+    static std::string Shown(TDataSet& D) {
+        if (D.NumberedFromEnd()) {
+            const TCountEstimate E = D.RecordCountEstimate();
+            return "record " + std::to_string(D.ShownRecNo()) + " of about " +
+                   std::to_string(E.Records) + Place(D);
+        }
+        return Cursor(D);
+    }
+
+    // The paged cursor's number against the one read whole: exact, or numbered from the end
+    // (the count not asked), its distance from the last record.
+    std::string ComparePlaces() {
+        TTable& Paged = *FPaged;
+        TTable& Whole = *FWhole;
+        if (Paged.NumberedFromEnd()) {
+            const TCountEstimate E = Paged.RecordCountEstimate();
+            if (E.Kind != TCountEstimate::ceExact) {
+                const long long FromEnd = static_cast<long long>(E.Records) - Paged.ShownRecNo();
+                const long long WholeFromEnd = Whole.RecordCount() - Whole.RecNo();
+                if (Paged.ShownRecNo() < 1 || FromEnd != WholeFromEnd) {
+                    return "numbered from the end: paged " + Shown(Paged) + ", " +
+                           std::to_string(FromEnd) + " from the end; read whole " + Cursor(Whole) +
+                           ", " + std::to_string(WholeFromEnd) + " from the end";
+                }
+                return Place(Paged) == Place(Whole)
+                           ? std::string()
+                           : "paged " + Shown(Paged) + ", read whole " + Cursor(Whole);
+            }
+        }
+        const std::string P = Cursor(Paged), W = Cursor(Whole);
+        return P == W ? std::string() : "paged " + P + ", read whole " + W;
     }
 
     static std::vector<std::string> Records(TDataSet& D) {
@@ -439,13 +486,16 @@ class TModelRun {
     // the ends where the records end, no blank record, no record twice.
     std::string CheckAlone(const TOp& Op) {
         TTable& T = *FPaged;
-        const int Count = T.RecordCount();
-        if (T.RecNo() < (Count ? 1 : 0) || T.RecNo() > Count) {
-            return "record number " + std::to_string(T.RecNo()) + " of " + std::to_string(Count);
+        // Numbered from the end, within the estimate; else within the count.
+        const bool FromEnd = T.NumberedFromEnd();
+        const int Count = FromEnd ? int(T.RecordCountEstimate().Records) : T.RecordCount();
+        const int No = FromEnd ? T.ShownRecNo() : T.RecNo();
+        if (No < (Count ? 1 : 0) || No > Count) {
+            return "record number " + std::to_string(No) + " of " + std::to_string(Count) +
+                   (FromEnd ? " numbered from the end" : "");
         }
         if (Count > 0 && T.FieldByName("k")->IsNull()) {
-            return "a blank record at " + std::to_string(T.RecNo()) + " of " +
-                   std::to_string(Count);
+            return "a blank record at " + std::to_string(No) + " of " + std::to_string(Count);
         }
         if ((Op.Kind == opLast && !T.Eof()) || (Op.Kind == opFirst && !T.Bof())) {
             return "not at the end after " + Describe(Op);
@@ -518,11 +568,7 @@ class TModelRun {
                 return "records paged:" + Join(Paged) + "\n  read whole:" + Join(Whole);
             }
         }
-        const std::string Paged = Cursor(*FPaged), Whole = Cursor(*FWhole);
-        if (Paged != Whole) {
-            return "paged " + Paged + ", read whole " + Whole;
-        }
-        return {};
+        return ComparePlaces();
     }
 
     std::string StepDiverged(const TOp& Op) {
@@ -586,14 +632,27 @@ class TModelRun {
     }
 };
 
+// How often each step but Sort comes, and the tables' size.
+struct TProfile {
+    std::array<int, opKinds - 1> Weights;
+    int MaxRows;
+};
+// Moves most, then checks and edits, others' writes now and then.
+const TProfile Everything = {{3, 6, 4, 3, 4, 4, 2, 3, 2, 3, 2, 2, 1, 2, 2, 3, 1, 1, 1, 1}, 30};
+// From the end before the count is known: tables of more records than the pages held, Last
+// and Locate often, Refresh (which forgets the count) often, moves back from there, edits,
+// inserts and deletes, others' writes; few steps that ask the count or walk from the start.
+const TProfile FromTheEnd = {{1, 4, 6, 6, 5, 1, 1, 2, 1, 2, 1, 2, 1, 4, 1, 5, 2, 1, 1, 2}, 70};
+
 // Sorted: with Sort steps among the others.
-std::vector<TOp> MakeOps(unsigned Seed, size_t Length, bool Sorted) {
+std::vector<TOp> MakeOps(unsigned Seed, size_t Length, const TProfile& Profile, bool Sorted) {
     std::mt19937 Random(Seed * 7919u + 1);
-    // Weights: moves most, then checks and edits, others' writes now and then.
-    const int Weights[opKinds] = {
-        3, 6, 4, 3, 4, 4, 2, 3, 2, 3, 2, 2, 1, 2, 2, 3, 1, 1, 1, 1, Sorted ? 1 : 0};
+    std::vector<int> Weights(Profile.Weights.begin(), Profile.Weights.end());
     // (Unsorted, the Sort step's weight is left out: the sequences stay those of the seeds.)
-    std::discrete_distribution<int> Pick(std::begin(Weights), std::end(Weights) - (Sorted ? 0 : 1));
+    if (Sorted) {
+        Weights.push_back(1);
+    }
+    std::discrete_distribution<int> Pick(Weights.begin(), Weights.end());
     std::vector<TOp> Ops;
     for (size_t I = 0; I < Length; ++I) {
         TOp Op{TOpKind(Pick(Random)), int(Random() % 1000), int(Random() % 1000),
@@ -643,10 +702,22 @@ class PagedModel : public ::testing::TestWithParam<TKeyCase> {
     TTestDatabase WholeDb{"PMB", TTestDatabase::tcEmpty};
 };
 
+// The seeded sequences of Profile on a key case: the first failure is reported, shrunk.
+void RunSequences(const TKeyCase& Case, const std::string& PagedLocation,
+                  const std::string& WholeLocation, const TProfile& Profile);
+
 TEST_P(PagedModel, RandomSequencesWalkAsTheTableReadWhole) {
-    const TKeyCase& Case = GetParam();
+    RunSequences(GetParam(), PagedDb.Location(), WholeDb.Location(), Everything);
+}
+
+TEST_P(PagedModel, FromTheEndBeforeTheCountAsTheTableReadWhole) {
+    RunSequences(GetParam(), PagedDb.Location(), WholeDb.Location(), FromTheEnd);
+}
+
+void RunSequences(const TKeyCase& Case, const std::string& PagedLocation,
+                  const std::string& WholeLocation, const TProfile& Profile) {
     if (Case.Kind == kkCaseless && TestsOnServer() &&
-        SqlRowsAt(PagedDb.Location(), "SELECT 1 FROM pg_collation WHERE collname = 'und-x-icu'")
+        SqlRowsAt(PagedLocation, "SELECT 1 FROM pg_collation WHERE collname = 'und-x-icu'")
             .empty()) {
         GTEST_SKIP() << "the server has no ICU collations";
     }
@@ -666,11 +737,11 @@ TEST_P(PagedModel, RandomSequencesWalkAsTheTableReadWhole) {
             Seeds.push_back(100000 + S);
         }
     }
-    TModelRun Run(Case.Kind, PagedDb.Location(), WholeDb.Location());
+    TModelRun Run(Case.Kind, PagedLocation, WholeLocation, Profile.MaxRows);
     for (unsigned Seed : Seeds) {
         const bool Sorted = (Seed > 100 && Seed < 1000) || Seed >= 100000;
         const TOp Sort{opSort, int(Seed % 4 ? Seed % 4 : 1), int(Seed / 4 % 2)};
-        const std::vector<TOp> Ops = MakeOps(Seed, 60, Sorted);
+        const std::vector<TOp> Ops = MakeOps(Seed, 60, Profile, Sorted);
         std::string Failure;
         const int Failed = Run.Run(Seed, Ops, Failure, Sorted ? &Sort : nullptr);
         if (Failed < 0) {

@@ -165,7 +165,9 @@ int TDBGrid::TPrivate::ModelColumnOf(int ColumnIndex) const {
 
 void TDBGrid::TPrivate::SyncCurrent() {
     TDataSet* D = DataSet();
-    const int Row = D && D->RecNo() > 0 && D->RecNo() <= Model->Rows() ? D->RecNo() - 1 : -1;
+    // As numbered now (a paged table's count may still be on its way): never waits.
+    const int Shown = D ? D->ShownRecNo() : 0;
+    const int Row = Shown > 0 && Shown <= Model->Rows() ? Shown - 1 : -1;
     const int Old = CurrentRow;
     CurrentRow = Row;
     Model->SetCurrentRow(Row);
@@ -191,7 +193,7 @@ void TDBGrid::TPrivate::MoveToRow(int Row) {
         return;
     }
     // Leaving the row posts it (the dataset does so before it moves); a refusal keeps the row.
-    SafeCall([&] { D->SetRecNo(Row + 1); });
+    SafeCall([&] { D->SetShownRecNo(Row + 1); });
     SyncCurrent();
 }
 

@@ -123,13 +123,13 @@ struct TDBNavigator::TPrivate {
         const bool CanModify = D && D->CanModify();
         // The edges by the cursor's place, not only by Bof and Eof: a move that ends on the
         // first or last record without trying to pass it leaves them unset.
-        const bool Up = D && !D->Bof() && D->RecNo() > 1;
+        const bool Up = D && !D->Bof() && D->ShownRecNo() > 1;
         // The count as far as known (a paged table's may still be on its way): the edge
         // is the last record only once the count is exact.
         const TCountEstimate Count = D ? D->RecordCountEstimate() : TCountEstimate{};
         const bool Down =
             D && !D->Eof() &&
-            (Count.Kind != TCountEstimate::ceExact || size_t(D->RecNo()) < Count.Records);
+            (Count.Kind != TCountEstimate::ceExact || size_t(D->ShownRecNo()) < Count.Records);
         const std::array<bool, ButtonCount> On = {Up,
                                                   Up,
                                                   Down,

@@ -1,0 +1,90 @@
+// Paged reading numbered from the end: Last and a Locate near the end place their records
+// without counting the table, counted back from an estimated end; when the count is known
+// (the background count, or the walk reaching the start) every index moves by the same amount.
+#include "paged_reader.h"
+
+#include "db_data_set.h"
+
+#include <algorithm>
+
+void TPagedReader::NumberFromEnd() const {
+    const TCountEstimate Estimate = EstimatedCount(); // starts the count in the background
+    if (Estimate.Kind == TCountEstimate::ceExact || FEnd) {
+        return;
+    }
+    // A multiple of the page size, so that the pages end where the last one does; never less
+    // than two pages, so that the first page numbered is not the last.
+    const size_t PageSize = FSource.PageSize;
+    DropPages();
+    FEnd = (std::max(Estimate.Records, 2 * PageSize) + PageSize - 1) / PageSize * PageSize;
+}
+
+size_t TPagedReader::LastRecord() const {
+    if (!FEnd && !FCount && !FResident && FHeld.empty()) {
+        NumberFromEnd();
+    }
+    if (FEnd) {
+        const size_t Last = *FEnd - 1;
+        if (HasRecord(Last) && FEnd) {
+            return Last; // its page read backwards from the end
+        }
+    }
+    // Counted: the count is checked against the last record itself, as others may have
+    // deleted records since it was read.
+    size_t N = Count();
+    for (int Tries = 0; N > 0 && !HasRecord(N - 1) && Tries < 4; ++Tries) {
+        N = Count(); // corrected by the read
+    }
+    if (N > 0 && !HasRecord(N - 1)) {
+        // A count that others' inserts and deletes keep from settling on the pages read:
+        // the last record of the walk, just before.
+        for (size_t I = N - 1; I-- > 0 && N - I <= 2 * FSource.PageSize;) {
+            if (HasRecord(I)) {
+                return I;
+            }
+        }
+    }
+    return N ? N - 1 : PagedNoRecord;
+}
+
+void TPagedReader::Renumber(size_t Count) const {
+    const long long PageSize = static_cast<long long>(FSource.PageSize);
+    const long long By = static_cast<long long>(Count) - static_cast<long long>(*FEnd);
+    FEnd.reset();
+    // By whole pages the pages keep their records; otherwise they are read again where they
+    // are asked, from the nearer end (the cursor's from the end it is near).
+    bool Kept = By % PageSize == 0;
+    for (const auto& Entry : FPages) {
+        Kept = Kept && static_cast<long long>(Entry.first) * PageSize + By >= 0;
+    }
+    if (Kept) {
+        std::map<size_t, TPage> Moved;
+        for (auto& [Number, Page] : FPages) {
+            Moved.emplace(size_t(static_cast<long long>(Number) + By / PageSize), std::move(Page));
+        }
+        FPages.swap(Moved);
+    } else {
+        DropPages();
+    }
+    FCount = Count;
+    FRenumbered += By;
+    FOwner.RecordsRenumbered(By);
+    CountLearned(); // the controls hear it from the event loop, never in a paint
+}
+
+void TPagedReader::RenumberByCount() const {
+    std::vector<QVariant> Params;
+    const std::string Sql = CountSql(Params);
+    Renumber(FCounter.Count(Sql, Params));
+}
+
+void TPagedReader::CountArrived() const {
+    if (!FEnd) {
+        return;
+    }
+    std::vector<QVariant> Params;
+    const std::string Sql = CountSql(Params);
+    if (const std::optional<size_t> Known = FCounter.Known(Sql, Params)) {
+        Renumber(*Known);
+    }
+}
