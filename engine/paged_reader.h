@@ -215,7 +215,15 @@ class TPagedReader final : public TPagedRecords {
     // Reads the page that holds sequence index Seq around the record whose place in the
     // order is Place (BoundOrder), by keyset on both sides of it; false (nothing kept) when
     // the records do not fill it as numbered.
-    bool ReadPageAround(size_t Seq, const std::vector<QVariant>& Place) const;
+    // Kept: the record's own values and exact key as read, put at its place (so that a
+    // record others deleted stays shown as read) instead of being read again.
+    struct TKeptRow {
+        std::vector<TValue> Values;
+        std::vector<bool> EmptyText; // read as the empty text, not NULL
+        TExactKey Exact;
+    };
+    bool ReadPageAround(size_t Seq, const std::vector<QVariant>& Place,
+                        const TKeptRow* Kept = nullptr) const;
     // Records of the sequence past Place (after it, or before it), counted up to Limit
     // (PagedNoRecord: all).
     size_t CountUpTo(bool After, const std::vector<QVariant>& Place, size_t Limit) const;

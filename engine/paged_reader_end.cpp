@@ -63,10 +63,35 @@ void TPagedReader::Renumber(size_t Count) const {
             Moved.emplace(size_t(static_cast<long long>(Number) + By / PageSize), std::move(Page));
         }
         FPages.swap(Moved);
+        FCount = Count;
     } else {
+        // The cursor's record stays as it was read (another user may have deleted it since):
+        // its page is read again around it, in the order, where it stands now.
+        const int Shown = FOwner.ShownRecNo();
+        std::optional<TKeptRow> Current;
+        std::vector<QVariant> Place;
+        if (Shown > 0) {
+            const auto It = FPages.find(size_t(Shown - 1) / FSource.PageSize);
+            if (It != FPages.end() && size_t(Shown - 1) % FSource.PageSize < It->second.Rows) {
+                const size_t Row = It->second.StoreRow + size_t(Shown - 1) % FSource.PageSize;
+                Current.emplace();
+                for (size_t C = 0; C < FOwner.Store().ColumnCount(); ++C) {
+                    Current->Values.push_back(FOwner.Store().Get(Row, C));
+                    Current->EmptyText.push_back(FOwner.Store().IsEmptyText(Row, C));
+                }
+                if (Row < FExact.size()) {
+                    Current->Exact = FExact[Row];
+                }
+                Place = BoundOrder(Row);
+            }
+        }
         DropPages();
+        FCount = Count;
+        const long long Now = Shown - 1 + By;
+        if (Current && Now >= 0 && size_t(Now) < Count) {
+            ReadPageAround(size_t(Now), Place, &*Current);
+        }
     }
-    FCount = Count;
     FRenumbered += By;
     FOwner.RecordsRenumbered(By);
     CountLearned(); // the controls hear it from the event loop, never in a paint

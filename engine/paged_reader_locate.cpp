@@ -152,7 +152,8 @@ size_t TPagedReader::CountUpTo(bool After, const std::vector<QVariant>& Place, s
     return size_t(Q.value(0).toLongLong());
 }
 
-bool TPagedReader::ReadPageAround(size_t Seq, const std::vector<QVariant>& Place) const {
+bool TPagedReader::ReadPageAround(size_t Seq, const std::vector<QVariant>& Place,
+                                  const TKeptRow* Kept) const {
     const size_t PageSize = FSource.PageSize;
     const size_t Number = Seq / PageSize;
     const size_t Start = Number * PageSize;
@@ -186,11 +187,27 @@ bool TPagedReader::ReadPageAround(size_t Seq, const std::vector<QVariant>& Place
                            " LIMIT " + std::to_string(Before) + ") AS page ORDER BY " + FOrder.List,
                        Params);
     }
-    if (Got == Before) {
+    if (Got == Before && Kept) {
+        TRecordStore& Store = FOwner.MutableStore();
+        const size_t Row = Store.InsertRow(Store.RowCount());
+        for (size_t C = 0; C < Kept->Values.size() && C < Store.ColumnCount(); ++C) {
+            Store.Set(Row, C, Kept->Values[C]);
+            if (Kept->EmptyText[C]) {
+                Store.SetEmptyText(Row, C);
+            }
+        }
+        FExact.resize(Row);
+        FExact.push_back(Kept->Exact);
+        FOwner.StoreRowsReplaced();
+        ++Got;
+    }
+    if (Got == Before + (Kept ? 1 : 0) && Got < Rows) {
         std::vector<QVariant> Params;
-        const std::string Where = Beyond(true, Params); // the record itself and after it
+        // The record itself and after it, or only after it when kept.
+        std::string Where = Condition(Params);
+        Where += (Where.empty() ? "" : " AND ") + Past(true, Place, Params, !Kept);
         Got += LoadInto(Select + Where + " ORDER BY " + FOrder.List + " LIMIT " +
-                            std::to_string(Rows - Before),
+                            std::to_string(Rows - Got),
                         Params);
     }
     if (Got != Rows) {
