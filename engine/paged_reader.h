@@ -220,7 +220,7 @@ class TPagedReader final : public TPagedRecords {
     struct TKeptRow {
         std::vector<TValue> Values;
         std::vector<bool> EmptyText; // read as the empty text, not NULL
-        TExactKey Exact;
+        std::optional<TExactKey> Exact;
     };
     bool ReadPageAround(size_t Seq, const std::vector<QVariant>& Place,
                         const TKeptRow* Kept = nullptr) const;

@@ -63,6 +63,7 @@ void TPagedReader::Renumber(size_t Count) const {
             Moved.emplace(size_t(static_cast<long long>(Number) + By / PageSize), std::move(Page));
         }
         FPages.swap(Moved);
+        FHotPage = nullptr;
         FCount = Count;
     } else {
         // The cursor's record stays as it was read (another user may have deleted it since):
@@ -79,8 +80,8 @@ void TPagedReader::Renumber(size_t Count) const {
                     Current->Values.push_back(FOwner.Store().Get(Row, C));
                     Current->EmptyText.push_back(FOwner.Store().IsEmptyText(Row, C));
                 }
-                if (Row < FExact.size()) {
-                    Current->Exact = FExact[Row];
+                if (const TExactKey* Read = ExactOf(Row)) {
+                    Current->Exact = *Read;
                 }
                 Place = BoundOrder(Row);
             }

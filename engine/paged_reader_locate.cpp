@@ -197,7 +197,7 @@ bool TPagedReader::ReadPageAround(size_t Seq, const std::vector<QVariant>& Place
             }
         }
         FExact.resize(Row);
-        FExact.push_back(Kept->Exact);
+        FExact.push_back(Kept->Exact ? std::make_unique<TExactKey>(*Kept->Exact) : nullptr);
         FOwner.StoreRowsReplaced();
         ++Got;
     }
