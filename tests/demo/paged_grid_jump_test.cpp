@@ -2,7 +2,8 @@
 // bar to the middle is a far jump whose progress window's Cancel leaves the view, the cursor and
 // the pages as they were (and no message); a drag let through shows the records of the table
 // read whole; under an estimate above the real count no painted row is ever blank; a drag to
-// the end before the count is known reads the last records from the end, not by an OFFSET walk.
+// the end before the count is known reads the last records from the end, not by an OFFSET walk,
+// numbered from the estimated end until the count arrives.
 #include "count_gate.h"
 #include "data_source.h"
 #include "db_grid.h"
@@ -292,23 +293,42 @@ TEST_F(PagedGridJump, UnderAnEstimateAboveTheCountNoPaintedRowIsBlank) {
     Closed(Gate);
 }
 
-TEST_F(PagedGridJump, ADragToTheEstimatedEndReadsTheLastRecordsFromTheEnd) {
+TEST_F(PagedGridJump, ADragToTheEstimatedEndReadsTheLastRecordsFromTheEndAndTheRowsFollowTheCount) {
     TCountGate Gate;
     Show();
     ASSERT_GT(View->model()->rowCount(), Rows + 1000) << "the estimate is not above the count";
     auto* Painted = new TPaintedCells;
     Painted->setParent(View);
     View->setItemDelegate(Painted);
-    // The count the drag waits for is let go once the progress window says so.
-    QString Said;
-    WhenProgressShows([&](QProgressDialog* W) {
-        Said = W->labelText();
+    bool Waited = false;
+    WhenProgressShows([&](QProgressDialog*) {
+        Waited = true;
         Gate.Release();
     });
     DragThumbTo(Bar, Bar->maximum());
     QApplication::processEvents();
-    EXPECT_TRUE(Said.startsWith("Counting the records")) << Said.toStdString();
-    EXPECT_EQ(View->model()->rowCount(), Rows);
+    // At once, the count still held back: the last records, numbered back from the estimated
+    // end, at the grid's last rows.
+    EXPECT_FALSE(Waited) << "the drag to the end waited for the count";
+    EXPECT_TRUE(Table->NumberedFromEnd());
+    EXPECT_EQ(Table->FieldByName("Name")->AsString(), "name 150000");
+    EXPECT_EQ(Table->ShownRecNo(), View->model()->rowCount());
+    EXPECT_EQ(Bar->value(), Bar->maximum());
+    EXPECT_EQ(ShownRows().back(), View->model()->rowCount() - 1);
+    for (const auto& Cell : Painted->Cells) {
+        if (Cell.Column == 1) {
+            ASSERT_FALSE(Cell.Text.isEmpty()) << "row " << Cell.Row << " was painted blank";
+        }
+    }
+    EXPECT_EQ(Gate.MainThreadCounts, 0);
+    EXPECT_EQ(Gate.LargestMainThreadOffset, 0) << "the last page was read by an OFFSET walk";
+    // The count arrives: the rows, the cursor's number and the view follow it.
+    Painted->Cells.clear();
+    Gate.Release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return View->model()->rowCount() == Rows; }, 30000));
+    QApplication::processEvents();
+    EXPECT_FALSE(Table->NumberedFromEnd());
+    EXPECT_EQ(Table->ShownRecNo(), Rows);
     EXPECT_EQ(Table->RecNo(), Rows);
     EXPECT_EQ(Table->FieldByName("Name")->AsString(), "name 150000");
     EXPECT_EQ(Bar->value(), Bar->maximum());
@@ -319,7 +339,7 @@ TEST_F(PagedGridJump, ADragToTheEstimatedEndReadsTheLastRecordsFromTheEnd) {
             ASSERT_FALSE(Cell.Text.isEmpty()) << "row " << Cell.Row << " was painted blank";
         }
     }
-    EXPECT_EQ(Gate.LargestMainThreadOffset, 0) << "the last page was read by an OFFSET walk";
+    EXPECT_EQ(Gate.MainThreadCounts, 0) << "the count was asked twice";
     Closed(Gate);
 }
 
