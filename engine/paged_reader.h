@@ -202,6 +202,8 @@ class TPagedReader final : public TPagedRecords {
     size_t CountTested(const std::string& Sql, const std::vector<QVariant>& Params,
                        const TCompiledFilter& Rest) const;
     size_t DatabaseCount() const;
+    // EstimatedCount, the background count started only when StartCounting.
+    TCountEstimate Estimate(bool StartCounting) const;
     // A page told the count (it came back short): the dataset's links hear it, soon.
     void CountLearned() const;
     // Numbers the sequence from an estimated end (no pages held then); nothing when the

@@ -18,6 +18,10 @@ std::string TPagedReader::CountSql(std::vector<QVariant>& Params) const {
 }
 
 TCountEstimate TPagedReader::EstimatedCount() const {
+    return Estimate(true);
+}
+
+TCountEstimate TPagedReader::Estimate(bool StartCounting) const {
     if (FEnd) {
         // Numbered from an estimated end: that end, until the count places the records.
         std::vector<QVariant> Params;
@@ -26,7 +30,9 @@ TCountEstimate TPagedReader::EstimatedCount() const {
             Renumber(*Known);
             return {Count(), TCountEstimate::ceExact};
         }
-        FCounter.CountInBackground(Sql, Params, [this] { FOwner.RecordCountKnown(); });
+        if (StartCounting) {
+            FCounter.CountInBackground(Sql, Params, [this] { FOwner.RecordCountKnown(); });
+        }
         return {*FEnd, TCountEstimate::ceAbout};
     }
     if (FResident || FCount) {
@@ -38,7 +44,9 @@ TCountEstimate TPagedReader::EstimatedCount() const {
         FCount = *Known;
         return {Count(), TCountEstimate::ceExact};
     }
-    FCounter.CountInBackground(Sql, Params, [this] { FOwner.RecordCountKnown(); });
+    if (StartCounting) {
+        FCounter.CountInBackground(Sql, Params, [this] { FOwner.RecordCountKnown(); });
+    }
     // At least the records of the pages read: the furthest one's end.
     size_t Read = 0;
     for (const auto& [Number, Page] : FPages) {

@@ -8,15 +8,17 @@
 #include <algorithm>
 
 void TPagedReader::NumberFromEnd() const {
-    const TCountEstimate Estimate = EstimatedCount(); // starts the count in the background
-    if (Estimate.Kind == TCountEstimate::ceExact || FEnd) {
+    // The count is not started for it: whoever shows the estimate starts it (a grid does), and
+    // whatever needs the count waits for that one or asks it.
+    const TCountEstimate Guess = Estimate(false);
+    if (Guess.Kind == TCountEstimate::ceExact || FEnd) {
         return;
     }
     // A multiple of the page size, so that the pages end where the last one does; never less
     // than two pages, so that the first page numbered is not the last.
     const size_t PageSize = FSource.PageSize;
     DropPages();
-    FEnd = (std::max(Estimate.Records, 2 * PageSize) + PageSize - 1) / PageSize * PageSize;
+    FEnd = (std::max(Guess.Records, 2 * PageSize) + PageSize - 1) / PageSize * PageSize;
 }
 
 size_t TPagedReader::LastRecord() const {
