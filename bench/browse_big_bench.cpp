@@ -179,6 +179,12 @@ TSizeFigures Measure(const std::string& Self, const std::string& Library,
         Browser.push_back(Ours.Seconds);
         Criteria.push_back(std::atof(LineValue(Ours.Output, "criteria").c_str()));
         Returned.push_back(std::atof(LineValue(Ours.Output, "returned").c_str()));
+        if (Ours.Output.find("counts ") == std::string::npos) {
+            // Painted, then ended before its figures: the browser crashed or was stopped.
+            std::printf("WARNING: a browser run over %s ended after its first paint without its "
+                        "figures (it crashed?)\n",
+                        Location.c_str());
+        }
         F.Counts = LineValue(Ours.Output, "counts");
         F.Found = LineValue(Ours.Output, "found");
         F.Texts.clear();
