@@ -198,6 +198,22 @@ size_t TPagedReader::SequenceIndex(size_t Index) const {
 }
 
 bool TPagedReader::HasRecord(size_t Index) const {
+    // A page held tells without counting as a use: asking whether a record exists (the first
+    // one, on every step of a walk) must not keep its page in the cache, nor read it again
+    // once it has gone, while a page held after it shows that the records before it exist.
+    // Numbered from an estimated end, only reading the page can tell.
+    if (!FEnd && !FResident && !PinAt(Index)) {
+        const size_t Seq = SequenceIndex(Index);
+        const size_t Number = Seq / FSource.PageSize;
+        if (auto It = FPages.lower_bound(Number); It != FPages.end()) {
+            if (It->first == Number) {
+                return Seq % FSource.PageSize < It->second.Rows;
+            }
+            if (It->second.Rows > 0) {
+                return true;
+            }
+        }
+    }
     return StoreRow(Index) != PagedNoRecord;
 }
 

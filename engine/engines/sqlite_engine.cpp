@@ -39,8 +39,9 @@ struct TColumnLoad {
 
 class TSqliteResult : public TEngineResult {
   public:
-    explicit TSqliteResult(sqlite3_stmt* Stmt, bool FirstStepped)
-        : FStmt(Stmt), FFirstStepped(FirstStepped) {}
+    // FirstRc: what the first sqlite3_step answered (a row, or the end of an empty result).
+    TSqliteResult(sqlite3_stmt* Stmt, int FirstRc)
+        : FStmt(Stmt), FFirstStepped(FirstRc == SQLITE_ROW), FEnded(FirstRc == SQLITE_DONE) {}
     ~TSqliteResult() override { sqlite3_finalize(FStmt); }
 
     int ColumnCount() const override { return sqlite3_column_count(FStmt); }
@@ -84,6 +85,8 @@ class TSqliteResult : public TEngineResult {
   private:
     sqlite3_stmt* FStmt;
     bool FFirstStepped;
+    // Stepped to its end: another step would run the statement again from the start.
+    bool FEnded;
 };
 
 void TSqliteResult::LoadRows(TRecordStore& Store, const std::vector<TFieldType>& Types,
@@ -99,7 +102,7 @@ void TSqliteResult::LoadRows(TRecordStore& Store, const std::vector<TFieldType>&
         L.TextForm =
             L.Type == ftDate || L.Type == ftTime || L.Type == ftDateTime || L.Type == ftBoolean;
     }
-    int Rc = FFirstStepped ? SQLITE_ROW : sqlite3_step(Stmt);
+    int Rc = FFirstStepped ? SQLITE_ROW : FEnded ? SQLITE_DONE : sqlite3_step(Stmt);
     FFirstStepped = false;
     for (; Rc == SQLITE_ROW; Rc = sqlite3_step(Stmt)) {
         const size_t Row = Store.AppendRow(); // a row of nulls
@@ -186,6 +189,7 @@ void TSqliteResult::LoadRows(TRecordStore& Store, const std::vector<TFieldType>&
     if (Rc != SQLITE_DONE) {
         RaiseSqlite(sqlite3_db_handle(Stmt), Context);
     }
+    FEnded = true;
 }
 
 // The file of an SQLite database name, which may be a file: URI.
@@ -363,7 +367,7 @@ TSqliteEngine::OpenResult(QSqlDatabase& Db, const TAliasDef& Def, const std::str
         sqlite3_finalize(S);
         throw EDatabaseError("Cannot run the SQL statement: " + Msg);
     }
-    return std::make_unique<TSqliteResult>(S, Rc == SQLITE_ROW);
+    return std::make_unique<TSqliteResult>(S, Rc);
 }
 
 long long TSqliteEngine::RowCountHint(QSqlDatabase& Db, const std::string& SqlTableName) const {
