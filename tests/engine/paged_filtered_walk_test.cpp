@@ -126,6 +126,9 @@ TEST_P(PagedFilteredWalk, ReadsEachPageOnceAndShowsTheTableReadWhole) {
         auto T = Open(true);
         ASSERT_TRUE(T->Paging());
         if (Backwards) {
+            // Counted first, so that Last places the last page by the count rather than
+            // numbering the records from an estimated end (whose pages are cut otherwise).
+            T->RecordCount();
             const std::lock_guard<std::mutex> Guard(Lock);
             Sent.clear(); // the first page, read by Open, is held until the cache is full
         }
