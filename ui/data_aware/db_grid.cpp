@@ -8,6 +8,7 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -167,7 +168,7 @@ void TDBGrid::TPrivate::SyncCurrent() {
     TDataSet* D = DataSet();
     // As numbered now (a paged table's count may still be on its way): never waits.
     const int Shown = D ? D->ShownRecNo() : 0;
-    const int Row = Shown > 0 && Shown <= Model->Rows() ? Shown - 1 : -1;
+    const int Row = Shown > 0 && Shown <= Model->Records() ? Shown - 1 : -1;
     const int Old = CurrentRow;
     CurrentRow = Row;
     Model->SetCurrentRow(Row);
@@ -176,7 +177,17 @@ void TDBGrid::TPrivate::SyncCurrent() {
     if (Row < 0 || Col < 0) {
         return;
     }
-    const QModelIndex Index = Model->index(Row, Col);
+    if (Row != Old && Model->RowOf(Row) < 0) {
+        // A record outside the window: the view goes to it, as it would to any row.
+        QScrollBar* Bar = View->verticalScrollBar();
+        Bar->setValue(Row < Bar->value() ? Row : Row - RowsShown() + 2);
+    }
+    const int ModelRow = Model->RowOf(Row);
+    if (ModelRow < 0) {
+        ShowCurrentIndex();
+        return;
+    }
+    const QModelIndex Index = Model->index(ModelRow, Col);
     if (View->currentIndex() != Index) {
         Syncing = true;
         View->selectionModel()->setCurrentIndex(Index, QItemSelectionModel::ClearAndSelect);
@@ -187,13 +198,32 @@ void TDBGrid::TPrivate::SyncCurrent() {
     }
 }
 
-void TDBGrid::TPrivate::MoveToRow(int Row) {
+void TDBGrid::TPrivate::ShowCurrentIndex() {
+    const int Row = CurrentRow >= 0 ? Model->RowOf(CurrentRow) : -1;
+    const int Col = ModelColumnOf(SelectedIndex);
+    const QModelIndex Index = Row >= 0 && Col >= 0 ? Model->index(Row, Col) : QModelIndex();
+    if (View->currentIndex() != Index) {
+        // The view stays where it is: Qt would scroll to a current cell it is given.
+        const bool AutoScroll = View->hasAutoScroll();
+        View->setAutoScroll(false);
+        Syncing = true;
+        if (Index.isValid()) {
+            View->selectionModel()->setCurrentIndex(Index, QItemSelectionModel::ClearAndSelect);
+        } else {
+            View->selectionModel()->clear();
+        }
+        Syncing = false;
+        View->setAutoScroll(AutoScroll);
+    }
+}
+
+void TDBGrid::TPrivate::MoveToRow(int Record) {
     TDataSet* D = DataSet();
     if (!D) {
         return;
     }
     // Leaving the row posts it (the dataset does so before it moves); a refusal keeps the row.
-    SafeCall([&] { D->SetShownRecNo(Row + 1); });
+    SafeCall([&] { D->SetShownRecNo(Record + 1); });
     SyncCurrent();
 }
 
@@ -328,9 +358,10 @@ void TDBGrid::SetSelectedIndex(int V) {
     }
     P->SelectedIndex = V;
     const int Col = P->ModelColumnOf(V);
-    if (P->CurrentRow >= 0 && Col >= 0) {
+    const int Row = P->CurrentRow >= 0 ? P->Model->RowOf(P->CurrentRow) : -1;
+    if (Row >= 0 && Col >= 0) {
         P->Syncing = true;
-        P->View->selectionModel()->setCurrentIndex(P->Model->index(P->CurrentRow, Col),
+        P->View->selectionModel()->setCurrentIndex(P->Model->index(Row, Col),
                                                    QItemSelectionModel::ClearAndSelect);
         P->Syncing = false;
     }
@@ -384,7 +415,7 @@ void TDBGrid::SetShowNulls(bool V) {
 }
 
 int TDBGrid::RowCount() const {
-    return P->Model->Rows();
+    return P->Model->Records();
 }
 
 int TDBGrid::Row() const {

@@ -31,12 +31,18 @@ void TDBGridModel::SetBinding(TDataSet* DataSet, const std::vector<TField*>& Fie
     for (size_t I = 0; I < Fields.size(); ++I) {
         FRightAligned[I] = Fields[I] && IsNumericType(Fields[I]->DataType());
     }
-    FRows = CountNow();
+    FRecords = CountNow();
+    FRows = std::min(FRecords, WindowRows);
+    FBase = 0;
     endResetModel();
 }
 
 void TDBGridModel::RecordsChanged() {
-    const int N = CountNow();
+    FRecords = CountNow();
+    const int N = std::min(FRecords, WindowRows);
+    const int Base = std::min(FBase, FRecords - N);
+    const bool Moved = Base != FBase;
+    FBase = Base;
     if (N > FRows) {
         beginInsertRows(QModelIndex(), FRows, N - 1);
         FRows = N;
@@ -52,17 +58,36 @@ void TDBGridModel::RecordsChanged() {
     }
     // The indicator column changes only at the current row, which the grid updates itself:
     // telling the header of every row would make it walk all of them.
+    if (Moved && FRows > 0) {
+        emit headerDataChanged(Qt::Vertical, 0, FRows - 1);
+    }
 }
 
-void TDBGridModel::RowChanged(int Row) {
-    if (Row >= 0 && Row < FRows && !FFields.empty()) {
+void TDBGridModel::SetBase(int Base) {
+    Base = std::clamp(Base, 0, std::max(0, FRecords - FRows));
+    if (Base == FBase) {
+        return;
+    }
+    FBase = Base;
+    if (FRows > 0 && !FFields.empty()) {
+        emit dataChanged(index(0, 0), index(FRows - 1, int(FFields.size()) - 1));
+    }
+    if (FRows > 0) {
+        emit headerDataChanged(Qt::Vertical, 0, FRows - 1);
+    }
+}
+
+void TDBGridModel::RowChanged(int Record) {
+    const int Row = RowOf(Record);
+    if (Row >= 0 && !FFields.empty()) {
         emit dataChanged(index(Row, 0), index(Row, int(FFields.size()) - 1));
     }
 }
 
-void TDBGridModel::IndicatorChanged(int OldRow, int NewRow) {
-    for (int Row : {OldRow, NewRow}) {
-        if (Row >= 0 && Row < FRows) {
+void TDBGridModel::IndicatorChanged(int OldRecord, int NewRecord) {
+    for (int Record : {OldRecord, NewRecord}) {
+        const int Row = RowOf(Record);
+        if (Row >= 0) {
             emit headerDataChanged(Qt::Vertical, Row, Row);
         }
     }
@@ -100,7 +125,7 @@ void TDBGridModel::SetShowNulls(bool Show) {
 bool TDBGridModel::ShowsNull(const QModelIndex& Index) const {
     const TField* F = ColumnField(Index.column());
     return FShowNulls && F && FDataSet && Index.row() < FRows &&
-           FDataSet->HoldsNullAt(Index.row() + 1, F);
+           FDataSet->HoldsNullAt(FBase + Index.row() + 1, F);
 }
 
 QVariant TDBGridModel::data(const QModelIndex& Index, int Role) const {
@@ -113,7 +138,7 @@ QVariant TDBGridModel::data(const QModelIndex& Index, int Role) const {
         if (Role == Qt::DisplayRole && ShowsNull(Index)) {
             return QStringLiteral("NULL");
         }
-        return QString::fromStdString(FDataSet->TextAt(Index.row() + 1, F));
+        return QString::fromStdString(FDataSet->TextAt(FBase + Index.row() + 1, F));
     }
     if ((Role == Qt::ForegroundRole || Role == Qt::FontRole) && ShowsNull(Index)) {
         const auto* View = qobject_cast<const QWidget*>(QObject::parent());
@@ -150,7 +175,7 @@ QVariant TDBGridModel::headerData(int Section, Qt::Orientation Orientation, int 
     }
     // The indicator column: the current record's mark shows the dataset's state.
     if (Role == Qt::DisplayRole) {
-        if (Section != FCurrentRow || !FDataSet) {
+        if (FBase + Section != FCurrentRow || !FDataSet) {
             return QString();
         }
         switch (FDataSet->State()) {

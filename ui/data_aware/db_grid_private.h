@@ -32,7 +32,7 @@ struct TDBGrid::TPrivate {
     std::vector<int> Shown;           // model column -> index into Columns
     std::vector<TField*> BoundFields; // the dataset's fields the columns were built from
     int SelectedIndex = 0;
-    int CurrentRow = -1;
+    int CurrentRow = -1; // the current record's index from 0 (the model's rows are a window)
     TFont TitleFont;
     bool ReadOnly = false;
     TInplaceEdit* Editor = nullptr;
@@ -52,7 +52,13 @@ struct TDBGrid::TPrivate {
     void RebuildColumns();
     void RecordsChanged();
     void SyncCurrent();
-    void MoveToRow(int Row);
+    void MoveToRow(int Record);
+    // The model's window (db_grid_view.cpp): it holds the rows shown from record Top with a
+    // margin either side, moved when it does not (an open cell editor is written and closed
+    // first; false, nothing moved, when its text is refused).
+    bool PlaceWindow(int Top);
+    // The view's current cell is the current record's when the window holds it, else none.
+    void ShowCurrentIndex();
     int ModelColumnOf(int ColumnIndex) const;
     void RetireEditor(QWidget* Widget);
     // Editors closed lately, whose second close Qt may still have queued.

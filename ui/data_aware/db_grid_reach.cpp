@@ -42,7 +42,7 @@ int TDBGrid::TPrivate::RowsShown() const {
 
 bool TDBGrid::TPrivate::RowsRead(int Top) {
     TDataSet* D = DataSet();
-    const int End = std::min(Top + RowsShown(), Model->Rows());
+    const int End = std::min(Top + RowsShown(), Model->Records());
     for (int R = std::max(Top, 0); R < End; ++R) {
         const bool NewRecord = D->State() == dsInsert && R == D->RecNo() - 1;
         if (!NewRecord && D->StoreRowOf(R + 1) == SIZE_MAX) {

@@ -85,33 +85,70 @@ class TDBGrid::TPrivate::TView : public QTableView {
     explicit TView(TPrivate* AGrid) : G(AGrid) {}
     TPrivate* G;
 
+    // While the scroll bar is set in the window's rows (Qt's own layout and scrolling work in
+    // the model's rows) its moves are not the user's.
+    bool InWindowRows = false;
+
+    // The scroll bar ranges over the records; Qt's layout sets it over the window's rows and
+    // it is brought back to the records here.
+    template <class TFn> void WithBarInWindowRows(TFn&& Fn) {
+        QScrollBar* Bar = verticalScrollBar();
+        const int Base = G->Model->Base();
+        const int Outside = G->Model->Records() - G->Model->Rows();
+        const int Top = Bar->value();
+        InWindowRows = true;
+        Bar->setRange(0, std::max(0, Bar->maximum() - Outside));
+        Bar->setValue(Top - Base);
+        Fn();
+        const int WindowTop = Bar->value();
+        Bar->setRange(0, Bar->maximum() + G->Model->Records() - G->Model->Rows());
+        Bar->setValue(G->Model->Base() + WindowTop);
+        InWindowRows = false;
+        ShowTop();
+    }
+    // The window holds the rows shown from the scroll bar's record, and the header is placed
+    // at it.
+    void ShowTop() {
+        QScrollBar* Bar = verticalScrollBar();
+        if (!G->PlaceWindow(Bar->value())) {
+            return;
+        }
+        QHeaderView* Rows = verticalHeader();
+        const int Top = Bar->value() - G->Model->Base();
+        if (Top >= 0 && Top < Rows->count()) {
+            const int Offset = Rows->sectionPosition(Rows->logicalIndex(Top));
+            if (Rows->offset() != Offset) {
+                Rows->setOffset(Offset);
+                viewport()->update();
+                updateEditorGeometries();
+            }
+        }
+    }
+
   protected:
     // Qt scrolled to the end aligns the last row with the bottom edge and cuts the top row;
     // the platform's grid shows whole rows from the top, the space below the last one empty.
     void scrollContentsBy(int DX, int DY) override {
-        QTableView::scrollContentsBy(DX, DY);
-        KeepTopRowWhole();
+        if (InWindowRows) {
+            QTableView::scrollContentsBy(DX, DY);
+            return;
+        }
+        if (DX != 0) {
+            QTableView::scrollContentsBy(DX, 0);
+        }
+        if (DY != 0) {
+            ShowTop();
+        }
     }
     void paintEvent(QPaintEvent* E) override {
         G->ReadPaintedRows();
         QTableView::paintEvent(E);
     }
     void updateGeometries() override {
-        QTableView::updateGeometries();
-        KeepTopRowWhole();
+        WithBarInWindowRows([this] { QTableView::updateGeometries(); });
     }
-    void KeepTopRowWhole() {
-        QHeaderView* Rows = verticalHeader();
-        const int Top = verticalScrollBar()->value();
-        if (Top < 0 || Top >= Rows->count()) {
-            return;
-        }
-        const int Offset = Rows->sectionPosition(Rows->logicalIndex(Top));
-        if (Rows->offset() != Offset) {
-            Rows->setOffset(Offset);
-            viewport()->update();
-            updateEditorGeometries();
-        }
+    void scrollTo(const QModelIndex& Index, ScrollHint Hint) override {
+        WithBarInWindowRows([&] { QTableView::scrollTo(Index, Hint); });
     }
 
     void currentChanged(const QModelIndex& Current, const QModelIndex& Previous) override {
@@ -133,8 +170,8 @@ class TDBGrid::TPrivate::TView : public QTableView {
         if (G->Syncing || !Current.isValid()) {
             return;
         }
-        if (Current.row() != G->CurrentRow) {
-            G->MoveToRow(Current.row());
+        if (G->Model->RecordOf(Current.row()) != G->CurrentRow) {
+            G->MoveToRow(G->Model->RecordOf(Current.row()));
         }
     }
 
@@ -210,6 +247,10 @@ class TDBGrid::TPrivate::TView : public QTableView {
             E->accept();
             return;
         }
+        if (!BringWindowFor(E, Mods)) {
+            E->accept();
+            return;
+        }
         switch (E->key()) {
         case Qt::Key_Insert:
             if (Mods == Qt::NoModifier) {
@@ -232,7 +273,7 @@ class TDBGrid::TPrivate::TView : public QTableView {
             break;
         case Qt::Key_Down:
             if (Mods == Qt::NoModifier) {
-                const bool AtLast = G->CurrentRow < 0 || G->CurrentRow >= G->Model->Rows() - 1;
+                const bool AtLast = G->CurrentRow < 0 || G->CurrentRow >= G->Model->Records() - 1;
                 if (AtLast) {
                     // Past the last row a new record starts; an untouched new record stays.
                     if (!(D->State() == dsInsert && !G->RowModified) && G->CanModify()) {
@@ -281,6 +322,47 @@ class TDBGrid::TPrivate::TView : public QTableView {
         QTableView::keyPressEvent(E);
     }
 
+    // A key moves from the current record, or to an end of the records: the view goes there
+    // first when the window does not hold it (as Qt's moves would show it); false when the
+    // cell editor's text was refused.
+    bool BringWindowFor(QKeyEvent* E, Qt::KeyboardModifiers Mods) {
+        if (G->Model->Rows() == G->Model->Records()) {
+            return true; // the window holds every record
+        }
+        switch (E->key()) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+        case Qt::Key_CapsLock:
+            return true;
+        default:
+            break;
+        }
+        QScrollBar* Bar = verticalScrollBar();
+        // (Records read in pages go to an end by the dataset's own move.)
+        const bool ToEnd = Mods == Qt::ControlModifier && !G->DataSet()->ReadsInPages() &&
+                           (E->key() == Qt::Key_Home || E->key() == Qt::Key_End);
+        int Top = Bar->value();
+        if (ToEnd) {
+            Top = E->key() == Qt::Key_Home ? 0 : Bar->maximum();
+        } else if (G->CurrentRow >= 0 && G->Model->RowOf(G->CurrentRow) < 0) {
+            Top = std::min(G->CurrentRow, Bar->maximum());
+        }
+        if (Top != Bar->value()) {
+            const int Was = Bar->value();
+            Bar->setValue(Top);
+            if (Bar->value() != Top || G->Model->RowOf(Top) < 0) {
+                Bar->setValue(Was);
+                return false;
+            }
+        }
+        G->ShowCurrentIndex();
+        return true;
+    }
+
+  public:
     // Writes and closes the cell editor before a key acts on the record; false when the
     // text was refused (the editor stays).
     bool EndCellEdit() {
@@ -298,6 +380,7 @@ class TDBGrid::TPrivate::TView : public QTableView {
         return true;
     }
 
+  protected:
     void focusOutEvent(QFocusEvent* E) override {
         QTableView::focusOutEvent(E);
         if (E->reason() == Qt::ActiveWindowFocusReason || E->reason() == Qt::PopupFocusReason) {
@@ -315,6 +398,30 @@ class TDBGrid::TPrivate::TView : public QTableView {
     }
 };
 
+// --- the window of rows ----------------------------------------------------------------------
+
+bool TDBGrid::TPrivate::PlaceWindow(int Top) {
+    const int Records = Model->Records();
+    const int Rows = Model->Rows();
+    const int Base = Model->Base();
+    // A margin of many pages: a page key or a wheel turn stays inside the window.
+    const int Margin = TDBGridModel::WindowRows / 4;
+    const int Shown = RowsShown();
+    const bool HoldsAbove = Base == 0 || Top - Margin >= Base;
+    const bool HoldsBelow = Base + Rows >= Records || Top + Shown + Margin <= Base + Rows;
+    if (HoldsAbove && HoldsBelow) {
+        return true;
+    }
+    // Each row shows another record once the window moves: an open cell editor goes first,
+    // its text written to its field.
+    if (Editor && !static_cast<TView*>(View)->EndCellEdit()) {
+        return false;
+    }
+    Model->SetBase(Top + Shown / 2 - TDBGridModel::WindowRows / 2);
+    ShowCurrentIndex();
+    return true;
+}
+
 // --- the view's setup ---------------------------------------------------------------------------
 
 TDBGrid::TPrivate::TPrivate(TDBGrid* ASelf)
@@ -328,7 +435,7 @@ TDBGrid::TPrivate::TPrivate(TDBGrid* ASelf)
     View->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                           QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     View->setWordWrap(false);
-    // Whole rows, as KeepTopRowWhole reads the scroll bar.
+    // Whole rows, as ShowTop reads the scroll bar.
     View->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     View->setCornerButtonEnabled(false);
     QHeaderView* H = View->horizontalHeader();
