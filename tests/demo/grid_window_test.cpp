@@ -34,13 +34,17 @@ class GridWindow : public ::testing::TestWithParam<TRowReading> {
     const TField* Name = nullptr;
 
     void SetUp() override {
-        // Ids 16 apart: a paged table's estimate (the ids' span) is about 4,800,000.
+        // Ids 16 apart: a paged table's estimate is about 4,800,000 on SQLite (the ids' span),
+        // the count on the server (its statistics).
         SqlExecAt(Db.Location(),
                   "CREATE TABLE \"big\" (\"Id\" INTEGER PRIMARY KEY, \"Name\" VARCHAR(20))");
         SqlExecAt(Db.Location(), "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
                                  "WHERE i < " +
                                      std::to_string(Records) +
                                      ") INSERT INTO \"big\" SELECT i * 16, 'name ' || i FROM n");
+        if (TestsOnServer()) {
+            SqlExecAt(Db.Location(), "ANALYZE \"big\"");
+        }
         Form = new TForm(nullptr);
         Form->SetBounds(40, 40, 420, 340);
         Table = new TTable(Form);
