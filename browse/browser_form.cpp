@@ -16,6 +16,7 @@
 #include "db_memo.h"
 #include "dialogs.h"
 #include "field.h"
+#include "long_operation.h"
 #include "std_controls.h"
 
 #include <QAction>
@@ -418,8 +419,9 @@ void TBrowserForm::UpdateStatus() {
     FGrid->SetShowNulls(Shown == FCurrent.Table);
     std::string Position;
     if (Shown == FCurrent.Table && !Shown->IsEmpty()) {
-        // A paged table's count may not be known yet: its estimate, said as one.
-        Position = "Record " + GroupedCount(Shown->RecNo()) + " of " +
+        // A paged table's count may not be known yet: its estimate, said as one, and the
+        // record numbered as it stands (after Last, from the estimated end), never waiting.
+        Position = "Record " + GroupedCount(Shown->ShownRecNo()) + " of " +
                    CountWords(Shown->RecordCountEstimate());
     }
     FPosition->SetCaption(Position);
@@ -484,6 +486,11 @@ bool TBrowserForm::WriteFocusedText() {
 }
 
 void TBrowserForm::LiveCount() {
+    if (InLongOperation()) {
+        // Typed while an operation of the data layer waits (its events run): counted after it.
+        QTimer::singleShot(50, FCountTimer, [this] { FCountTimer->start(); });
+        return;
+    }
     if (!FSvr || FSvr->State() != qsCriteria) {
         UpdateStatus();
         return;

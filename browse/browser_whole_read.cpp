@@ -4,6 +4,7 @@
 #include "browser_form.h"
 
 #include "db_grid.h"
+#include "long_operation.h"
 
 #include <QEvent>
 #include <QTableView>
@@ -55,6 +56,12 @@ void TBrowserForm::TakeWholeRead() {
     // While a record is edited, or the table is in the middle of a call of its own (an export),
     // the rows wait: the end of the edit, or of that call, comes back here.
     if (!T || !T->Paging()) {
+        return;
+    }
+    if (InLongOperation()) {
+        // Run from the events of a wait of the data layer (a count, a far jump) that may be
+        // working on this very table: taken once that is over.
+        QTimer::singleShot(50, FTakeTimer, [this] { FTakeTimer->start(); });
         return;
     }
     T->AdoptWholeRead();

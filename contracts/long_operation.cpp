@@ -28,6 +28,10 @@ TLongOperation::~TLongOperation() {
     }
 }
 
+bool InLongOperation() {
+    return Depth > 0;
+}
+
 void ReportLongOperation(size_t Done) {
     // A report per 4096 rows: the observer's clock and events stay out of the loops.
     if ((Done & 4095) != 0 || Depth == 0 || !Observer) {

@@ -43,6 +43,10 @@ class TLongOperation {
     TLongOperation& operator=(const TLongOperation&) = delete;
 };
 
+// Whether a long operation is in progress on this thread. Code that runs from the events it
+// lets through while it waits (timers, queued calls) must not change the datasets it may be
+// working on, and should come back once it is over.
+bool InLongOperation();
 // Reports Done rows of the operation in progress, every few thousand rows (cheap otherwise);
 // raises EOperationCancelled when the observer says cancel. Nothing happens outside an
 // operation.

@@ -141,6 +141,7 @@ void TTable::InternalOpen() {
             }
             Source.KeyColumns.assign(FKeyDefs.begin(), FKeyDefs.end());
             Source.Context = QualifiedName();
+            Source.Table = FTableName;
             StartPaging(std::move(Source));
             return;
         }

@@ -20,7 +20,7 @@ TPagedReader::TPagedReader(TDBDataSet& Owner, TPagedSource Source)
           Owner.Engine(), [&Owner] { return Owner.Connection(); },
           [&Owner] { return AliasDefinition(Owner.DatabaseName()); },
           [this](const std::string& Error) {
-              FOwner.RaiseRefusal("Cannot count the records of", Error, FSource.Context);
+              FOwner.RaiseRefusal("Cannot count the records of", Error, FSource.Table);
           }) {
     FSource.PageSize = std::max<size_t>(FSource.PageSize, 1);
     FSource.MaxPages = std::max<size_t>(FSource.MaxPages, 2);
@@ -113,7 +113,7 @@ size_t TPagedReader::LoadInto(const std::string& Sql, const std::vector<QVariant
         Native = FOwner.Engine().OpenResult(Db, AliasDefinition(FOwner.DatabaseName()), Sql,
                                             FSource.Context, Params);
     } catch (const EDatabaseError& E) {
-        FOwner.RaiseRefusal("Cannot read", E.what(), FSource.Context);
+        FOwner.RaiseRefusal("Cannot read", E.what(), FSource.Table);
     }
     if (Native) {
         struct TNativeRow {
@@ -129,13 +129,13 @@ size_t TPagedReader::LoadInto(const std::string& Sql, const std::vector<QVariant
         QSqlQuery Q(Db);
         Q.setForwardOnly(true);
         if (!Q.prepare(QString::fromStdString(Sql))) {
-            FOwner.RaiseRefusal("Cannot read", Q.lastError().text().toStdString(), FSource.Context);
+            FOwner.RaiseRefusal("Cannot read", Q.lastError().text().toStdString(), FSource.Table);
         }
         for (const QVariant& P : Params) {
             Q.addBindValue(P);
         }
         if (!Q.exec()) {
-            FOwner.RaiseRefusal("Cannot read", Q.lastError().text().toStdString(), FSource.Context);
+            FOwner.RaiseRefusal("Cannot read", Q.lastError().text().toStdString(), FSource.Table);
         }
         std::function<void(const QSqlQuery&)> EachRow;
         if (FExactKeysRead > 0 || FSortExact) {

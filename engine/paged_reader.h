@@ -30,6 +30,7 @@ struct TPagedSource {
     std::vector<size_t> KeyColumns;       // store columns of the primary key, in key order
     std::vector<std::string> ExactKeySql; // each key column read exactly, in key order
     std::string Context;                  // "table 'x' of database 'y'", for messages
+    std::string Table;                    // the table's name as given, for refusals
     size_t PageSize = 200;
     size_t MaxPages = 16;
 };

@@ -74,7 +74,7 @@ size_t TPagedReader::CountTested(const std::string& Sql, const std::vector<QVari
     }
     if (!Q.exec()) {
         FOwner.RaiseRefusal("Cannot count the records of", Q.lastError().text().toStdString(),
-                            FSource.Context);
+                            FSource.Table);
     }
     // A store of its own with the table's columns, emptied after each slice.
     TRecordStore Slice;

@@ -58,7 +58,7 @@ void TPagedReader::CountBelowAnchors() {
     }
     if (!Q.exec() || !Q.next()) {
         FOwner.RaiseRefusal("Cannot count the records of", Q.lastError().text().toStdString(),
-                            FSource.Context);
+                            FSource.Table);
     }
     for (size_t I = 0; I < Counted.size(); ++I) {
         const size_t Below = size_t(Q.value(int(I)).toLongLong());
@@ -137,7 +137,7 @@ std::map<size_t, size_t> TPagedReader::AnchorRanks() const {
         Q.addBindValue(P);
     }
     if (!Q.exec()) {
-        FOwner.RaiseRefusal("Cannot read", Q.lastError().text().toStdString(), FSource.Context);
+        FOwner.RaiseRefusal("Cannot read", Q.lastError().text().toStdString(), FSource.Table);
     }
     while (Q.next()) {
         const size_t I = size_t(Q.value(0).toLongLong());

@@ -58,7 +58,7 @@ const std::vector<QVariant>* TPagedReader::JumpKey(size_t Number, bool Backwards
     }
     std::optional<std::vector<QVariant>> Key = Walk->Answer();
     if (!Key) {
-        FOwner.RaiseRefusal("Cannot read", Walk->Error(), FSource.Context);
+        FOwner.RaiseRefusal("Cannot read", Walk->Error(), FSource.Table);
     }
     FJump = TJump{Number, Backwards, Offset, std::move(*Key)};
     return nullptr;

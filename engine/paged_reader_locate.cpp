@@ -147,7 +147,7 @@ size_t TPagedReader::CountUpTo(bool After, const std::vector<QVariant>& Place, s
     }
     if (!Q.exec() || !Q.next()) {
         FOwner.RaiseRefusal("Cannot count the records of", Q.lastError().text().toStdString(),
-                            FSource.Context);
+                            FSource.Table);
     }
     return size_t(Q.value(0).toLongLong());
 }

@@ -11,11 +11,14 @@
 #include "db_controls.h"
 #include "db_grid.h"
 #include "field.h"
+#include "long_operation.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -225,6 +228,38 @@ TEST_F(BrowserStart, ASearchGoToAndExportBeforeTheWholeReadAreTheSameAfterIt) {
     TypeInto("c1", "value 1 of 12*");
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return Status() == "Criteria: 111 of 3,000 records match"; }));
+    EXPECT_EQ(Dialogs.Unanswered, 0);
+}
+
+TEST_F(BrowserStart, RowsReadWholeWhileTheDataLayerWaitsAreTakenAfterTheWait) {
+    // A count, a far jump or a read of the data layer waits with the window's events running
+    // (so that it repaints and Cancel is heard); rows read whole that arrive then must wait
+    // until that operation is over: taking them would change the table's reading under it.
+    TTable* Table = Open("customers");
+    View()->hide();
+    ShowActive();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Status() == "All 3,000 records"; }));
+    bool TakenDuringWait = false;
+    int WaitsAfterRead = 0;
+    {
+        const TLongOperation Waiting("Counting the records", 0);
+        View()->show(); // painted during the wait: the read starts and ends meanwhile
+        QElapsedTimer Clock;
+        Clock.start();
+        WaitInLongOperation([&](int Ms) {
+            QThread::msleep(unsigned(std::min(Ms, 5)));
+            TakenDuringWait = TakenDuringWait || !Table->Paging();
+            if (Table->BackgroundReadOutcome() == boRead) {
+                ++WaitsAfterRead;
+            }
+            return WaitsAfterRead >= 20 || TakenDuringWait || Clock.elapsed() > 20000;
+        });
+    }
+    EXPECT_FALSE(TakenDuringWait) << "the table changed its reading inside an operation";
+    EXPECT_GE(WaitsAfterRead, 20) << "the rows did not arrive during the wait";
+    // Taken once the operation is over.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Table->Paging(); }, 30000));
+    EXPECT_EQ(Status(), "All 3,000 records");
     EXPECT_EQ(Dialogs.Unanswered, 0);
 }
 

@@ -177,6 +177,28 @@ TEST(UnreadableValueTest, RefusesTheOpenNamingColumnRecordAndValue) {
 
 namespace {
 
+// A page that cannot be read (the table renamed by another user since it was opened) is refused
+// naming the table and the database once each.
+TEST(PagedRefusalTest, NamesTheTableOnce) {
+    TSampleDbCopy Db;
+    TTable T;
+    T.SetTableName("orders.db");
+    T.SetDatabaseName("DBDEMOS");
+    T.SetRowReading(rrPaged);
+    T.SetPageSize(5);
+    T.SetCachedPages(2);
+    T.Open();
+    ASSERT_TRUE(T.Paging());
+    SqlExec(Db.Path(), "ALTER TABLE \"orders.db\" RENAME TO gone");
+    const std::string Msg = MessageOf([&] { T.MoveBy(40); });
+    EXPECT_TRUE(Contains(Msg, "Cannot read table 'orders.db' of database 'DBDEMOS'")) << Msg;
+    EXPECT_FALSE(Contains(Msg, "table 'table")) << Msg;
+}
+
+} // namespace
+
+namespace {
+
 // A server that does not answer: the alias, where it leads (without the password) and why.
 TEST(UnreachableServerTest, OpenNamesTheAliasAndTheServer) {
     TTestDatabase Folder("", TTestDatabase::tcEmpty, TTestDatabase::teSqliteFile);
