@@ -126,17 +126,7 @@ size_t TPagedReader::LoadInto(const std::string& Sql, const std::vector<QVariant
         }
         FOwner.LoadRows(*Native, ResultColumns, Context, EachRow);
     } else {
-        QSqlQuery Q(Db);
-        Q.setForwardOnly(true);
-        if (!Q.prepare(QString::fromStdString(Sql))) {
-            FOwner.RaiseRefusal("Cannot read", Q.lastError().text().toStdString(), FSource.Table);
-        }
-        for (const QVariant& P : Params) {
-            Q.addBindValue(P);
-        }
-        if (!Q.exec()) {
-            FOwner.RaiseRefusal("Cannot read", Q.lastError().text().toStdString(), FSource.Table);
-        }
+        QSqlQuery Q = RunStatement(Db, Sql, Params, "Cannot read");
         std::function<void(const QSqlQuery&)> EachRow;
         if (FExactKeysRead > 0 || FSortExact) {
             EachRow = [&](const QSqlQuery& Read) { KeepExactKey(Read); };

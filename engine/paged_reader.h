@@ -11,6 +11,7 @@
 #include "record_counter.h"
 
 #include <QObject>
+#include <QSqlQuery>
 #include <QVariant>
 
 #include <cstdint>
@@ -203,6 +204,12 @@ class TPagedReader final : public TPagedRecords {
     size_t CountTested(const std::string& Sql, const std::vector<QVariant>& Params,
                        const TCompiledFilter& Rest) const;
     size_t DatabaseCount() const;
+    // Sql run on Db with Params bound to its marks, read forward only; refused as Action
+    // ("Cannot read", "Cannot count the records of") with the database's words. With OneRow
+    // the first row is current, and a result without one is refused too.
+    QSqlQuery RunStatement(const QSqlDatabase& Db, const std::string& Sql,
+                           const std::vector<QVariant>& Params, const char* Action,
+                           bool OneRow = false) const;
     // EstimatedCount, the background count started only when StartCounting.
     TCountEstimate Estimate(bool StartCounting) const;
     // A page told the count (it came back short): the dataset's links hear it, soon.

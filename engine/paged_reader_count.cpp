@@ -66,16 +66,7 @@ TCountEstimate TPagedReader::Estimate(bool StartCounting) const {
 
 size_t TPagedReader::CountTested(const std::string& Sql, const std::vector<QVariant>& Params,
                                  const TCompiledFilter& Rest) const {
-    QSqlQuery Q(FOwner.Connection());
-    Q.setForwardOnly(true);
-    Q.prepare(QString::fromStdString(Sql));
-    for (const QVariant& P : Params) {
-        Q.addBindValue(P);
-    }
-    if (!Q.exec()) {
-        FOwner.RaiseRefusal("Cannot count the records of", Q.lastError().text().toStdString(),
-                            FSource.Table);
-    }
+    QSqlQuery Q = RunStatement(FOwner.Connection(), Sql, Params, "Cannot count the records of");
     // A store of its own with the table's columns, emptied after each slice.
     TRecordStore Slice;
     std::vector<TStorageClass> Classes;

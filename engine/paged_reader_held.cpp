@@ -49,17 +49,10 @@ void TPagedReader::CountBelowAnchors() {
                   Past(false, Bound, Params) + ")";
     }
     const std::string Where = Condition(Params);
-    QSqlQuery Q(FOwner.Connection());
-    Q.setForwardOnly(true);
-    Q.prepare(QString::fromStdString("SELECT " + Counts + " FROM " + FSource.From +
-                                     (Where.empty() ? "" : " WHERE " + Where)));
-    for (const QVariant& P : Params) {
-        Q.addBindValue(P);
-    }
-    if (!Q.exec() || !Q.next()) {
-        FOwner.RaiseRefusal("Cannot count the records of", Q.lastError().text().toStdString(),
-                            FSource.Table);
-    }
+    QSqlQuery Q = RunStatement(FOwner.Connection(),
+                               "SELECT " + Counts + " FROM " + FSource.From +
+                                   (Where.empty() ? "" : " WHERE " + Where),
+                               Params, "Cannot count the records of", true);
     for (size_t I = 0; I < Counted.size(); ++I) {
         const size_t Below = size_t(Q.value(int(I)).toLongLong());
         // Read whole for an in-memory filter: of the rows read (in the same order), the
@@ -130,15 +123,7 @@ std::map<size_t, size_t> TPagedReader::AnchorRanks() const {
     }
     Sql += ") SELECT x.\"i\", (SELECT count(*) FROM \"anchors\" AS y WHERE " + Earlier + " < " +
            Later + ") FROM \"anchors\" AS x";
-    QSqlQuery Q(FOwner.Connection());
-    Q.setForwardOnly(true);
-    Q.prepare(QString::fromStdString(Sql));
-    for (const QVariant& P : Params) {
-        Q.addBindValue(P);
-    }
-    if (!Q.exec()) {
-        FOwner.RaiseRefusal("Cannot read", Q.lastError().text().toStdString(), FSource.Table);
-    }
+    QSqlQuery Q = RunStatement(FOwner.Connection(), Sql, Params, "Cannot read");
     while (Q.next()) {
         const size_t I = size_t(Q.value(0).toLongLong());
         if (I < Anchored.size()) {

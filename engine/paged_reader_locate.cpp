@@ -139,16 +139,8 @@ size_t TPagedReader::CountUpTo(bool After, const std::vector<QVariant>& Place, s
         Limit == PagedNoRecord ? "SELECT count(*) FROM " + FSource.From + " WHERE " + Where
                                : "SELECT count(*) FROM (SELECT 1 FROM " + FSource.From + " WHERE " +
                                      Where + " LIMIT " + std::to_string(Limit) + ") AS near";
-    QSqlQuery Q(FOwner.Connection());
-    Q.setForwardOnly(true);
-    Q.prepare(QString::fromStdString(Sql));
-    for (const QVariant& P : Params) {
-        Q.addBindValue(P);
-    }
-    if (!Q.exec() || !Q.next()) {
-        FOwner.RaiseRefusal("Cannot count the records of", Q.lastError().text().toStdString(),
-                            FSource.Table);
-    }
+    QSqlQuery Q =
+        RunStatement(FOwner.Connection(), Sql, Params, "Cannot count the records of", true);
     return size_t(Q.value(0).toLongLong());
 }
 
