@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -32,6 +33,12 @@ std::string MadeKey(int Rows) {
 
 // Whether the disk holding Folder has room for Bytes more and still LeftFree; says why not.
 bool RoomFor(const std::string& Folder, uintmax_t Bytes, int Rows) {
+    const char* SkipHuge = std::getenv("SIEVORA_BENCH_SKIP_HUGE");
+    if (Rows == Huge && SkipHuge && *SkipHuge) {
+        std::printf("%d rows: NOT MADE (SIEVORA_BENCH_SKIP_HUGE is set); its figures are skipped\n",
+                    Rows);
+        return false;
+    }
     std::error_code Ec;
     const std::filesystem::space_info Space = std::filesystem::space(Folder, Ec);
     if (Ec) {
