@@ -5,6 +5,7 @@
 
 #include "db_data_set.h"
 #include "engine.h"
+#include "filter_bound.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -104,4 +105,63 @@ void TPagedReader::CountLearned() const {
         FCountNoticePending = false;
         FOwner.RecordCountKnown();
     });
+}
+
+size_t TPagedReader::DatabaseCount() const {
+    if (FResident) {
+        return FResidentRows.size();
+    }
+    if (FEnd) {
+        RenumberByCount();
+    }
+    if (!FCount) {
+        std::vector<QVariant> Params;
+        const std::string Sql = CountSql(Params);
+        FCount = FCounter.Count(Sql, Params);
+        // Fewer records than the held pages reach: others deleted some of those pages' records
+        // since they were read (shown as read until Refresh). The count of the walk is then the
+        // pages' extent and the records after the last one held.
+        if (!FPages.empty()) {
+            const auto& [Number, Last] = *FPages.rbegin();
+            const size_t Extent = Number * FSource.PageSize + Last.Rows;
+            if (*FCount < Extent) {
+                std::vector<QVariant> AfterParams;
+                std::string Where = Condition(AfterParams);
+                Where += (Where.empty() ? "" : " AND ") +
+                         Past(true, BoundOrder(Last.StoreRow + Last.Rows - 1), AfterParams);
+                FCount = Extent +
+                         FCounter.Count("SELECT count(*) FROM " + FSource.From + " WHERE " + Where,
+                                        AfterParams);
+            }
+        }
+        if (!FHeld.empty() && FPlacedCount != FCount) {
+            Place(); // the records held at the end stand after the sequence
+        }
+    }
+    return *FCount;
+}
+size_t TPagedReader::CountMatching(const std::string& Text, TFilterOptions Options) const {
+    const auto Bound = FOwner.BindFilterText(Text, Options);
+    const TSqlFilter Sql = TranslateFilter(
+        Bound.get(), FOwner.Engine().FilterDialect(),
+        [this](const TFilterColumn& C) { return FSource.ColumnSql[size_t(C.StoreColumn)]; });
+    std::vector<QVariant> Params;
+    for (const TSqlParam& P : Sql.Params) {
+        Params.push_back(FOwner.Engine().Parameter(P.Type, P.Value));
+    }
+    const std::string Where = Sql.Where.empty() ? "" : " WHERE " + Sql.Where;
+    if (!Sql.Residual) {
+        // The same statement as the table's own count under that filter, and kept with it.
+        return FCounter.Count("SELECT count(*) FROM " + FSource.From + Where, Params);
+    }
+    // The rest of the filter is tested in memory, on the database part's records.
+    const std::string Select = "SELECT " + FSource.SelectList + " FROM " + FSource.From + Where;
+    const auto Rest = CompileBoundFilter(*Sql.Residual);
+    std::string Key = Select;
+    Key.append(1, '\x1d').append(std::to_string(int(Options.Bits()))).append(1, '\x1d');
+    Key.append(Text);
+    for (const QVariant& P : Params) {
+        Key.append(1, '\x1f').append(P.toString().toStdString());
+    }
+    return FCounter.Count(Key, [&] { return CountTested(Select, Params, *Rest); });
 }

@@ -1,0 +1,146 @@
+// Paged reading: the store's rows of the pages held, loaded from a statement with their keys
+// read exactly, taken out again when a page leaves (least recently used first), or all at once.
+#include "paged_reader.h"
+
+#include "database_aliases.h"
+#include "db_data_set.h"
+#include "engine.h"
+
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <functional>
+
+size_t TPagedReader::LoadInto(const std::string& Sql, const std::vector<QVariant>& Params) const {
+    QSqlDatabase Db = FOwner.Connection();
+    const size_t Before = FOwner.Store().RowCount();
+    std::vector<int> ResultColumns(FSource.ColumnSql.size());
+    for (size_t I = 0; I < ResultColumns.size(); ++I) {
+        ResultColumns[I] = int(I);
+    }
+    // Each row's key read exactly comes after the columns (rows added since have none).
+    FExact.resize(Before);
+    auto KeepExactKey = [this](const auto& Read) {
+        auto Key = std::make_unique<TExactKey>(TExactKey{OrderOf(FExact.size()), {}, {}});
+        const size_t Keys = FExactKeysRead;
+        for (size_t K = 0; K < Keys; ++K) {
+            Key->Bound.push_back(Read.value(int(FSource.ColumnSql.size() + K)));
+        }
+        for (size_t S = 0; FSortExact && S < FOrder.SortColumns.size(); ++S) {
+            Key->SortBound.push_back(Read.value(int(FSource.ColumnSql.size() + Keys + S)));
+        }
+        FExact.push_back(std::move(Key));
+    };
+    const std::string Context = "Cannot read " + FSource.Context;
+    // The engine's own client library where it has a path for the statement: no value passes
+    // through a QVariant on its way to the store.
+    std::unique_ptr<TEngineResult> Native;
+    try {
+        Native = FOwner.Engine().OpenResult(Db, AliasDefinition(FOwner.DatabaseName()), Sql,
+                                            FSource.Context, Params);
+    } catch (const EDatabaseError& E) {
+        FOwner.RaiseRefusal("Cannot read", E.what(), FSource.Table);
+    }
+    if (Native) {
+        struct TNativeRow {
+            const TEngineResult& Result;
+            QVariant value(int Column) const { return Result.Value(Column); }
+        } Row{*Native};
+        std::function<void()> EachRow;
+        if (FExactKeysRead > 0 || FSortExact) {
+            EachRow = [&] { KeepExactKey(Row); };
+        }
+        FOwner.LoadRows(*Native, ResultColumns, Context, EachRow);
+    } else {
+        QSqlQuery Q = RunStatement(Db, Sql, Params, "Cannot read");
+        std::function<void(const QSqlQuery&)> EachRow;
+        if (FExactKeysRead > 0 || FSortExact) {
+            EachRow = [&](const QSqlQuery& Read) { KeepExactKey(Read); };
+        }
+        FOwner.LoadRows(Q, ResultColumns, Context, EachRow);
+    }
+    FOwner.StoreRowsReplaced();
+    return FOwner.Store().RowCount() - Before;
+}
+void TPagedReader::DropPagesFrom(size_t Number) const {
+    for (auto It = FPages.lower_bound(Number); It != FPages.end();) {
+        const TPage P = It->second;
+        It = FPages.erase(It);
+        RemoveStoreRows(P.StoreRow, P.Rows);
+    }
+}
+
+void TPagedReader::RemoveStoreRows(size_t First, size_t Count) const {
+    FHotPage = nullptr;
+    TRecordStore& Store = FOwner.MutableStore();
+    Store.DeleteRows(First, Count);
+    if (First < FExact.size()) {
+        FExact.erase(FExact.begin() + long(First),
+                     FExact.begin() + long(std::min(First + Count, FExact.size())));
+    }
+    auto Shift = [&](size_t& Row) {
+        if (Row > First) {
+            Row -= Count;
+        }
+    };
+    for (auto& Entry : FPages) {
+        Shift(Entry.second.StoreRow);
+    }
+    for (TPin& Pin : FPins) {
+        Shift(Pin.StoreRow);
+    }
+    for (auto& Entry : FLookups) {
+        if (Entry.second != PagedNoRecord) {
+            Shift(Entry.second);
+        }
+    }
+    for (THeld& H : FHeld) {
+        Shift(H.StoreRow);
+    }
+    FOwner.StoreRowsReplaced();
+}
+
+void TPagedReader::Evict() const {
+    // Never the page of the current record, which an edit may be working on.
+    const size_t Current =
+        FOwner.ShownRecNo() > 0 ? size_t(FOwner.ShownRecNo() - 1) : PagedNoRecord;
+    const size_t CurrentPage = Current == PagedNoRecord || PinAt(Current)
+                                   ? PagedNoRecord
+                                   : SequenceIndex(Current) / FSource.PageSize;
+    auto Oldest = FPages.end();
+    for (auto It = FPages.begin(); It != FPages.end(); ++It) {
+        if (It->first != CurrentPage &&
+            (Oldest == FPages.end() || It->second.Used < Oldest->second.Used)) {
+            Oldest = It;
+        }
+    }
+    if (Oldest == FPages.end()) {
+        return;
+    }
+    const TPage P = Oldest->second;
+    FPages.erase(Oldest);
+    RemoveStoreRows(P.StoreRow, P.Rows);
+}
+
+void TPagedReader::DropPages() const {
+    // Only the held records' rows stay: copied aside, the store emptied, put back.
+    TRecordStore& Store = FOwner.MutableStore();
+    TRecordStore Kept;
+    Kept.Reset(Store.Classes());
+    for (const THeld& H : FHeld) {
+        Kept.AppendCopyOf(Store, H.StoreRow);
+    }
+    Store.Clear();
+    FExact.clear(); // the held records' keys are the store's: this dataset wrote them
+    auto& Held = FHeld;
+    for (size_t I = 0; I < Held.size(); ++I) {
+        Held[I].StoreRow = Store.AppendCopyOf(Kept, I);
+    }
+    FPages.clear();
+    FHotPage = nullptr;
+    FCount.reset();
+    FPins.clear();
+    FLookups.clear();
+    FResidentRows.clear();
+    FOwner.StoreRowsReplaced();
+}

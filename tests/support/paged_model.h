@@ -1,0 +1,78 @@
+// The model of a table read a page at a time: seeded random sequences of steps (moves, jumps,
+// filters, sorts, edits, inserts, deletes, refreshes, another connection's writes) run on a paged
+// table and on the same table read whole, each on a database of its own holding the same rows,
+// the cursor and the records compared after each step. A failure is shrunk to the shortest
+// sequence that still fails and reported with its seed.
+#pragma once
+
+#include "test_database.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace paged_model {
+
+// The primary keys the tables are made with: their types and collations.
+enum TKeyKind { kkInteger, kkText, kkCaseless, kkBinaryText, kkComposite, kkDecimal };
+
+struct TKeyCase {
+    const char* Name;
+    TKeyKind Kind;
+};
+// Every key case above, each once.
+const std::vector<TKeyCase>& KeyCases();
+void PrintTo(const TKeyCase& Case, std::ostream* Os);
+// The name a parameterised test gets for Case.
+std::string KeyCaseName(const ::testing::TestParamInfo<TKeyCase>& Info);
+
+// One step of a sequence; A and B are its random numbers, Text its random text.
+enum TOpKind {
+    opFirst,
+    opNext,
+    opPrior,
+    opLast,
+    opMoveBy,
+    opRecNo,
+    opCount,
+    opEdit,
+    opRekey,
+    opInsert,
+    opAppend,
+    opDelete,
+    opFilter,
+    opRefresh,
+    opWalk,
+    opLocate,
+    opOtherInsert,
+    opOtherUpdate,
+    opOtherRekey,
+    opOtherDelete,
+    opSort,
+    opKinds
+};
+
+// How often each step but Sort comes, and the tables' size.
+struct TProfile {
+    std::array<int, opKinds - 1> Weights;
+    int MaxRows;
+};
+
+// The seeded sequences of Profile on Case's key, paged at PagedLocation against the table
+// read whole at WholeLocation: the first failure is reported (ADD_FAILURE), shrunk; skipped
+// where the engine lacks the key's collation. SIEVORA_PAGED_SEEDS=N adds N seeds of each kind
+// (in key order, and sorted), SIEVORA_PAGED_SEED=S runs seed S alone, every step traced.
+void RunSequences(const TKeyCase& Case, const std::string& PagedLocation,
+                  const std::string& WholeLocation, const TProfile& Profile);
+
+// A test over the model: the two databases, paged (alias PMA) and read whole (PMB).
+class PagedModel : public ::testing::TestWithParam<TKeyCase> {
+  protected:
+    TTestDatabase PagedDb{"PMA", TTestDatabase::tcEmpty};
+    TTestDatabase WholeDb{"PMB", TTestDatabase::tcEmpty};
+};
+
+} // namespace paged_model
