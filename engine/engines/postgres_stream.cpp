@@ -73,12 +73,29 @@ bool Succeeded(PGconn* Conn, const char* Sql) {
 
 // The rows the planner expects of Sql (-1 when it says nothing): what sizes the store.
 long long PlannedRows(PGconn* Conn, const std::string& Sql) {
-    const TPgResultPtr R(PQexec(Conn, ("EXPLAIN (FORMAT JSON) " + Sql).c_str()));
-    if (PQresultStatus(R.get()) != PGRES_TUPLES_OK || PQntuples(R.get()) != 1) {
+    // An EXPLAIN of a plan dearer than jit_above_cost loads the JIT provider, though nothing
+    // is compiled: about 30 ms on a session's first, longer than the rest of a paged open.
+    // Outside a transaction the plan is asked with JIT off for that one message (SET LOCAL
+    // lasts for the implicit transaction of a message of two statements).
+    const std::string Explain = "EXPLAIN (FORMAT JSON) " + Sql;
+    const bool OwnMessage =
+        PQtransactionStatus(Conn) == PQTRANS_IDLE && PQserverVersion(Conn) >= 110000;
+    if (PQsendQuery(Conn, (OwnMessage ? "SET LOCAL jit = off; " + Explain : Explain).c_str()) ==
+        0) {
         return -1;
     }
-    const QJsonDocument Plan = QJsonDocument::fromJson(QByteArray(PQgetvalue(R.get(), 0, 0)));
-    const QJsonValue Rows = Plan.array()
+    TPgResultPtr Plan;
+    while (PGresult* Next = PQgetResult(Conn)) {
+        TPgResultPtr R(Next);
+        if (PQresultStatus(R.get()) == PGRES_TUPLES_OK) {
+            Plan = std::move(R);
+        }
+    }
+    if (!Plan || PQntuples(Plan.get()) != 1) {
+        return -1;
+    }
+    const QJsonDocument Json = QJsonDocument::fromJson(QByteArray(PQgetvalue(Plan.get(), 0, 0)));
+    const QJsonValue Rows = Json.array()
                                 .at(0)
                                 .toObject()
                                 .value(QStringLiteral("Plan"))
@@ -95,13 +112,14 @@ std::unique_ptr<TEngineResult> TPostgresEngine::OpenStreamedResult(QSqlDatabase&
     if (Conn == nullptr || PQtransactionStatus(Conn) != PQTRANS_IDLE) {
         return OpenResult(Db, Def, Sql);
     }
+    // Asked before the transaction, where the plan is asked without loading JIT.
+    const long long Estimate = PlannedRows(Conn, Sql);
     if (!Succeeded(Conn, "BEGIN TRANSACTION READ ONLY")) {
         throw EDatabaseError(TrimmedMessage(PQerrorMessage(Conn)));
     }
     const std::string Declare =
         std::string("DECLARE ") + CursorName + " NO SCROLL CURSOR FOR " + Sql;
     TPgResultPtr First;
-    const long long Estimate = PlannedRows(Conn, Sql);
     if (Succeeded(Conn, Declare.c_str())) {
         First = Fetch(Conn);
     }
