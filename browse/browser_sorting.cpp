@@ -35,8 +35,14 @@ void TBrowserForm::ApplySort(const std::string& Field, bool Descending) {
         return; // a column the table no longer has
     }
     // A table read a page at a time is sorted by the database, which reads its pages in
-    // that order (the same order as a table read whole sorted in memory).
-    FCurrent.Table->SetSortOrder(Field, Descending);
+    // that order (the same order as a table read whole sorted in memory). The order it has
+    // already (an unsorted table's remembered "no order" when it opens) is not asked again:
+    // that would read its first page once more.
+    const bool Same = FCurrent.Table->SortField() == Field &&
+                      (Field.empty() || FCurrent.Table->SortDescending() == Descending);
+    if (!Same) {
+        FCurrent.Table->SetSortOrder(Field, Descending);
+    }
     ShowSortMarker();
     if (!FRestoring) {
         TBrowseSettings Settings(FSettingsKey, FTableName);
