@@ -78,7 +78,8 @@ struct TBrowserForm::TStatusLink : public TDataLink {
 
 TBrowserForm::TBrowserForm(TComponent* AOwner, std::string Alias)
     : TForm(AOwner), FAlias(std::move(Alias)), FLocation(ShownBrowseLocation(FAlias)),
-      FSettingsKey(BrowseSettingsKey(FAlias)), FStatusLink(std::make_unique<TStatusLink>()) {
+      FSettingsKey(BrowseSettingsKey(FAlias)), FStatusLink(std::make_unique<TStatusLink>()),
+      FTableLink(std::make_unique<TStatusLink>()) {
     SetName("BrowserForm");
     UpdateCaption();
     SetBounds(80, 60, 1100, 720);
@@ -104,6 +105,21 @@ TBrowserForm::TBrowserForm(TComponent* AOwner, std::string Alias)
         if (Change == TStatusLink::chRecords) {
             RestoreColumnWidths(); // the grid may have made its columns again
             ShowSortMarker();
+        }
+        UpdateStatus();
+    };
+    FTableLink->Changed = [this](TStatusLink::TChange Change) {
+        // While the criteria row is shown the status link follows it, not the table: the
+        // table's count, when it arrives, is taken from here (the criteria's count with it,
+        // when it was the table's estimate).
+        if ((Change != TStatusLink::chRecords && Change != TStatusLink::chCount) ||
+            !FCurrent.Table || FCurrent.Source->DataSet() == FCurrent.Table) {
+            return;
+        }
+        CountAll();
+        if (FSvr && FSvr->State() == qsCriteria && FLiveMatches &&
+            FLiveMatches->Kind != TCountEstimate::ceExact) {
+            FCountTimer->start();
         }
         UpdateStatus();
     };
@@ -228,6 +244,7 @@ void TBrowserForm::CloseTable() {
     FGrid->SetDataSource(nullptr);
     FNavigator->SetDataSource(nullptr);
     FStatusLink->SetDataSource(nullptr);
+    FTableLink->SetDataSource(nullptr);
     FRecord = TRecordControls();
     FCurrent = TBrowseTable();
     FTableOwner.reset();
@@ -255,6 +272,9 @@ bool TBrowserForm::OpenTable(const std::string& Name) {
     FGrid->SetDataSource(FCurrent.Source);
     FNavigator->SetDataSource(FCurrent.Source);
     FStatusLink->SetDataSource(FCurrent.Source);
+    auto* TableSource = new TDataSource(FTableOwner.get());
+    TableSource->SetDataSet(FCurrent.Table);
+    FTableLink->SetDataSource(TableSource);
     FSvr = new TSievora(this);
     FSvr->SetDataSource(FCurrent.Source);
     const int Index = FTableChooser->findData(Q(Table));
@@ -396,16 +416,16 @@ void TBrowserForm::UpdateStatus() {
         FPosition->SetCaption("");
         return;
     }
-    const int64_t Total = FTotal;
+    const TCountEstimate Total{size_t(std::max<int64_t>(FTotal, 0)), FTotalKind};
     const TQTState State = FSvr->State();
-    int64_t Matching = Total;
+    std::optional<TCountEstimate> Matching = Total;
     if (State == qsCriteria) {
         Matching = FLiveMatches;
     } else if (State == qsFiltered) {
-        Matching = FVisible;
+        Matching = TCountEstimate{size_t(std::max<int64_t>(FVisible, 0)), TCountEstimate::ceExact};
     }
-    std::string Line = StatusText(State, Matching,
-                                  TCountEstimate{size_t(std::max<int64_t>(Total, 0)), FTotalKind});
+    std::string Line =
+        Matching ? StatusText(State, *Matching, Total) : StatusText(State, -1, Total);
     if (State == qsCriteria && FSvr->RequestCount() > 1) {
         Line += "  (request " + std::to_string(FSvr->RequestCount()) + ")";
     }
@@ -497,10 +517,11 @@ void TBrowserForm::LiveCount() {
     }
     // The focused control's text is counted as typed, when it reads as a value of its field.
     if (!WriteFocusedText()) {
-        FLiveMatches = -1;
+        FLiveMatches.reset();
         UpdateStatus();
         return;
     }
-    FLiveMatches = FSvr->CountMatches();
+    // Never waits for the table's own count (nothing typed yet): its estimate until it arrives.
+    FLiveMatches = FSvr->CountMatchesNow();
     UpdateStatus();
 }

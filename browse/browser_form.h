@@ -12,6 +12,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -167,7 +168,9 @@ class TBrowserForm : public TForm {
     QTimer* FTakeTimer = nullptr;              // takes the rows read whole, outside any call
     std::unique_ptr<QObject> FFirstPaintWatch; // starts the whole read after the first paint
     bool FWholeReadPlanned = false;            // the first paint has not started it yet
-    int64_t FLiveMatches = -1;
+    // What the criteria typed so far would give (an estimate while the table's count is on its
+    // way); empty while they are not valid.
+    std::optional<TCountEstimate> FLiveMatches;
     int64_t FTotal = 0;                                         // records of the table
     TCountEstimate::TKind FTotalKind = TCountEstimate::ceExact; // an estimate while paged
     int64_t FVisible = 0;                                       // records its filter shows
@@ -175,6 +178,9 @@ class TBrowserForm : public TForm {
     std::vector<QAction*> FActions;
     struct TStatusLink;
     std::unique_ptr<TStatusLink> FStatusLink;
+    // The table itself, also while the grid and the form show the criteria row: its count,
+    // known later than the criteria row is shown, is followed from there.
+    std::unique_ptr<TStatusLink> FTableLink;
     std::unique_ptr<QObject> FResizeWatcher;
     QMetaObject::Connection FFocusWatch;
 };

@@ -1,6 +1,8 @@
 // Wording of the status line.
 #include "status_text.h"
 
+#include <algorithm>
+
 std::string GroupedCount(int64_t N) {
     std::string Digits = std::to_string(N < 0 ? -N : N);
     std::string R;
@@ -30,18 +32,24 @@ std::string StatusText(TQTState State, int64_t Matching, int64_t Total) {
 }
 
 std::string StatusText(TQTState State, int64_t Matching, const TCountEstimate& Total) {
+    if (State == qsCriteria && Matching < 0) {
+        return "Criteria: not valid yet";
+    }
+    return StatusText(State, TCountEstimate{size_t(std::max<int64_t>(Matching, 0))}, Total);
+}
+
+std::string StatusText(TQTState State, const TCountEstimate& Matching,
+                       const TCountEstimate& Total) {
     const std::string Records =
         Total.Records == 1 && Total.Kind != TCountEstimate::ceAtLeast ? " record" : " records";
     const std::string Of = CountWords(Total);
+    const bool One = Matching.Records == 1 && Matching.Kind == TCountEstimate::ceExact;
     switch (State) {
     case qsCriteria:
-        if (Matching < 0) {
-            return "Criteria: not valid yet";
-        }
-        return "Criteria: " + GroupedCount(Matching) + " of " + Of + Records +
-               (Matching == 1 ? " matches" : " match");
+        return "Criteria: " + CountWords(Matching) + " of " + Of + Records +
+               (One ? " matches" : " match");
     case qsFiltered:
-        return "Filtered: " + GroupedCount(Matching) + " of " + Of + Records;
+        return "Filtered: " + CountWords(Matching) + " of " + Of + Records;
     default:
         return "All " + Of + Records;
     }

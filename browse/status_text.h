@@ -16,5 +16,8 @@ std::string StatusText(TQTState State, int64_t Matching, int64_t Total);
 // The same with a total that may not be known exactly yet: "about 35,000" records (the
 // database's estimate), "200+" (at least those read so far).
 std::string StatusText(TQTState State, int64_t Matching, const TCountEstimate& Total);
+// The same with a count of matches that may be an estimate too (criteria that select every
+// record of a table not counted yet): "Criteria: about 35,000 of about 35,000 records match".
+std::string StatusText(TQTState State, const TCountEstimate& Matching, const TCountEstimate& Total);
 // A count as far as it is known: "35,000", "about 35,000", "200+".
 std::string CountWords(const TCountEstimate& Count);

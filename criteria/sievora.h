@@ -10,6 +10,7 @@
 #include "db_grid.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,11 @@ class TSievora : public TCustQueryTools {
     // without leaving criteria mode or changing the target. -1 outside qsCriteria or when the
     // target would refuse the criteria.
     int CountMatches();
+    // CountMatches as far as it is known now, never waiting: with nothing typed over a target
+    // whose filter is off, the target's RecordCountEstimate (a paged table's estimate while
+    // its count is on its way; the target's links hear RecordCountChanged when it is known);
+    // otherwise the exact count CountMatches gives. Empty where CountMatches gives -1.
+    std::optional<TCountEstimate> CountMatchesNow();
     // The last accepted search (every request's values, operators and field types, and the
     // options that gave its criteria their meaning) as a text to keep, or "" when there was none.
     std::string LastSearch() const;
@@ -138,6 +144,8 @@ class TSievora : public TCustQueryTools {
     std::string FSavedFilter;
 
   private:
+    // CountMatches (Wait) or CountMatchesNow (not).
+    std::optional<TCountEstimate> Matches(bool Wait);
     // The criteria row as a request: values as text, operators, match mode, Omit.
     TCriteriaRequest CurrentRequest() const;
     // Writes a request into the criteria row (fields matched by name; values that no longer

@@ -140,8 +140,17 @@ std::string TSievora::ComposeFilterText(std::vector<std::string>& Lines) {
 }
 
 int TSievora::CountMatches() {
+    const std::optional<TCountEstimate> Count = Matches(true);
+    return Count ? static_cast<int>(Count->Records) : -1;
+}
+
+std::optional<TCountEstimate> TSievora::CountMatchesNow() {
+    return Matches(false);
+}
+
+std::optional<TCountEstimate> TSievora::Matches(bool Wait) {
     if (FState != qsCriteria || !FTargetDataSet || !UnsearchableField().empty()) {
-        return -1; // the last: Execute would refuse the criteria
+        return std::nullopt; // the last: Execute would refuse the criteria
     }
     const std::string SavedLabel = FLineLabel;
     const std::string SavedText = FLineText;
@@ -150,18 +159,23 @@ int TSievora::CountMatches() {
     FLineLabel = SavedLabel;
     FLineText = SavedText;
     TFilterOptions Options = FTargetDataSet->FilterOptions();
+    const auto Exact = [](size_t N) { return TCountEstimate{N, TCountEstimate::ceExact}; };
     if (Text.empty()) {
         // Nothing built: the records that Execute would leave, the target as it was before.
         if (!FSavedFiltered) {
-            return static_cast<int>(FTargetDataSet->CountMatching("", Options));
+            if (!Wait && FTargetDataSet->Filter().empty() && FTargetDataSet->State() == dsBrowse) {
+                // Every record of the target: a big table's count may still be on its way.
+                return FTargetDataSet->RecordCountEstimate();
+            }
+            return Exact(FTargetDataSet->CountMatching("", Options));
         }
         Text = FSavedFilter;
         Options = FSavedFilterOptions;
     }
     try {
-        return static_cast<int>(FTargetDataSet->CountMatching(Text, Options));
+        return Exact(FTargetDataSet->CountMatching(Text, Options));
     } catch (const std::exception&) {
-        return -1; // Execute would say that the criteria are not valid
+        return std::nullopt; // Execute would say that the criteria are not valid
     }
 }
 
