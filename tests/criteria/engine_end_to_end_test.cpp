@@ -1,17 +1,17 @@
 // Criteria mode over the SQL engine's datasets: a table in a temporary SQLite file filtered
 // through a form's edits and given back whole, and the read-only result of a join with its
 // duplicate column names.
+#include "count_gate.h"
 #include "criteria_form.h"
 
 #include "database_aliases.h"
-#include "test_database.h"
 #include "db_memo.h"
 #include "db_query.h"
 #include "db_table.h"
+#include "test_database.h"
 
 #include <QCheckBox>
 #include <QTest>
-
 
 namespace {
 
@@ -22,24 +22,25 @@ using TStrings = std::vector<std::string>;
 class TTempDatabase : public TTestDatabase {
   public:
     TTempDatabase() : TTestDatabase("CRITERIA_TEST", tcEmpty) {
-        SqlExecAt(Location(),
-                  "CREATE TABLE \"employee.db\" (\"EmpNo\" INTEGER PRIMARY KEY, "
-                  "\"LastName\" VARCHAR(20));"
-                  "CREATE TABLE \"orders.db\" (\"OrderNo\" INTEGER PRIMARY KEY, "
-                  "\"CustNo\" INTEGER NOT NULL, \"EmpNo\" INTEGER, \"ShipVIA\" VARCHAR(7), "
-                  "\"Company\" VARCHAR(30), \"ShipDate\" " +
-                      PerEngine("DATETIME", "TIMESTAMP") +
-                      ");"
-                      "INSERT INTO \"orders.db\" VALUES (1001, 1351, 2, 'UPS', 'Kauai Dive Shoppe', "
-                      "'2024-01-09');"
-                      "INSERT INTO \"orders.db\" VALUES (1002, 1356, 4, 'DHL', 'O''Brien Diving', NULL);"
-                      "INSERT INTO \"orders.db\" VALUES (1003, 1351, 5, 'Fed Ex', 'Kauai Dive Shoppe', "
-                      "'2024-02-03');"
-                      "INSERT INTO \"orders.db\" VALUES (1004, 2156, 2, 'UPS', 'Davy Jones'' Locker', "
-                      "NULL);"
-                      "INSERT INTO \"employee.db\" VALUES (2, 'Nelson');"
-                      "INSERT INTO \"employee.db\" VALUES (4, 'Young');"
-                      "INSERT INTO \"employee.db\" VALUES (5, 'Johnson')");
+        SqlExecAt(
+            Location(),
+            "CREATE TABLE \"employee.db\" (\"EmpNo\" INTEGER PRIMARY KEY, "
+            "\"LastName\" VARCHAR(20));"
+            "CREATE TABLE \"orders.db\" (\"OrderNo\" INTEGER PRIMARY KEY, "
+            "\"CustNo\" INTEGER NOT NULL, \"EmpNo\" INTEGER, \"ShipVIA\" VARCHAR(7), "
+            "\"Company\" VARCHAR(30), \"ShipDate\" " +
+                PerEngine("DATETIME", "TIMESTAMP") +
+                ");"
+                "INSERT INTO \"orders.db\" VALUES (1001, 1351, 2, 'UPS', 'Kauai Dive Shoppe', "
+                "'2024-01-09');"
+                "INSERT INTO \"orders.db\" VALUES (1002, 1356, 4, 'DHL', 'O''Brien Diving', NULL);"
+                "INSERT INTO \"orders.db\" VALUES (1003, 1351, 5, 'Fed Ex', 'Kauai Dive Shoppe', "
+                "'2024-02-03');"
+                "INSERT INTO \"orders.db\" VALUES (1004, 2156, 2, 'UPS', 'Davy Jones'' Locker', "
+                "NULL);"
+                "INSERT INTO \"employee.db\" VALUES (2, 'Nelson');"
+                "INSERT INTO \"employee.db\" VALUES (4, 'Young');"
+                "INSERT INTO \"employee.db\" VALUES (5, 'Johnson')");
     }
 };
 
@@ -134,8 +135,9 @@ TEST_F(EngineEndToEnd, ReadOnlyJoinResultTakesCriteria) {
 // after it is a plain value, which a text column compares with and a number or date refuses;
 // what Execute finds is what the engine counts, and the count beforehand says the same.
 TEST_F(EngineEndToEnd, TypedOperatorsFindWhatTheEngineFindsOrAreRefused) {
-    SqlExecAt(Db->Location(), "INSERT INTO \"orders.db\" VALUES (1005, 1351, 2, '>', 'Odd', NULL);"
-                              "INSERT INTO \"orders.db\" VALUES (1006, 1356, 4, '<=', 'Odd', NULL)");
+    SqlExecAt(Db->Location(),
+              "INSERT INTO \"orders.db\" VALUES (1005, 1351, 2, '>', 'Odd', NULL);"
+              "INSERT INTO \"orders.db\" VALUES (1006, 1356, 4, '<=', 'Odd', NULL)");
     Orders->Close();
     Orders->Open();
     const std::string Orders_ = "SELECT count(*) FROM \"orders.db\" WHERE ";
@@ -196,10 +198,15 @@ TEST_F(EngineEndToEnd, TypedOperatorsFindWhatTheEngineFindsOrAreRefused) {
 TEST_F(EngineEndToEnd, ABooleanCriterionTakesBlankAndNotBlankAndItsCheckBox) {
     SqlExecAt(Db->Location(),
               "CREATE TABLE \"flags.db\" (\"Id\" INTEGER PRIMARY KEY, \"Done\" BOOLEAN);"
-              "INSERT INTO \"flags.db\" VALUES (1, " + PerEngine("1", "true") + ");"
-              "INSERT INTO \"flags.db\" VALUES (2, " + PerEngine("0", "false") + ");"
-              "INSERT INTO \"flags.db\" VALUES (3, NULL);"
-              "INSERT INTO \"flags.db\" VALUES (4, " + PerEngine("1", "true") + ")");
+              "INSERT INTO \"flags.db\" VALUES (1, " +
+                  PerEngine("1", "true") +
+                  ");"
+                  "INSERT INTO \"flags.db\" VALUES (2, " +
+                  PerEngine("0", "false") +
+                  ");"
+                  "INSERT INTO \"flags.db\" VALUES (3, NULL);"
+                  "INSERT INTO \"flags.db\" VALUES (4, " +
+                  PerEngine("1", "true") + ")");
     auto* Flags = new TTable(&Data);
     Flags->SetDatabaseName("CRITERIA_TEST");
     Flags->SetTableName("flags.db");
@@ -257,6 +264,42 @@ TEST_F(EngineEndToEnd, ABooleanCriterionTakesBlankAndNotBlankAndItsCheckBox) {
     delete Edit;
     delete Source;
     delete Flags;
+}
+
+// The live count never waits for a count: with nothing typed over a table read a page at a
+// time whose count is held back, it is the table's estimate, exact once the count arrives;
+// typed criteria are counted at once, as CountMatches counts them.
+TEST_F(EngineEndToEnd, TheLiveCountOfNoCriteriaIsThePagedTablesEstimateUntilItsCountArrives) {
+    auto Gate = std::make_unique<TCountGate>("\"orders.db\"");
+    Orders->Close();
+    Orders->SetRowReading(rrPaged);
+    Orders->SetPageSize(2);
+    Orders->Open();
+    const TCountEstimate Estimate = Orders->RecordCountEstimate(); // starts the count, held
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Gate->HeldCounts > 0; }, 30000));
+    ASSERT_NE(int(Estimate.Kind), int(TCountEstimate::ceExact));
+    ASSERT_TRUE(Svr->GetCriteria());
+    const auto Now = [this] {
+        const std::optional<TCountEstimate> C = Svr->CountMatchesNow();
+        return C ? std::to_string(C->Records) + (C->Kind == TCountEstimate::ceExact ? "" : "~")
+                 : "none";
+    };
+    const std::string Estimated =
+        std::to_string(Estimate.Records) + (Estimate.Kind == TCountEstimate::ceExact ? "" : "~");
+    EXPECT_EQ(Now(), Estimated);
+    Svr->FCriteriaTable->FieldByName("ShipVIA")->SetAsString("UPS");
+    EXPECT_EQ(Now(), std::to_string(SqlCount("SELECT count(*) FROM \"orders.db\" WHERE "
+                                             "\"ShipVIA\" = 'UPS'")));
+    Svr->FCriteriaTable->FieldByName("ShipVIA")->Clear();
+    EXPECT_EQ(Now(), Estimated);
+    EXPECT_NE(int(Orders->RecordCountEstimate().Kind), int(TCountEstimate::ceExact));
+    Gate->Release();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Orders->RecordCountEstimate().Kind == TCountEstimate::ceExact; }, 30000));
+    EXPECT_EQ(Now(), "4");
+    EXPECT_EQ(Svr->CountMatches(), 4);
+    Svr->ClearFilter();
+    Orders->Close(); // before the gate goes
 }
 
 } // namespace
