@@ -170,6 +170,9 @@ void TDBGrid::TPrivate::SyncCurrent() {
     const int Shown = D ? D->ShownRecNo() : 0;
     const int Row = Shown > 0 && Shown <= Model->Records() ? Shown - 1 : -1;
     const int Old = CurrentRow;
+    if (Row != Old && Parked) {
+        DropParkedEditor(); // its record was posted (the text with it) or left
+    }
     CurrentRow = Row;
     Model->SetCurrentRow(Row);
     Model->IndicatorChanged(Old, Row);
@@ -187,14 +190,12 @@ void TDBGrid::TPrivate::SyncCurrent() {
         ShowCurrentIndex();
         return;
     }
-    const QModelIndex Index = Model->index(ModelRow, Col);
-    if (View->currentIndex() != Index) {
-        Syncing = true;
-        View->selectionModel()->setCurrentIndex(Index, QItemSelectionModel::ClearAndSelect);
-        Syncing = false;
+    if (View->currentIndex() != Model->index(ModelRow, Col)) {
+        SelectCell(Model->index(ModelRow, Col));
     }
-    if (Row != Old) {
-        View->scrollTo(Index, QAbstractItemView::EnsureVisible);
+    // (Selecting the cell may have moved the window: its row is asked again.)
+    if (Row != Old && Model->RowOf(Row) >= 0) {
+        View->scrollTo(Model->index(Model->RowOf(Row), Col), QAbstractItemView::EnsureVisible);
     }
 }
 
@@ -206,15 +207,22 @@ void TDBGrid::TPrivate::ShowCurrentIndex() {
         // The view stays where it is: Qt would scroll to a current cell it is given.
         const bool AutoScroll = View->hasAutoScroll();
         View->setAutoScroll(false);
-        Syncing = true;
-        if (Index.isValid()) {
-            View->selectionModel()->setCurrentIndex(Index, QItemSelectionModel::ClearAndSelect);
-        } else {
-            View->selectionModel()->clear();
-        }
-        Syncing = false;
+        SelectCell(Index);
         View->setAutoScroll(AutoScroll);
     }
+}
+
+void TDBGrid::TPrivate::SelectCell(const QModelIndex& Index) {
+    // Qt's reaction may select a cell again (a window moved inside it): the flag is put back
+    // as it was, not cleared.
+    const bool Was = Syncing;
+    Syncing = true;
+    if (Index.isValid()) {
+        View->selectionModel()->setCurrentIndex(Index, QItemSelectionModel::ClearAndSelect);
+    } else {
+        View->selectionModel()->clear();
+    }
+    Syncing = Was;
 }
 
 void TDBGrid::TPrivate::MoveToRow(int Record) {
@@ -291,10 +299,12 @@ void TDBGrid::SetSortMarker(int Column, bool Descending) {
 
 TDBGrid::~TDBGrid() {
     BeginDestroy();
-    if (P->Editor) {
-        // Qt forgets an editor whose widget is destroyed.
-        P->Retired.push_back(P->Editor);
-        P->Editor = nullptr;
+    for (TInplaceEdit** E : {&P->Editor, &P->Parked}) {
+        if (*E) {
+            // Qt forgets an editor whose widget is destroyed.
+            P->Retired.push_back(*E);
+            *E = nullptr;
+        }
     }
     P->FreeRetired();
     P->Link->SetDataSource(nullptr);
@@ -360,10 +370,7 @@ void TDBGrid::SetSelectedIndex(int V) {
     const int Col = P->ModelColumnOf(V);
     const int Row = P->CurrentRow >= 0 ? P->Model->RowOf(P->CurrentRow) : -1;
     if (Row >= 0 && Col >= 0) {
-        P->Syncing = true;
-        P->View->selectionModel()->setCurrentIndex(P->Model->index(Row, Col),
-                                                   QItemSelectionModel::ClearAndSelect);
-        P->Syncing = false;
+        P->SelectCell(P->Model->index(Row, Col));
     }
 }
 
@@ -395,7 +402,7 @@ void TDBGrid::SetReadOnly(bool V) {
 }
 
 TWinControl* TDBGrid::InplaceEditor() const {
-    return P->Editor;
+    return P->OpenEditor();
 }
 
 std::string TDBGrid::CellText(int Row, int Col) const {

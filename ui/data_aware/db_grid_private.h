@@ -54,12 +54,33 @@ struct TDBGrid::TPrivate {
     void SyncCurrent();
     void MoveToRow(int Record);
     // The model's window (db_grid_view.cpp): it holds the rows shown from record Top with a
-    // margin either side, moved when it does not (an open cell editor is written and closed
-    // first; false, nothing moved, when its text is refused).
-    bool PlaceWindow(int Top);
+    // margin either side, moved when it does not (an open cell editor is parked first, and
+    // taken back when its record is in the window again).
+    void PlaceWindow(int Top);
     // The view's current cell is the current record's when the window holds it, else none.
     void ShowCurrentIndex();
+    // Makes Index the view's current cell (none when invalid) without moving the dataset.
+    void SelectCell(const QModelIndex& Index);
     int ModelColumnOf(int ColumnIndex) const;
+
+    // A cell editor whose record leaves the window (db_grid_parked_editor.cpp): kept with its
+    // text, its focus and its record outside the view's rows, as Qt keeps an editor whose row is
+    // scrolled out of sight, so that a scroll never writes nor drops what is being typed.
+    TInplaceEdit* Parked = nullptr;
+    int ParkedRecord = -1;
+    int ParkedColumn = -1; // the model column
+    bool Parking = false;  // the view's close of the editor is a park
+    void ParkEditor();
+    // Hands the parked editor back to the view when the window holds its record.
+    void AdoptParkedEditor();
+    // The parked editor goes, its text with it (its record was left or posted, or the grid
+    // shows other records).
+    void DropParkedEditor();
+    // The cell editor, shown or parked; null when none is open.
+    TInplaceEdit* OpenEditor() const { return Editor ? Editor : Parked; }
+    TInplaceEdit* EditorOf(const QWidget* Widget) const;
+    // The view's own close of an editor (db_grid_view.cpp).
+    void CloseEditorWidget(QWidget* Widget);
     void RetireEditor(QWidget* Widget);
     // Editors closed lately, whose second close Qt may still have queued.
     std::vector<QWidget*> ClosedEditors;
@@ -111,8 +132,9 @@ class TDBGrid::TPrivate::TLink : public TDataLink {
             G->RowModified = true; // whichever control wrote it
         }
         G->Model->RowChanged(G->CurrentRow);
-        if (G->Editor && !G->Editor->Modified() && (!F || F == G->Editor->EditField())) {
-            G->Editor->LoadFromField();
+        TInplaceEdit* E = G->OpenEditor();
+        if (E && !E->Modified() && (!F || F == E->EditField())) {
+            E->LoadFromField();
         }
     }
     void EditingChanged() override {
@@ -124,7 +146,7 @@ class TDBGrid::TPrivate::TLink : public TDataLink {
     }
     void UpdateData() override {
         // The record is about to be posted: what is being typed goes into its field first.
-        if (G->Editor && G->Editor->WriteToField()) {
+        if (G->OpenEditor() && G->OpenEditor()->WriteToField()) {
             G->RowModified = true;
         }
     }

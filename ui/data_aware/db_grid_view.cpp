@@ -26,6 +26,17 @@ class TDBGrid::TPrivate::TDelegate : public QStyledItemDelegate {
 
     QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem&,
                           const QModelIndex& Index) const override {
+        if (G->Parked && G->ParkedColumn == Index.column() &&
+            G->ParkedRecord == G->Model->RecordOf(Index.row())) {
+            // The editor parked while its record was outside the window comes back as it was.
+            TInplaceEdit* E = G->Parked;
+            G->Parked = nullptr;
+            G->Editor = E;
+            G->ClosedEditors.erase(
+                std::remove(G->ClosedEditors.begin(), G->ClosedEditors.end(), E->Widget()),
+                G->ClosedEditors.end());
+            return E->Widget();
+        }
         if (!G->CanEditColumn(Index.column())) {
             // A result that cannot be changed says so when typed into, as the platform's grid
             // does: the dataset's Edit refuses with its message.
@@ -65,6 +76,11 @@ class TDBGrid::TPrivate::TDelegate : public QStyledItemDelegate {
         // The view's commitData writes the field itself, so that a refusal can keep the editor.
     }
     void destroyEditor(QWidget* Editor, const QModelIndex&) const override {
+        if (G->Parking && G->Editor && G->Editor->Widget() == Editor) {
+            G->Parked = G->Editor;
+            G->Editor = nullptr;
+            return;
+        }
         G->RetireEditor(Editor);
     }
     void updateEditorGeometry(QWidget* Editor, const QStyleOptionViewItem& Option,
@@ -92,6 +108,10 @@ class TDBGrid::TPrivate::TView : public QTableView {
     // The scroll bar ranges over the records; Qt's layout sets it over the window's rows and
     // it is brought back to the records here.
     template <class TFn> void WithBarInWindowRows(TFn&& Fn) {
+        if (InWindowRows) {
+            Fn(); // Qt's layout inside its scrolling: the bar is in window rows already
+            return;
+        }
         QScrollBar* Bar = verticalScrollBar();
         const int Base = G->Model->Base();
         const int Outside = G->Model->Records() - G->Model->Rows();
@@ -110,9 +130,7 @@ class TDBGrid::TPrivate::TView : public QTableView {
     // at it.
     void ShowTop() {
         QScrollBar* Bar = verticalScrollBar();
-        if (!G->PlaceWindow(Bar->value())) {
-            return;
-        }
+        G->PlaceWindow(Bar->value());
         QHeaderView* Rows = verticalHeader();
         const int Top = Bar->value() - G->Model->Base();
         if (Top >= 0 && Top < Rows->count()) {
@@ -152,26 +170,27 @@ class TDBGrid::TPrivate::TView : public QTableView {
     }
 
     void currentChanged(const QModelIndex& Current, const QModelIndex& Previous) override {
+        // Taken before Qt's reaction, which may move the window (each row another record).
+        const bool Syncing = G->Syncing;
+        const int Record = Current.isValid() ? G->Model->RecordOf(Current.row()) : -1;
+        if (Current.isValid() && Current.column() < int(G->Shown.size())) {
+            G->SelectedIndex = G->Shown[Current.column()]; // before a window moved in it selects
+        }
         G->CommitRefused = false;
         QTableView::currentChanged(Current, Previous);
         if (G->CommitRefused) {
             // The cell's text was refused: the editor stays, and so does the current cell.
             G->CommitRefused = false;
-            if (Previous.isValid() && !G->Syncing) {
-                G->Syncing = true;
-                selectionModel()->setCurrentIndex(Previous, QItemSelectionModel::ClearAndSelect);
-                G->Syncing = false;
+            if (Previous.isValid() && !Syncing) {
+                G->SelectCell(Previous);
             }
             return;
         }
-        if (Current.isValid() && Current.column() < int(G->Shown.size())) {
-            G->SelectedIndex = G->Shown[Current.column()];
-        }
-        if (G->Syncing || !Current.isValid()) {
+        if (Syncing || Record < 0) {
             return;
         }
-        if (G->Model->RecordOf(Current.row()) != G->CurrentRow) {
-            G->MoveToRow(G->Model->RecordOf(Current.row()));
+        if (Record != G->CurrentRow) {
+            G->MoveToRow(Record);
         }
     }
 
@@ -185,7 +204,8 @@ class TDBGrid::TPrivate::TView : public QTableView {
     }
 
     void commitData(QWidget* Editor) override {
-        if (!G->Editor || G->Editor->Widget() != Editor) {
+        TInplaceEdit* E = G->EditorOf(Editor);
+        if (!E) {
             return;
         }
         if (G->Refusing) {
@@ -196,20 +216,25 @@ class TDBGrid::TPrivate::TView : public QTableView {
             return;
         }
         try {
-            if (G->Editor->WriteToField()) {
+            if (E->WriteToField()) {
                 G->RowModified = true;
             }
             G->CommitPending = false;
-        } catch (const std::exception& E) {
+        } catch (const std::exception& Error) {
             G->CommitPending = true;
             G->CommitRefused = true;
             G->Refusing = true;
-            DbShowError(E, this);
+            DbShowError(Error, this);
             QTimer::singleShot(0, this, [G = G] { G->Refusing = false; });
         }
     }
 
+  public:
     void closeEditor(QWidget* Editor, QAbstractItemDelegate::EndEditHint Hint) override {
+        if (G->Parking) {
+            QTableView::closeEditor(Editor, Hint); // the editor is kept (destroyEditor)
+            return;
+        }
         // Return closes the editor at once and Qt posts a second close for the same editor;
         // that one has nothing left to close.
         if (std::find(G->ClosedEditors.begin(), G->ClosedEditors.end(), Editor) !=
@@ -219,18 +244,36 @@ class TDBGrid::TPrivate::TView : public QTableView {
         // A refused text keeps its editor open until it is mended or dropped (Escape).
         if (Hint == QAbstractItemDelegate::RevertModelCache) {
             G->CommitPending = false;
-        } else if (G->CommitPending && G->Editor && G->Editor->Widget() == Editor) {
+        } else if (G->CommitPending && G->EditorOf(Editor)) {
             Editor->setFocus(Qt::OtherFocusReason);
-            if (QLineEdit* Line = G->Editor->LineEdit()) {
+            if (QLineEdit* Line = G->EditorOf(Editor)->LineEdit()) {
                 Line->selectAll();
             }
+            return;
+        }
+        if (G->Parked && G->Parked->Widget() == Editor) {
+            G->DropParkedEditor(); // not among the view's editors: it goes by itself
             return;
         }
         G->NoteClosed(Editor);
         QTableView::closeEditor(Editor, Hint);
     }
 
+  protected:
+    // A key with the current record outside the window brings the window to it; a key that
+    // then neither moves the record nor scrolls to it puts the view back where it was, as
+    // over rows of every record (Qt shows the current row only when a key moves to it).
     void keyPressEvent(QKeyEvent* E) override {
+        QScrollBar* Bar = verticalScrollBar();
+        const int Was = Bar->value();
+        int Brought = -1;
+        HandleKey(E, Brought);
+        if (Brought >= 0 && Bar->value() == Brought && Was != Brought) {
+            Bar->setValue(Was);
+        }
+    }
+
+    void HandleKey(QKeyEvent* E, int& Brought) {
         TDataSet* D = G->DataSet();
         const Qt::KeyboardModifiers Mods =
             E->modifiers() &
@@ -247,7 +290,7 @@ class TDBGrid::TPrivate::TView : public QTableView {
             E->accept();
             return;
         }
-        if (!BringWindowFor(E, Mods)) {
+        if (!BringWindowFor(E, Mods, Brought)) {
             E->accept();
             return;
         }
@@ -322,10 +365,10 @@ class TDBGrid::TPrivate::TView : public QTableView {
         QTableView::keyPressEvent(E);
     }
 
-    // A key moves from the current record, or to an end of the records: the view goes there
-    // first when the window does not hold it (as Qt's moves would show it); false when the
-    // cell editor's text was refused.
-    bool BringWindowFor(QKeyEvent* E, Qt::KeyboardModifiers Mods) {
+    // A key moves from the current record, or to an end of the records: the window goes there
+    // first when it does not hold it; false when the cell editor's text was refused. Brought:
+    // the top row set to bring the current record into the window, else -1.
+    bool BringWindowFor(QKeyEvent* E, Qt::KeyboardModifiers Mods, int& Brought) {
         if (G->Model->Rows() == G->Model->Records()) {
             return true; // the window holds every record
         }
@@ -348,7 +391,12 @@ class TDBGrid::TPrivate::TView : public QTableView {
         if (ToEnd) {
             Top = E->key() == Qt::Key_Home ? 0 : Bar->maximum();
         } else if (G->CurrentRow >= 0 && G->Model->RowOf(G->CurrentRow) < 0) {
-            Top = std::min(G->CurrentRow, Bar->maximum());
+            // Out of sight on the side where the rows shown are, farther than a page: Qt's
+            // move from it and its scroll to the row reached land as over rows of every record.
+            const int Beyond = 2 * G->RowsShown();
+            Top = std::clamp(G->CurrentRow < Top ? G->CurrentRow + Beyond : G->CurrentRow - Beyond,
+                             0, Bar->maximum());
+            Brought = Top;
         }
         if (Top != Bar->value()) {
             const int Was = Bar->value();
@@ -366,10 +414,10 @@ class TDBGrid::TPrivate::TView : public QTableView {
     // Writes and closes the cell editor before a key acts on the record; false when the
     // text was refused (the editor stays).
     bool EndCellEdit() {
-        if (!G->Editor) {
+        if (!G->OpenEditor()) {
             return true;
         }
-        QWidget* W = G->Editor->Widget();
+        QWidget* W = G->OpenEditor()->Widget();
         G->CommitRefused = false;
         commitData(W);
         if (G->CommitRefused) {
@@ -392,7 +440,7 @@ class TDBGrid::TPrivate::TView : public QTableView {
         }
         // Leaving the grid drops a new record that nothing was typed into.
         TDataSet* D = G->DataSet();
-        if (D && D->State() == dsInsert && !G->RowModified && !G->Editor) {
+        if (D && D->State() == dsInsert && !G->RowModified && !G->OpenEditor()) {
             SafeCall([&] { D->Cancel(); });
         }
     }
@@ -400,7 +448,11 @@ class TDBGrid::TPrivate::TView : public QTableView {
 
 // --- the window of rows ----------------------------------------------------------------------
 
-bool TDBGrid::TPrivate::PlaceWindow(int Top) {
+void TDBGrid::TPrivate::CloseEditorWidget(QWidget* Widget) {
+    static_cast<TView*>(View)->closeEditor(Widget, QAbstractItemDelegate::NoHint);
+}
+
+void TDBGrid::TPrivate::PlaceWindow(int Top) {
     const int Records = Model->Records();
     const int Rows = Model->Rows();
     const int Base = Model->Base();
@@ -410,16 +462,16 @@ bool TDBGrid::TPrivate::PlaceWindow(int Top) {
     const bool HoldsAbove = Base == 0 || Top - Margin >= Base;
     const bool HoldsBelow = Base + Rows >= Records || Top + Shown + Margin <= Base + Rows;
     if (HoldsAbove && HoldsBelow) {
-        return true;
+        return;
     }
-    // Each row shows another record once the window moves: an open cell editor goes first,
-    // its text written to its field.
-    if (Editor && !static_cast<TView*>(View)->EndCellEdit()) {
-        return false;
+    // Each row shows another record once the window moves: an open cell editor is parked,
+    // never written to its field by a scroll.
+    if (Editor) {
+        ParkEditor();
     }
     Model->SetBase(Top + Shown / 2 - TDBGridModel::WindowRows / 2);
     ShowCurrentIndex();
-    return true;
+    AdoptParkedEditor();
 }
 
 // --- the view's setup ---------------------------------------------------------------------------
@@ -450,4 +502,7 @@ TDBGrid::TPrivate::TPrivate(TDBGrid* ASelf)
     V->setFixedWidth(12);
     V->setDefaultAlignment(Qt::AlignCenter);
     ConnectScrollBar();
+    // Other records or fields: a parked editor's record is no longer the one it was typed for.
+    QObject::connect(Model, &QAbstractItemModel::modelAboutToBeReset, View,
+                     [this] { DropParkedEditor(); });
 }
