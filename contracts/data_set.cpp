@@ -308,12 +308,18 @@ void TDataSet::NotifyStoreChanged() {
 // --- fields --------------------------------------------------------------------------------------
 
 TField* TDataSet::FindField(const std::string& Name) const {
+    // Names are found whatever their letter case, but one spelt exactly wins, so that columns
+    // differing only in case (a server's "Name" and name) are each found.
+    TField* Caseless = nullptr;
     for (TField* F : FFields) {
-        if (SameText(F->FieldName(), Name)) {
+        if (F->FieldName() == Name) {
             return F;
         }
+        if (!Caseless && SameText(F->FieldName(), Name)) {
+            Caseless = F;
+        }
     }
-    return nullptr;
+    return Caseless;
 }
 
 TField* TDataSet::FieldByName(const std::string& Name) const {

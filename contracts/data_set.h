@@ -144,7 +144,7 @@ class TDataSet : public TComponent {
     TField* Fields(int Index) const { return FFields.at(Index); }
     // Raises EDatabaseError "Field 'X' not found" (naming the dataset when it has a name).
     TField* FieldByName(const std::string& Name) const;
-    TField* FindField(const std::string& Name) const; // case-insensitive; null when absent
+    TField* FindField(const std::string& Name) const; // exact spelling first, else any letter case; null
     // Creates one field per definition, owned by the dataset, replacing the existing fields.
     // Raises "Cannot perform this operation on an open dataset" when open.
     void CreateFieldsFromDefs();

@@ -21,7 +21,7 @@ public:
     void Add(const std::string& Name, TFieldType DataType, uint16_t Size = 0, bool Required = false) {
         FItems.push_back({Name, DataType, Size, Required});
     }
-    // Index of the definition with that name (case-insensitive), or -1.
+    // Index of the definition with that name (exact spelling first, else any letter case), or -1.
     int IndexOf(const std::string& Name) const;
 
 private:

@@ -20,6 +20,10 @@ struct TCatalogColumn {
     bool NotNull = false;
     bool AutoValue = false; // filled by the engine (autoincrement, serial, identity)
     int KeyPosition = 0;    // 1-based place in the primary key; 0 when not a key column
+    // How filters and sorts name the column in SQL; empty: by its quoted name. A value of a
+    // type the records hold as its text (a server's enum, uuid, json, array, inet...) is
+    // compared by that text, as memory compares it.
+    std::string ComparedSql;
 };
 
 struct TCatalogTable {

@@ -72,6 +72,7 @@ void TTable::ReadTableInfo() {
     FKeyColumns.clear();
     FKeyDefs.clear();
     FAutoColumns.clear();
+    FComparedSql.clear();
     FKeyMayBeNull = false;
     TCatalogTable Info;
     try {
@@ -95,6 +96,7 @@ void TTable::ReadTableInfo() {
         }
         FColumns.push_back(C.Name);
         FAutoColumns.push_back(C.AutoValue);
+        FComparedSql.push_back(C.ComparedSql);
     }
     std::sort(Keys.begin(), Keys.end());
     for (const auto& K : Keys) {
@@ -136,8 +138,10 @@ void TTable::InternalOpen() {
             Source.ExactKeySql = std::move(ExactKeys);
             Source.SelectList = SelectList();
             Source.From = FSqlName;
-            for (const std::string& C : FColumns) {
-                Source.ColumnSql.push_back(E.QuoteIdentifier(C));
+            for (size_t C = 0; C < FColumns.size(); ++C) {
+                Source.ColumnSql.push_back(E.QuoteIdentifier(FColumns[C]));
+                Source.ComparedSql.push_back(FComparedSql[C].empty() ? Source.ColumnSql.back()
+                                                                     : FComparedSql[C]);
             }
             Source.KeyColumns.assign(FKeyDefs.begin(), FKeyDefs.end());
             Source.Context = QualifiedName();
@@ -206,6 +210,7 @@ void TTable::InternalClose() {
     FKeyColumns.clear();
     FKeyDefs.clear();
     FAutoColumns.clear();
+    FComparedSql.clear();
 }
 
 void TTable::InternalPost(std::vector<TValue>& Values, bool Inserting, size_t StoreRow) {

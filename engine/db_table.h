@@ -133,17 +133,18 @@ class TTable : public TDBDataSet {
     std::string FTableName;
     std::string FSqlName; // the table as SQL names it (quoted; with its schema where needed)
     bool FReadOnly = false;
-    std::vector<std::string> FColumns;    // table columns, in table order; FieldDefs follow them
-    std::vector<std::string> FKeyColumns; // primary key columns
-    std::vector<int> FKeyDefs;            // their definition (store column) indexes
-    std::vector<bool> FAutoColumns;       // per column: the database fills it when left blank
+    std::vector<std::string> FColumns;     // table columns, in table order; FieldDefs follow them
+    std::vector<std::string> FKeyColumns;  // primary key columns
+    std::vector<int> FKeyDefs;             // their definition (store column) indexes
+    std::vector<bool> FAutoColumns;        // per column: the database fills it when left blank
+    std::vector<std::string> FComparedSql; // per column: as filters compare it ("": its name)
     bool FKeyMayBeNull = false; // a key column the engine lets hold NULL (SQLite allows it)
     // The background read of every record while paged, and what it was started with.
     std::unique_ptr<TBackgroundRead> FWholeRead;
     std::unique_ptr<TBackgroundRead> FRetiredRead; // ended, dropped at the next start
     size_t FWholeLimit = 0;
     std::function<void()> FWholeEnded;
-    uint64_t FWholeReadFrom = 0; // ChangesHere() when it started
+    uint64_t FWholeReadFrom = 0;               // ChangesHere() when it started
     std::optional<TUnsettledWrite> FUnsettled; // the last write, when its commit's answer was lost
     // Whether a row of the table has a NULL in its key (such a table is read whole).
     bool HasNullKey(QSqlDatabase& Db) const;

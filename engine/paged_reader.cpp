@@ -23,6 +23,9 @@ TPagedReader::TPagedReader(TDBDataSet& Owner, TPagedSource Source)
     if (FSource.ExactKeySql.size() != FSource.KeyColumns.size()) {
         FSource.ExactKeySql.clear(); // the store's values are taken as exact
     }
+    if (FSource.ComparedSql.size() != FSource.ColumnSql.size()) {
+        FSource.ComparedSql = FSource.ColumnSql;
+    }
     SetOrder();
 }
 
@@ -171,7 +174,7 @@ void TPagedReader::FilterChanged() {
             FWhole = CompileBoundFilter(*Bound);
             TSqlFilter Sql = TranslateFilter(Bound.get(), FOwner.Engine().FilterDialect(),
                                              [this](const TFilterColumn& C) {
-                                                 return FSource.ColumnSql[size_t(C.StoreColumn)];
+                                                 return FSource.ComparedSql[size_t(C.StoreColumn)];
                                              });
             FWhere = std::move(Sql.Where);
             FParams = std::move(Sql.Params);

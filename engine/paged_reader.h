@@ -25,9 +25,12 @@ class TDBDataSet;
 
 // What the reader needs to know of its table.
 struct TPagedSource {
-    std::string SelectList;               // the columns in store-column order, as SQL names them
-    std::string From;                     // the table as SQL names it
-    std::vector<std::string> ColumnSql;   // each store column as SQL names it
+    std::string SelectList;             // the columns in store-column order, as SQL names them
+    std::string From;                   // the table as SQL names it
+    std::vector<std::string> ColumnSql; // each store column as SQL names it
+    // Each store column as filters, searches and sorts compare it (its text for a type read
+    // as text); ColumnSql when empty.
+    std::vector<std::string> ComparedSql;
     std::vector<size_t> KeyColumns;       // store columns of the primary key, in key order
     std::vector<std::string> ExactKeySql; // each key column read exactly, in key order
     std::string Context;                  // "table 'x' of database 'y'", for messages

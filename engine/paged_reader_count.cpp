@@ -144,7 +144,7 @@ size_t TPagedReader::CountMatching(const std::string& Text, TFilterOptions Optio
     const auto Bound = FOwner.BindFilterText(Text, Options);
     const TSqlFilter Sql = TranslateFilter(
         Bound.get(), FOwner.Engine().FilterDialect(),
-        [this](const TFilterColumn& C) { return FSource.ColumnSql[size_t(C.StoreColumn)]; });
+        [this](const TFilterColumn& C) { return FSource.ComparedSql[size_t(C.StoreColumn)]; });
     std::vector<QVariant> Params;
     for (const TSqlParam& P : Sql.Params) {
         Params.push_back(FOwner.Engine().Parameter(P.Type, P.Value));

@@ -24,7 +24,7 @@ std::optional<size_t> TPagedReader::LocateRecord(const std::vector<int>& Columns
     std::vector<QVariant> MatchParams;
     for (size_t K = 0; K < Columns.size(); ++K) {
         const size_t Column = size_t(Columns[K]);
-        const std::string& C = FSource.ColumnSql[Column];
+        const std::string& C = FSource.ComparedSql[Column];
         const TFieldType Type = FOwner.StoreColumnType(Column);
         const bool IsText = LocateComparesText(Type);
         const TValue& Key = Keys[K];

@@ -24,7 +24,7 @@ void TPagedReader::SetOrder() {
         // empty text blank, as NULL is), text by character code as the in-memory sort
         // compares it.
         const bool Text = Type == ftString || Type == ftMemo;
-        std::string Value = D.StoredValue(FSource.ColumnSql[C], Type);
+        std::string Value = D.StoredValue(FSource.ComparedSql[C], Type);
         if (Text && D.MayHoldEmptyText(Type) && !HoldsNoEmptyText(C, F->FieldName())) {
             Value = "(CASE WHEN " + D.ByCode(Value, ftString) + " = '' THEN NULL ELSE " + Value +
                     " END)";
@@ -87,7 +87,7 @@ bool TPagedReader::HoldsNoEmptyText(size_t Column, const std::string& Name) cons
     bool None = false;
     if (FOwner.Engine().IndexLeadsWith(Db, FSource.From, Name)) {
         const std::string C =
-            FOwner.Engine().FilterDialect().ByCode(FSource.ColumnSql[Column], ftString);
+            FOwner.Engine().FilterDialect().ByCode(FSource.ComparedSql[Column], ftString);
         QSqlQuery Q(Db);
         None = Q.exec(QString::fromStdString("SELECT count(*) FROM (SELECT 1 FROM " + FSource.From +
                                              " WHERE " + C + " = '' LIMIT 1) AS e")) &&

@@ -5,6 +5,7 @@
 #include "catalog_query.h"
 #include "database_aliases.h"
 #include "identifier_case.h"
+#include "postgres_client.h"
 
 namespace {
 
@@ -77,7 +78,16 @@ TCatalogTable TPostgresEngine::Table(QSqlDatabase& Db, const std::string& Name) 
         TCatalogColumn C;
         C.Name = Row[0].toString().toStdString();
         C.DeclaredType = Row[1].toString().toStdString();
-        C.Type = FieldTypeOfPostgres(Row[3].toUInt(), Row[4].toInt());
+        const unsigned Oid = Row[3].toUInt();
+        C.Type = FieldTypeOfPostgres(Oid, Row[4].toInt());
+        // Every other type the records hold as its text (enum, uuid, json, arrays, inet...):
+        // '' or COLLATE "C" on the column itself would be refused by the server. concat()
+        // gives the type's output text, as the records read it (a cast to text may differ:
+        // inet's shows the netmask); NULLIF keeps a NULL blank.
+        if (C.Type.DataType == ftString && Oid != OidText && Oid != OidVarchar &&
+            Oid != OidBpchar && Oid != OidName) {
+            C.ComparedSql = "NULLIF(concat(" + QuoteIdentifier(C.Name) + "), '')";
+        }
         C.NotNull = Row[2].toBool();
         C.KeyPosition = Row[5].toInt();
         C.AutoValue = Row[6].toBool();
