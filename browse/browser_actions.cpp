@@ -225,7 +225,7 @@ void TBrowserForm::ChooseSavedSearch() {
     std::string Chosen;
     for (const std::string& Name : Names) {
         auto* Item = new TMenuItem(&Menu);
-        Item->SetCaption(Name);
+        Item->SetCaption(LiteralCaption(Name));
         Item->OnClick = [&Chosen, Name](TObject*) { Chosen = Name; };
         Menu.Items()->Add(Item);
     }

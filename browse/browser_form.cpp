@@ -407,7 +407,7 @@ std::string TBrowserForm::PositionText() const {
 }
 
 std::string TBrowserForm::StatusLine() const {
-    return FStatus->Caption();
+    return StripHotkey(FStatus->Caption()); // as shown: a name's "&" is doubled in the caption
 }
 
 void TBrowserForm::UpdateStatus() {

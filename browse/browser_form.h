@@ -56,7 +56,7 @@ class TBrowserForm : public TForm {
     QSplitter* Splitter() const { return FSplitter; }
     TLabel* StatusLabel() const { return FStatus; }
     std::string PositionText() const;
-    std::string StatusLine() const;
+    std::string StatusLine() const; // the status line as shown
     const TRecordControls& Record() const { return FRecord; }
     const TBrowseTable& Current() const { return FCurrent; }
     const std::string& TableName() const { return FTableName; }

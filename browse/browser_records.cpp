@@ -161,5 +161,6 @@ void TBrowserForm::ExportFound() {
         MessageDlg("Cannot write '" + Path + "'.", mtError, {mbOK}, 0);
         return;
     }
-    FStatus->SetCaption("Exported " + GroupedCount(int64_t(Written)) + " records to " + Path);
+    FStatus->SetCaption(
+        LiteralCaption("Exported " + GroupedCount(int64_t(Written)) + " records to " + Path));
 }

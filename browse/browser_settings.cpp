@@ -150,7 +150,8 @@ void TBrowserForm::ChooseLookupColumn() {
     for (const TBrowseLookup& L : FCurrent.Lookups) {
         for (const std::string& Column : L.TextColumns) {
             auto* Item = new TMenuItem(&Menu);
-            Item->SetCaption(L.Column + ": " + Column + " (" + L.ReferencedTable + ")");
+            Item->SetCaption(
+                LiteralCaption(L.Column + ": " + Column + " (" + L.ReferencedTable + ")"));
             Item->OnClick = [&Chosen, &L, Column](TObject*) { Chosen = {L.Column, Column}; };
             Menu.Items()->Add(Item);
         }

@@ -71,7 +71,7 @@ void TRecordControls::Build(TComponent* Owner, TWinControl* Parent, const TBrows
         R.Control->SetParent(Parent);
         R.Label = new TLabel(Owner);
         R.Label->SetParent(Parent);
-        R.Label->SetCaption(F->DisplayLabel());
+        R.Label->SetCaption(LiteralCaption(F->DisplayLabel()));
         R.Label->SetFocusControl(R.Control);
         FItems.push_back(R);
     }

@@ -29,6 +29,14 @@ std::string StripHotkey(const std::string& Caption) {
     return Out;
 }
 
+std::string LiteralCaption(const std::string& Text) {
+    std::string Out;
+    for (char C : Text) {
+        Out += C == '&' ? "&&" : std::string(1, C);
+    }
+    return Out;
+}
+
 // ---------------------------------------------------------------------------------------------
 // TButton
 

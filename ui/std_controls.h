@@ -118,3 +118,6 @@ private:
 
 // The caption without its accelerator marks ("&Close" -> "Close", "&&" -> "&").
 std::string StripHotkey(const std::string& Caption);
+// Text to be shown as it is in a caption (a column's or a file's name): each "&" doubled, so
+// that none marks an accelerator.
+std::string LiteralCaption(const std::string& Text);

@@ -63,7 +63,15 @@ void TBrowserWindowTest::TypeInto(const std::string& Field, const std::string& T
     if (Text.empty()) {
         QTest::keyClick(C->Widget(), Qt::Key_Delete);
     }
-    QTest::keyClicks(C->Widget(), QString::fromStdString(Text));
+    for (const QChar Ch : QString::fromStdString(Text)) {
+        if (Ch.unicode() < 128) {
+            QTest::keyClick(C->Widget(), Ch.toLatin1());
+        } else {
+            // A letter beyond ASCII, as a keyboard layout that has it types it.
+            QTest::sendKeyEvent(QTest::Click, C->Widget(), Qt::Key_unknown, QString(Ch),
+                                Qt::NoModifier);
+        }
+    }
     QTest::qWait(5); // the live count runs from the event loop
 }
 
