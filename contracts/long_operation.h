@@ -19,7 +19,8 @@ class EOperationCancelled : public EDatabaseError {
 class TLongOperationObserver {
   public:
     virtual ~TLongOperationObserver() = default;
-    // An operation starts (What: "Reading table 'orders.db'"); Total rows when known, else 0.
+    // An operation starts (What: "Reading table 'orders.db'", beginning with its verb, which a
+    // progress window shows as its title); Total rows when known, else 0.
     virtual void Begin(const std::string& What, size_t Total) = 0;
     // Done rows so far; false when the user asks to cancel.
     virtual bool Progress(size_t Done) = 0;

@@ -7,6 +7,13 @@
 #include <QElapsedTimer>
 #include <QProgressDialog>
 
+std::string OperationTitle(const std::string& What) {
+    // The operation's verb, its first word ("Counting the records" -> "Counting"): the message
+    // below says the rest.
+    const size_t End = What.find(' ');
+    return End == std::string::npos ? What : What.substr(0, End);
+}
+
 TLongOperationFeedback::TLongOperationFeedback(int DelayMs)
     : FDelayMs(DelayMs), FClock(std::make_unique<QElapsedTimer>()) {}
 
@@ -28,7 +35,7 @@ void TLongOperationFeedback::ShowWindowWhenDue() {
         const int Max = FTotal > 0 && FTotal < size_t(INT32_MAX) ? int(FTotal) : 0;
         FWindow = std::make_unique<QProgressDialog>(QString::fromStdString(FWhat + "..."),
                                                     QStringLiteral("Cancel"), 0, Max);
-        FWindow->setWindowTitle(QStringLiteral("Reading"));
+        FWindow->setWindowTitle(QString::fromStdString(OperationTitle(FWhat)));
         FActiveBefore = QApplication::activeWindow();
         FWindow->setWindowModality(Qt::ApplicationModal);
         FWindow->setMinimumDuration(0);

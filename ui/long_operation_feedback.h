@@ -36,5 +36,9 @@ class TLongOperationFeedback final : public TLongOperationObserver {
     QPointer<QWidget> FActiveBefore;
 };
 
+// The progress window's title for an operation: its first word, the verb its text begins with
+// ("Reading", "Counting", "Moving", "Exporting").
+std::string OperationTitle(const std::string& What);
+
 // Installs one feedback for the whole program (TApplication::Initialize does).
 void InstallLongOperationFeedback();

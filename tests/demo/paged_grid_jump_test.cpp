@@ -207,9 +207,11 @@ TEST_F(PagedGridJump, ADragCancelledWithTheProgressWindowLeavesAllAsItWasAndOneL
     {
         TTableLock Lock(Db.Location(), "\"big\"");
         QString Said;
+        QString Title;
         bool Clicked = false;
         WhenProgressShows([&](QProgressDialog* W) {
             Said = W->labelText();
+            Title = W->windowTitle();
             W->grab().save("paged_grid_jump_progress.png");
             QPushButton* Cancel = W->findChild<QPushButton*>();
             ASSERT_NE(Cancel, nullptr);
@@ -219,6 +221,7 @@ TEST_F(PagedGridJump, ADragCancelledWithTheProgressWindowLeavesAllAsItWasAndOneL
         DragThumbTo(Bar, Rows / 2);
         EXPECT_TRUE(Clicked);
         EXPECT_TRUE(Said.startsWith("Moving to record ")) << Said.toStdString();
+        EXPECT_EQ(Title.toStdString(), "Moving");
         QApplication::processEvents();
         EXPECT_EQ(Feedback.Window(), nullptr);
         EXPECT_EQ(Bar->value(), ValueWas);

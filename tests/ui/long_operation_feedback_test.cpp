@@ -41,4 +41,37 @@ TEST(LongOperationFeedback, BusyCursorAtOnceThenAProgressWindowWhoseCancelStopsT
     SetLongOperationObserver(Before);
 }
 
+// The window is titled by the operation it waits for, its text saying the rest: a count, a far
+// jump, a read and an export each have their own title.
+TEST(LongOperationFeedback, TheProgressWindowIsTitledByItsOperation) {
+    TTestApplication App;
+    TLongOperationFeedback Feedback(0);
+    TLongOperationObserver* Before = SetLongOperationObserver(&Feedback);
+    const std::pair<const char*, const char*> Cases[] = {
+        {"Counting the records", "Counting"},     {"Moving to record 2500001", "Moving"},
+        {"Reading table 'orders.db'", "Reading"}, {"Reading the result of 'Query1'", "Reading"},
+        {"Exporting 12 records", "Exporting"},
+    };
+    for (const auto& [What, Title] : Cases) {
+        SCOPED_TRACE(What);
+        QString Shown;
+        QString Said;
+        {
+            const TLongOperation Operation(What, 0);
+            WaitInLongOperation([&](int) {
+                if (QProgressDialog* Window = Feedback.Window(); Window && Window->isVisible()) {
+                    Shown = Window->windowTitle();
+                    Said = Window->labelText();
+                    return true;
+                }
+                return false;
+            });
+        }
+        EXPECT_EQ(Shown.toStdString(), Title);
+        EXPECT_EQ(Said.toStdString(), std::string(What) + "...");
+        EXPECT_EQ(Feedback.Window(), nullptr);
+    }
+    SetLongOperationObserver(Before);
+}
+
 } // namespace
