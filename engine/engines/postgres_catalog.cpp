@@ -9,6 +9,13 @@
 
 namespace {
 
+// A table as the catalog finds it again by name (RelationOf): by its own name where the
+// search path sees it, else with its schema ("stock.items").
+constexpr const char* FoundName =
+    "CASE WHEN pg_table_is_visible(c.oid) THEN c.relname ELSE n.nspname || '.' || c.relname END";
+constexpr const char* ReferencedName = "CASE WHEN pg_table_is_visible(rc.oid) THEN rc.relname "
+                                       "ELSE rn.nspname || '.' || rc.relname END";
+
 // The oid of a table or view by name: a visible one of that name, or else "schema.table".
 std::vector<std::vector<QVariant>> RelationOf(QSqlDatabase& Db, const std::string& Name) {
     auto Rows = CatalogRows(Db,
@@ -37,13 +44,14 @@ std::vector<std::vector<QVariant>> RelationOf(QSqlDatabase& Db, const std::strin
 
 std::vector<TCatalogObject> TPostgresEngine::Tables(QSqlDatabase& Db) const {
     std::vector<TCatalogObject> Result;
-    for (const auto& Row :
-         CatalogRows(Db,
-                     "SELECT c.relname, c.relkind FROM pg_class c JOIN pg_namespace n "
-                     "ON n.oid = c.relnamespace WHERE c.relkind IN ('r', 'v', 'm', 'p', 'f') "
-                     "AND n.nspname NOT IN ('pg_catalog', 'information_schema') "
-                     "AND pg_table_is_visible(c.oid) ORDER BY c.relname",
-                     {})) {
+    const std::string Sql = "SELECT " + std::string(FoundName) +
+                            ", c.relkind FROM pg_class c "
+                            "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                            "WHERE c.relkind IN ('r', 'v', 'm', 'p', 'f') "
+                            "AND n.nspname NOT IN ('pg_catalog', 'information_schema') "
+                            "AND n.nspname NOT LIKE 'pg\\_%' "
+                            "ORDER BY NOT pg_table_is_visible(c.oid), 1";
+    for (const auto& Row : CatalogRows(Db, Sql.c_str(), {})) {
         const QString Kind = Row[1].toString();
         Result.push_back(
             {Row[0].toString().toStdString(),
@@ -107,16 +115,17 @@ std::vector<TCatalogForeignKey> TPostgresEngine::ForeignKeys(QSqlDatabase& Db,
         return Keys;
     }
     std::string Current;
-    for (const auto& Row :
-         CatalogRows(Db,
-                     "SELECT con.conname, rc.relname, a.attname, ra.attname FROM pg_constraint con "
-                     "JOIN pg_class rc ON rc.oid = con.confrelid "
-                     "CROSS JOIN LATERAL unnest(con.conkey, con.confkey) WITH ORDINALITY "
-                     "AS k(col, refcol, n) "
-                     "JOIN pg_attribute a ON a.attrelid = con.conrelid AND a.attnum = k.col "
-                     "JOIN pg_attribute ra ON ra.attrelid = con.confrelid AND ra.attnum = k.refcol "
-                     "WHERE con.contype = 'f' AND con.conrelid = ? ORDER BY con.conname, k.n",
-                     {Rel[0][0].toLongLong()})) {
+    const std::string Sql =
+        "SELECT con.conname, " + std::string(ReferencedName) +
+        ", a.attname, ra.attname FROM pg_constraint con "
+        "JOIN pg_class rc ON rc.oid = con.confrelid "
+        "JOIN pg_namespace rn ON rn.oid = rc.relnamespace "
+        "CROSS JOIN LATERAL unnest(con.conkey, con.confkey) WITH ORDINALITY "
+        "AS k(col, refcol, n) "
+        "JOIN pg_attribute a ON a.attrelid = con.conrelid AND a.attnum = k.col "
+        "JOIN pg_attribute ra ON ra.attrelid = con.confrelid AND ra.attnum = k.refcol "
+        "WHERE con.contype = 'f' AND con.conrelid = ? ORDER BY con.conname, k.n";
+    for (const auto& Row : CatalogRows(Db, Sql.c_str(), {Rel[0][0].toLongLong()})) {
         const std::string Name = Row[0].toString().toStdString();
         if (Keys.empty() || Name != Current) {
             Current = Name;
