@@ -74,14 +74,19 @@ class TShownGrid {
         const QModelIndex Current = View->currentIndex();
         const bool InSight =
             Current.isValid() && View->viewport()->rect().intersects(View->visualRect(Current));
-        std::string S = "current " + std::to_string(Grid->Row()) + ", top " +
-                        std::to_string(RecordAt(View->rowAt(0))) + ", column " +
-                        std::to_string(Grid->SelectedIndex()) + ", current cell " +
-                        (InSight ? std::to_string(RecordAt(Current.row())) + ":" +
-                                       std::to_string(Current.column())
-                                 : std::string("out of sight")) +
-                        ", state " + std::to_string(int(Table->State())) + ", Name '" +
-                        Table->FieldByName("Name")->AsString() + "'";
+        std::string S =
+            "current " + std::to_string(Grid->Row()) + ", top " +
+            std::to_string(RecordAt(View->rowAt(0))) + ", column " +
+            std::to_string(Grid->SelectedIndex()) + ", current cell " +
+            (InSight
+                 ? std::to_string(RecordAt(Current.row())) + ":" + std::to_string(Current.column())
+                 : std::string("out of sight")) +
+            ", indicator '" +
+            (InSight
+                 ? View->model()->headerData(Current.row(), Qt::Vertical).toString().toStdString()
+                 : std::string()) +
+            "', state " + std::to_string(int(Table->State())) + ", Name '" +
+            Table->FieldByName("Name")->AsString() + "'";
         if (QLineEdit* E = Editor()) {
             S += ", editor '" + E->text().toStdString() + "'";
             S += E->hasFocus() ? " focused" : " unfocused";
@@ -231,6 +236,22 @@ TEST_P(GridWindowCurrent, AnOpenCellEditorKeepsItsRecordAndTextWhenTheViewScroll
              Seen.push_back(G.Seen());
              G.ScrollTo(0);
              Seen.push_back(G.Seen());
+         }},
+        {"Tab far away writes the text and goes on to the next cell",
+         [](TShownGrid& G, std::vector<std::string>& Seen) {
+             StartAtRecordTen(G);
+             G.Type("Zed");
+             G.ScrollTo(Far);
+             G.Key(Qt::Key_Tab);
+             Seen.push_back(G.Seen() + ", stored '" + G.StoredName(10) + "'");
+         }},
+        {"Page Down far away posts and moves a page on",
+         [](TShownGrid& G, std::vector<std::string>& Seen) {
+             StartAtRecordTen(G);
+             G.Type("Zed");
+             G.ScrollTo(Far);
+             G.Key(Qt::Key_PageDown);
+             Seen.push_back(G.Seen() + ", stored '" + G.StoredName(10) + "'");
          }},
         {"Down far away posts and moves to the next record",
          [](TShownGrid& G, std::vector<std::string>& Seen) {

@@ -253,6 +253,20 @@ class TDBGrid::TPrivate::TView : public QTableView {
         }
         if (G->Parked && G->Parked->Widget() == Editor) {
             G->DropParkedEditor(); // not among the view's editors: it goes by itself
+            if (Hint == QAbstractItemDelegate::EditNextItem ||
+                Hint == QAbstractItemDelegate::EditPreviousItem) {
+                // Tab goes on to the cell beside, as Qt does for its own editors.
+                verticalScrollBar()->setValue(NearCurrentTop());
+                const QPersistentModelIndex Beside(moveCursor(
+                    Hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious,
+                    Qt::NoModifier));
+                if (Beside.isValid()) {
+                    selectionModel()->setCurrentIndex(Beside, QItemSelectionModel::ClearAndSelect);
+                    if (model()->flags(Beside) & Qt::ItemIsEditable) {
+                        QTableView::edit(Beside);
+                    }
+                }
+            }
             return;
         }
         G->NoteClosed(Editor);
@@ -391,11 +405,7 @@ class TDBGrid::TPrivate::TView : public QTableView {
         if (ToEnd) {
             Top = E->key() == Qt::Key_Home ? 0 : Bar->maximum();
         } else if (G->CurrentRow >= 0 && G->Model->RowOf(G->CurrentRow) < 0) {
-            // Out of sight on the side where the rows shown are, farther than a page: Qt's
-            // move from it and its scroll to the row reached land as over rows of every record.
-            const int Beyond = 2 * G->RowsShown();
-            Top = std::clamp(G->CurrentRow < Top ? G->CurrentRow + Beyond : G->CurrentRow - Beyond,
-                             0, Bar->maximum());
+            Top = NearCurrentTop();
             Brought = Top;
         }
         if (Top != Bar->value()) {
@@ -408,6 +418,17 @@ class TDBGrid::TPrivate::TView : public QTableView {
         }
         G->ShowCurrentIndex();
         return true;
+    }
+
+    // A top row that brings the current record into the window out of sight, on the side where
+    // the rows shown are and farther than a page: Qt's move from it and its scroll to the row
+    // reached land as over rows of every record.
+    int NearCurrentTop() {
+        QScrollBar* Bar = verticalScrollBar();
+        const int Beyond = 2 * G->RowsShown();
+        return std::clamp(G->CurrentRow < Bar->value() ? G->CurrentRow + Beyond
+                                                       : G->CurrentRow - Beyond,
+                          0, Bar->maximum());
     }
 
   public:
