@@ -92,6 +92,11 @@ class TShownGrid {
             S += E->hasFocus() ? " focused" : " unfocused";
             S += E->isVisible() && View->viewport()->rect().intersects(E->geometry()) ? " shown"
                                                                                       : " hidden";
+            if (InSight) {
+                S += E->geometry().center() == View->visualRect(Current).center()
+                         ? " over the current cell"
+                         : " elsewhere";
+            }
         }
         return S;
     }
@@ -184,10 +189,15 @@ class GridWindowCurrent : public ::testing::TestWithParam<TRowReading> {
     }
 };
 
-// The cell of record 10's Name, focused, before the scenario's own steps.
+// The cell of a record's Name, focused, before the scenario's own steps.
+void StartAtRecord(TShownGrid& G, int Record) {
+    G.Table->SetRecNo(Record + 1);
+    const int Row = G.View->currentIndex().row(); // the record's row in the view's window
+    G.View->setCurrentIndex(G.View->model()->index(Row, 1));
+}
+
 void StartAtRecordTen(TShownGrid& G) {
-    G.Table->SetRecNo(11);
-    G.View->setCurrentIndex(G.View->model()->index(10, 1));
+    StartAtRecord(G, 10);
 }
 
 const int Far = 170000; // past the window's margin from the first records, within the small table
@@ -236,6 +246,18 @@ TEST_P(GridWindowCurrent, AnOpenCellEditorKeepsItsRecordAndTextWhenTheViewScroll
              Seen.push_back(G.Seen());
              G.ScrollTo(0);
              Seen.push_back(G.Seen());
+         }},
+        {"a window move that still holds the record keeps the editor over it",
+         [](TShownGrid& G, std::vector<std::string>& Seen) {
+             StartAtRecord(G, 100000);
+             G.Type("Zed");
+             G.ScrollTo(160000);
+             Seen.push_back(G.Seen());
+             G.ScrollTo(99995);
+             Seen.push_back(G.Seen());
+             G.Type("Q");
+             G.Key(Qt::Key_Up);
+             Seen.push_back(G.Seen() + ", stored '" + G.StoredName(100000) + "'");
          }},
         {"Tab far away writes the text and goes on to the next cell",
          [](TShownGrid& G, std::vector<std::string>& Seen) {
