@@ -146,6 +146,7 @@ void TTable::InternalOpen() {
             Source.KeyColumns.assign(FKeyDefs.begin(), FKeyDefs.end());
             Source.Context = QualifiedName();
             Source.Table = FTableName;
+            Source.KeysPresent = KeysPresentCondition();
             StartPaging(std::move(Source));
             return;
         }
@@ -414,6 +415,30 @@ std::string TTable::KeyCondition(size_t StoreRow, std::vector<QVariant>& Params)
                                     Store().DatabaseValue(StoreRow, Def), Params);
     }
     return Sql;
+}
+
+std::string TTable::KeysPresentCondition() const {
+    if (!FKeyMayBeNull) {
+        return {};
+    }
+    std::string Sql;
+    for (const std::string& K : FKeyColumns) {
+        Sql += (Sql.empty() ? "" : " AND ") + Engine().QuoteIdentifier(K) + " IS NOT NULL";
+    }
+    return Sql;
+}
+
+void TTable::InternalRefresh() {
+    // Another user may have given a record a NULL key since the table was opened paged: it is
+    // then read whole, as it would have been opened, and the record is shown where the
+    // database puts it.
+    if (Paging() && FKeyMayBeNull) {
+        QSqlDatabase Db = Connection();
+        if (HasNullKey(Db)) {
+            StopPaging();
+        }
+    }
+    TDBDataSet::InternalRefresh();
 }
 
 bool TTable::HasNullKey(QSqlDatabase& Db) const {

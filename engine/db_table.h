@@ -53,6 +53,8 @@ class TTable : public TDBDataSet {
     void InternalInitFieldDefs() override;
     void InternalOpen() override;
     void InternalClose() override;
+    // Paged, reads the table whole instead when a record has come to hold a NULL key.
+    void InternalRefresh() override;
     void InternalPost(std::vector<TValue>& Values, bool Inserting, size_t StoreRow) override;
     void InternalDelete(size_t StoreRow) override;
     void InternalCancel() override;
@@ -148,4 +150,6 @@ class TTable : public TDBDataSet {
     std::optional<TUnsettledWrite> FUnsettled; // the last write, when its commit's answer was lost
     // Whether a row of the table has a NULL in its key (such a table is read whole).
     bool HasNullKey(QSqlDatabase& Db) const;
+    // "k IS NOT NULL AND ..." over the key columns when one may hold NULL, else empty.
+    std::string KeysPresentCondition() const;
 };

@@ -68,7 +68,10 @@ std::vector<QVariant> TPagedReader::BoundKey(size_t StoreRow) const {
 }
 
 std::string TPagedReader::Condition(std::vector<QVariant>& Params) const {
-    std::string Sql = FWhere;
+    std::string Sql = FSource.KeysPresent;
+    if (!FWhere.empty()) {
+        Sql = Sql.empty() ? FWhere : Sql + " AND (" + FWhere + ")";
+    }
     for (const TSqlParam& P : FParams) {
         Params.push_back(FOwner.Engine().Parameter(P.Type, P.Value));
     }

@@ -35,6 +35,9 @@ struct TPagedSource {
     std::vector<std::string> ExactKeySql; // each key column read exactly, in key order
     std::string Context;                  // "table 'x' of database 'y'", for messages
     std::string Table;                    // the table's name as given, for refusals
+    // "k IS NOT NULL" for key columns that may hold NULL (which no keyset step reaches): a
+    // record another user gives a NULL key stays out of the walk and its counts until Refresh.
+    std::string KeysPresent;
     size_t PageSize = 200;
     size_t MaxPages = 16;
 };
@@ -200,6 +203,9 @@ class TPagedReader final : public TPagedRecords {
 
     // The condition of the database sequence (filter, pinned records left out) and its values.
     std::string Condition(std::vector<QVariant>& Params) const;
+    // "column = ?" for Locate of a value that is not text, true where the record read from
+    // the row holds Key (as the records read dates and numbers); its values added to Params.
+    std::string AsReadEquals(size_t Column, const TValue& Key, std::vector<QVariant>& Params) const;
     // The statement that counts the database sequence, its values added to Params.
     std::string CountSql(std::vector<QVariant>& Params) const;
     // Records that Sql's rows would give once the residual filter Rest tested them, read a

@@ -12,6 +12,42 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <cmath>
+
+std::string TPagedReader::AsReadEquals(size_t Column, const TValue& Key,
+                                       std::vector<QVariant>& Params) const {
+    const TSqlFilterDialect& Dialect = FOwner.Engine().FilterDialect();
+    const std::string& C = FSource.ColumnSql[Column];
+    const TFieldType Type = FOwner.StoreColumnType(Column);
+    // A date, time or date-time as the records read it (another program may have stored a
+    // number or another text form), as the filter compares it. The record keeps whole
+    // seconds, the database may keep fractions: every moment within the second matches.
+    const std::string Value = Dialect.ByCode(Dialect.StoredValue(C, Type), Type);
+    const int64_t* Seconds = std::get_if<int64_t>(&Key);
+    if (Seconds && (Type == ftDateTime || (Type == ftTime && *Seconds < 86399))) {
+        Params.push_back(Parameter(Column, Key));
+        Params.push_back(Parameter(Column, TValue(*Seconds + 1)));
+        return "(" + Value + " >= ? AND " + Value + " < ?)";
+    }
+    // A number the record holds as a double, which the database may hold with more digits
+    // (a numeric, an integer beyond 2^53): the values between the doubles on either side,
+    // which an index serves, that read as this one.
+    const double* Number = std::get_if<double>(&Key);
+    if (Number && std::isfinite(*Number) && StorageClassOf(Type) == TStorageClass::scFloat) {
+        const double Below = std::nextafter(*Number, -HUGE_VAL);
+        const double Above = std::nextafter(*Number, HUGE_VAL);
+        if (std::isfinite(Below) && std::isfinite(Above)) {
+            Params.push_back(Parameter(Column, TValue(Below)));
+            Params.push_back(Parameter(Column, TValue(Above)));
+            Params.push_back(Parameter(Column, Key));
+            // (Both engines read DOUBLE PRECISION as their double.)
+            return "(" + C + " > ? AND " + C + " < ? AND CAST(" + C + " AS DOUBLE PRECISION) = ?)";
+        }
+    }
+    Params.push_back(Parameter(Column, Key));
+    return Value + " = ?";
+}
+
 std::optional<size_t> TPagedReader::LocateRecord(const std::vector<int>& Columns,
                                                  const std::vector<TValue>& Keys, bool Caseless,
                                                  bool Partial, bool Moving) const {
@@ -35,8 +71,7 @@ std::optional<size_t> TPagedReader::LocateRecord(const std::vector<int>& Columns
                        ? "(" + C + " IS NULL OR " + C + " = '')"
                        : C + " IS NULL";
         } else if (!IsText || !S) {
-            Cond = C + " = ?";
-            MatchParams.push_back(Parameter(Column, Key));
+            Cond = AsReadEquals(Column, Key, MatchParams);
         } else {
             // Text by character code, folded as in memory where asked: never by the column's
             // collation, which may ignore case where the key must not.

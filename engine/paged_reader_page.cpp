@@ -71,8 +71,13 @@ void TPagedReader::ReadPage(size_t Number) const {
             How = rdBackward;
         } else if (FEnd && (Number == 0 || *FEnd - Start - Expected >= Start)) {
             // Numbered from the end, a jump nearer the start, or to the first page, needs the
-            // count to place it.
+            // count to place it. When the count numbers every record as before (the estimate
+            // was exact), the page asked is still the one wanted: it is read now.
+            const long long Numbering = FRenumbered;
             RenumberByCount();
+            if (FRenumbered == Numbering && !FEnd) {
+                continue;
+            }
             return;
         } else if (const std::optional<size_t> End = FCount ? FCount : FEnd;
                    End && !FromStartOnly && *End - Start - Expected < Start) {
