@@ -3,6 +3,7 @@
 #include "data_set_private.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -35,6 +36,23 @@ std::vector<TValue> RowValues(const TRecordStore& Store, size_t Row) {
         Values[C] = Store.Get(Row, C);
     }
     return Values;
+}
+
+// Whether store row Row still holds Values: a NaN that a database keeps (PostgreSQL's float
+// columns, its NaN equal to itself there) is the same value as the NaN read.
+bool HoldsValues(const TRecordStore& Store, size_t Row, const std::vector<TValue>& Values) {
+    if (Values.size() != Store.ColumnCount()) {
+        return false;
+    }
+    for (size_t C = 0; C < Values.size(); ++C) {
+        const TValue Now = Store.Get(Row, C);
+        const double* A = std::get_if<double>(&Now);
+        const double* B = std::get_if<double>(&Values[C]);
+        if (!(A && B && std::isnan(*A) && std::isnan(*B)) && Now != Values[C]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -161,7 +179,7 @@ void TDataSet::Post() {
     if (FState == dsEdit) {
         const size_t Row =
             CurrentRow(this, FStore, P->VisToStore(static_cast<size_t>(P->Cur)), "post");
-        if (P->Paged && RowValues(FStore, Row) != P->EditOriginal) {
+        if (P->Paged && !HoldsValues(FStore, Row, P->EditOriginal)) {
             DatabaseError("Cannot post this record: the records were read again meanwhile and "
                           "another one stands at its place (another user changed the table); "
                           "Cancel and Refresh show the records as they are now",

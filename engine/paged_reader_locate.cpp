@@ -67,9 +67,13 @@ std::optional<size_t> TPagedReader::LocateRecord(const std::vector<int>& Columns
         const std::string* S = std::get_if<std::string>(&Key);
         std::string Cond;
         if (IsNullValue(Key) || (IsText && S && S->empty())) {
+            // Blank: NULL, or the empty text or bytes, which the records read as blank.
+            const bool Bytes = Type == ftBlob || Type == ftBytes ||
+                               Type == ftGraphic;
             Cond = IsText && Dialect.MayHoldEmptyText(Type)
                        ? "(" + C + " IS NULL OR " + C + " = '')"
-                       : C + " IS NULL";
+                   : Bytes ? "(" + C + " IS NULL OR length(" + C + ") = 0)"
+                           : C + " IS NULL";
         } else if (!IsText || !S) {
             Cond = AsReadEquals(Column, Key, MatchParams);
         } else {
