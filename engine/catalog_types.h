@@ -24,6 +24,7 @@ struct TCatalogColumn {
     // type the records hold as its text (a server's enum, uuid, json, array, inet...) is
     // compared by that text, as memory compares it.
     std::string ComparedSql;
+    bool RowId = false; // SQLite's rowid under a name (an INTEGER PRIMARY KEY): never NULL
 };
 
 struct TCatalogTable {

@@ -92,7 +92,7 @@ void TTable::ReadTableInfo() {
                         C.NotNull && !C.AutoValue);
         if (C.KeyPosition > 0) {
             Keys.push_back({C.KeyPosition, int(FColumns.size())});
-            FKeyMayBeNull = FKeyMayBeNull || (!C.NotNull && !C.AutoValue);
+            FKeyMayBeNull = FKeyMayBeNull || (!C.NotNull && !C.AutoValue && !C.RowId);
         }
         FColumns.push_back(C.Name);
         FAutoColumns.push_back(C.AutoValue);

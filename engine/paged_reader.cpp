@@ -67,11 +67,15 @@ std::vector<QVariant> TPagedReader::BoundKey(size_t StoreRow) const {
     return Bound.empty() ? Parameters(KeyOf(StoreRow)) : Bound;
 }
 
-std::string TPagedReader::Condition(std::vector<QVariant>& Params) const {
-    std::string Sql = FSource.KeysPresent;
-    if (!FWhere.empty()) {
-        Sql = Sql.empty() ? FWhere : Sql + " AND (" + FWhere + ")";
+std::string TPagedReader::WithKeysPresent(const std::string& Where) const {
+    if (FSource.KeysPresent.empty() || Where.empty()) {
+        return Where.empty() ? FSource.KeysPresent : Where;
     }
+    return FSource.KeysPresent + " AND (" + Where + ")";
+}
+
+std::string TPagedReader::Condition(std::vector<QVariant>& Params) const {
+    std::string Sql = WithKeysPresent(FWhere);
     for (const TSqlParam& P : FParams) {
         Params.push_back(FOwner.Engine().Parameter(P.Type, P.Value));
     }

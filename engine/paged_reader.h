@@ -203,6 +203,8 @@ class TPagedReader final : public TPagedRecords {
 
     // The condition of the database sequence (filter, pinned records left out) and its values.
     std::string Condition(std::vector<QVariant>& Params) const;
+    // Where (a filter's condition, or empty) and the source's KeysPresent, as one condition.
+    std::string WithKeysPresent(const std::string& Where) const;
     // "column = ?" for Locate of a value that is not text, true where the record read from
     // the row holds Key (as the records read dates and numbers); its values added to Params.
     std::string AsReadEquals(size_t Column, const TValue& Key, std::vector<QVariant>& Params) const;

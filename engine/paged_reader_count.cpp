@@ -149,7 +149,8 @@ size_t TPagedReader::CountMatching(const std::string& Text, TFilterOptions Optio
     for (const TSqlParam& P : Sql.Params) {
         Params.push_back(FOwner.Engine().Parameter(P.Type, P.Value));
     }
-    const std::string Where = Sql.Where.empty() ? "" : " WHERE " + Sql.Where;
+    const std::string Present = WithKeysPresent(Sql.Where);
+    const std::string Where = Present.empty() ? "" : " WHERE " + Present;
     if (!Sql.Residual) {
         // The same statement as the table's own count under that filter, and kept with it.
         return FCounter.Count("SELECT count(*) FROM " + FSource.From + Where, Params);

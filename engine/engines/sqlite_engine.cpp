@@ -266,6 +266,20 @@ TCatalogTable TSqliteEngine::Table(QSqlDatabase& Db, const std::string& Name) co
         C.KeyPosition = Row[3].toInt();
         T.Columns.push_back(std::move(C));
     }
+    // A sole INTEGER key without an index of its own is the rowid, which holds no NULL (an
+    // INTEGER PRIMARY KEY DESC, or one of a table WITHOUT ROWID, has an index).
+    size_t Keys = 0;
+    TCatalogColumn* Key = nullptr;
+    for (TCatalogColumn& C : T.Columns) {
+        if (C.KeyPosition > 0) {
+            ++Keys;
+            Key = &C;
+        }
+    }
+    if (Keys == 1 && QString::fromStdString(Key->DeclaredType).trimmed().toUpper() == "INTEGER" &&
+        CatalogRows(Db, "SELECT 1 FROM pragma_index_list(?1) WHERE origin = 'pk'", {N}).empty()) {
+        Key->RowId = true;
+    }
     return T;
 }
 

@@ -209,8 +209,10 @@ std::vector<TForeignTable> ForeignTables() {
 std::string Row(TDataSet& D) {
     std::string Text;
     for (int F = 0; F < D.FieldCount(); ++F) {
-        Text += (F ? "|" : "") +
-                (D.Fields(F)->IsNull() ? std::string("<null>") : D.Fields(F)->AsString());
+        if (F) {
+            Text += '|';
+        }
+        Text += D.Fields(F)->IsNull() ? std::string("<null>") : D.Fields(F)->AsString();
     }
     return Text;
 }
@@ -279,7 +281,7 @@ class PagedForeignTables : public ::testing::TestWithParam<TForeignTable> {
         std::string Names;
         for (const char* N : {"select", "g", "k"}) {
             if (D.FindField(N)) {
-                Names += (Names.empty() ? "" : ";") + std::string(N);
+                Names += Names.empty() ? N : std::string(";") + N;
             }
         }
         return Names;

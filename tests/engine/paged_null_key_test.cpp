@@ -18,8 +18,10 @@ namespace {
 std::string Row(TDataSet& D) {
     std::string Text;
     for (int F = 0; F < D.FieldCount(); ++F) {
-        Text += (F ? "|" : "") +
-                (D.Fields(F)->IsNull() ? std::string("<null>") : D.Fields(F)->AsString());
+        if (F) {
+            Text += '|';
+        }
+        Text += D.Fields(F)->IsNull() ? std::string("<null>") : D.Fields(F)->AsString();
     }
     return Text;
 }
