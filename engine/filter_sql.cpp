@@ -245,10 +245,8 @@ class TSqliteDialect final : public TSqlFilterDialect {
 
 class TPostgresDialect final : public TSqlFilterDialect {
   public:
-    // Through text, as the records read it: a string field may stand for a column of a type
-    // that takes no collation (uuid, an enum, inet), which compares otherwise.
     std::string ByCode(const std::string& Expr, TFieldType Type) const override {
-        return Type == ftString ? "CAST(" + Expr + " AS text) COLLATE \"C\"" : Expr;
+        return Type == ftString ? Expr + " COLLATE \"C\"" : Expr;
     }
     std::string Folded(const std::string&, TFilterFold) const override { return {}; }
     std::string FoldedCompare(const std::string&, const char*, const std::string&,
