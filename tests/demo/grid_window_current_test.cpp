@@ -2,6 +2,7 @@
 // cell editor far from the rows shown: each user action (the scroll bar, keys, typing, a click)
 // leaves the grid, its cell editor and the data as the same actions leave a grid over a table
 // small enough for the view to keep a row for every record.
+#include "count_gate.h"
 #include "data_source.h"
 #include "db_grid.h"
 #include "db_table.h"
@@ -30,7 +31,8 @@ constexpr int SmallRecords = 190000; // fewer: one row for each record
 // One grid over one table, shown in a form of its own.
 class TShownGrid {
   public:
-    TShownGrid(const std::string& TableName, TRowReading Reading) {
+    // A paged table's count is waited for unless WaitForCount is false.
+    TShownGrid(const std::string& TableName, TRowReading Reading, bool WaitForCount = true) {
         Form = new TForm(nullptr);
         Form->SetBounds(40, 40, 420, 340);
         Table = new TTable(Form);
@@ -44,7 +46,7 @@ class TShownGrid {
         Grid->SetBounds(8, 8, 400, 300);
         Grid->SetDataSource(Source);
         Table->Open();
-        if (Table->ReadsInPages()) {
+        if (Table->ReadsInPages() && WaitForCount) {
             Table->RecordCount(); // the rows follow the count now, not at a moment of its own
             QCoreApplication::processEvents();
         }
@@ -320,6 +322,54 @@ TEST_P(GridWindowCurrent, KeysAndClicksActOnTheCurrentRecordFarFromTheRowsShown)
                            G.ScrollTo(5);
                            Seen.push_back(G.Seen());
                        }});
+}
+
+// The count of a paged table arrives, lower than its estimate, while a cell far down is typed
+// into: the window's first row moves to hold the real last records, and the editor stays over
+// its own record's cell with its text.
+TEST_P(GridWindowCurrent, TheCountArrivingMovesTheWindowAndTheEditorStaysOverItsRecord) {
+    if (GetParam() != rrPaged) {
+        GTEST_SKIP() << "a table read whole knows its count at once";
+    }
+    if (TestsOnServer()) {
+        GTEST_SKIP() << "an estimate above the count is made here from SQLite's span of row ids";
+    }
+    // Ids 16 apart: the estimate on SQLite is the ids' span (about 4,800,000 records).
+    SqlExecAt(Db.Location(),
+              "CREATE TABLE \"sparse\" (\"Id\" INTEGER PRIMARY KEY, \"Name\" VARCHAR(20))");
+    SqlExecAt(Db.Location(), "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
+                             "i < " +
+                                 std::to_string(BigRecords) +
+                                 ") INSERT INTO \"sparse\" SELECT i * 16, 'name ' || i FROM n");
+    TCountGate Gate("\"sparse\"");
+    {
+        TShownGrid G("sparse", rrPaged, false);
+        G.Location = Db.Location();
+        ASSERT_TRUE(G.Ok);
+        ASSERT_GT(G.Grid->RowCount(), BigRecords) << "the estimate is above the count";
+        G.ScrollTo(250000);
+        G.ClickShownRow(2);
+        ASSERT_EQ(G.Grid->Row(), 250002);
+        G.Type("Zed");
+        Gate.Release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return G.Grid->RowCount() == BigRecords; }, 30000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(G.Grid->Row(), 250002);
+        EXPECT_EQ(G.Table->FieldByName("Name")->AsString(), "name 250003");
+        ASSERT_NE(G.Editor(), nullptr);
+        EXPECT_EQ(G.Editor()->text().toStdString(), "Zed");
+        const QModelIndex Current = G.View->currentIndex();
+        ASSERT_TRUE(Current.isValid());
+        EXPECT_EQ(G.Editor()->geometry().center(), G.View->visualRect(Current).center())
+            << "the editor is over another record's cell";
+        EXPECT_EQ(Current.sibling(Current.row(), 1).data().toString().toStdString(), "name 250003");
+        G.Key(Qt::Key_Return);
+        G.Key(Qt::Key_Down);
+        EXPECT_EQ(SqlRowsAt(Db.Location(), "SELECT \"Name\" FROM \"sparse\" WHERE \"Id\" = " +
+                                               std::to_string(250003 * 16)),
+                  (std::vector<std::vector<std::string>>{{"Zed"}}));
+        Gate.Release();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Reading, GridWindowCurrent, ::testing::Values(rrWhole, rrPaged),

@@ -152,8 +152,7 @@ void TDBGrid::TPrivate::RecordsChanged() {
         RebuildColumns();
         return;
     }
-    Model->RecordsChanged();
-    SyncCurrent();
+    FollowRecords();
 }
 
 int TDBGrid::TPrivate::ModelColumnOf(int ColumnIndex) const {
@@ -170,7 +169,7 @@ void TDBGrid::TPrivate::SyncCurrent() {
     const int Shown = D ? D->ShownRecNo() : 0;
     const int Row = Shown > 0 && Shown <= Model->Records() ? Shown - 1 : -1;
     const int Old = CurrentRow;
-    if (Row != Old && Parked) {
+    if (Row != Old && Parked && !Following) {
         DropParkedEditor(); // its record was posted (the text with it) or left
     }
     CurrentRow = Row;

@@ -63,6 +63,11 @@ void TDBGridModel::RecordsChanged() {
     }
 }
 
+bool TDBGridModel::RecordsChangeMovesBase() const {
+    const int Records = CountNow();
+    return std::min(FBase, Records - std::min(Records, WindowRows)) != FBase;
+}
+
 void TDBGridModel::SetBase(int Base) {
     Base = std::clamp(Base, 0, std::max(0, FRecords - FRows));
     if (Base == FBase) {

@@ -22,6 +22,8 @@ class TDBGridModel : public QAbstractTableModel {
                     const std::vector<QString>& Titles);
     // The records changed: the row count is brought up to date and every shown cell is redrawn.
     void RecordsChanged();
+    // Whether RecordsChanged would move the window's first row (the records end before it).
+    bool RecordsChangeMovesBase() const;
     // Only the current record (index from 0) changed.
     void RowChanged(int Record);
     // The indicator of the current record moved, or the state changed (indexes from 0).

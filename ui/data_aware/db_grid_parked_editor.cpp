@@ -41,6 +41,22 @@ void TDBGrid::TPrivate::ParkEditor() {
     }
 }
 
+void TDBGrid::TPrivate::FollowRecords() {
+    const bool Park = Editor && Model->RecordsChangeMovesBase();
+    if (Park) {
+        ParkEditor();
+    }
+    Model->RecordsChanged();
+    Following = Park;
+    SyncCurrent();
+    Following = false;
+    if (Park && Parked) {
+        // The cursor stays on its record while the records are counted: the editor is its.
+        ParkedRecord = CurrentRow;
+        AdoptParkedEditor();
+    }
+}
+
 void TDBGrid::TPrivate::AdoptParkedEditor() {
     if (!Parked || ParkedRecord != CurrentRow || Model->RowOf(ParkedRecord) < 0) {
         return;

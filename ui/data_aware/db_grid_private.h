@@ -76,6 +76,11 @@ struct TDBGrid::TPrivate {
     // The parked editor goes, its text with it (its record was left or posted, or the grid
     // shows other records).
     void DropParkedEditor();
+    // The model follows the records as known now and the current row the cursor; an open
+    // editor is parked across a move of the window's first row, or Qt would leave it over the
+    // row of another record (and write it when the current cell moves).
+    void FollowRecords();
+    bool Following = false; // the records are being followed: the parked editor stays
     // The cell editor, shown or parked; null when none is open.
     TInplaceEdit* OpenEditor() const { return Editor ? Editor : Parked; }
     TInplaceEdit* EditorOf(const QWidget* Widget) const;

@@ -53,8 +53,7 @@ bool TDBGrid::TPrivate::RowsRead(int Top) {
 }
 
 void TDBGrid::TPrivate::RowsFollowCount() {
-    Model->RecordsChanged();
-    SyncCurrent();
+    FollowRecords();
     View->doItemsLayout(); // the scroll bar's range follows now, not at the next layout
 }
 
