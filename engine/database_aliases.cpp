@@ -57,6 +57,8 @@ void CloseConnection(QString& Name) {
     {
         QSqlDatabase Db = QSqlDatabase::database(Name, false);
         if (Db.isOpen()) {
+            // SQLite refuses to close a connection while statements kept prepared on it live.
+            EngineOfDriver(Db.driverName().toStdString()).ConnectionClosing(Db);
             Db.close();
         }
     }

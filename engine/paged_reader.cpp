@@ -114,6 +114,10 @@ bool TPagedReader::HasRecord(size_t Index) const {
     if (!FEnd && !FResident && !PinAt(Index)) {
         const size_t Seq = SequenceIndex(Index);
         const size_t Number = Seq / FSource.PageSize;
+        if (FHotPage && FHotNumber == Number) {
+            return Seq % FSource.PageSize <
+                   FHotPage->Rows; // the page asked last, as a grid row's cells are
+        }
         if (auto It = FPages.lower_bound(Number); It != FPages.end()) {
             if (It->first == Number) {
                 return Seq % FSource.PageSize < It->second.Rows;

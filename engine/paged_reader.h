@@ -261,8 +261,10 @@ class TPagedReader final : public TPagedRecords {
     const std::vector<QVariant>* JumpKey(size_t Number, bool Backwards, size_t Offset,
                                          const std::string& Where,
                                          const std::vector<QVariant>& Params) const;
-    // Runs a SELECT of the source's columns and appends its rows to the store.
-    size_t LoadInto(const std::string& Sql, const std::vector<QVariant>& Params) const;
+    // Runs a SELECT of the source's columns and appends its rows to the store. Again: the
+    // text runs again and again (the next pages), kept prepared by the engine.
+    size_t LoadInto(const std::string& Sql, const std::vector<QVariant>& Params,
+                    bool Again = false) const;
     void Evict() const;
     // Forgets the pages from Number on (their rows leave the store).
     void DropPagesFrom(size_t Number) const;
@@ -272,6 +274,13 @@ class TPagedReader final : public TPagedRecords {
     std::vector<TValue> KeyOf(size_t StoreRow) const;
     // Store row StoreRow's values of the order's columns: sort columns, then key.
     std::vector<TValue> OrderOf(size_t StoreRow) const;
+    void AppendOrderOf(size_t StoreRow, std::vector<TValue>& To) const; // the same, appended
+    // How a key column's value read exactly may equal what the store binds for it.
+    enum TStoredKey { skNever, skInteger, skText };
+    TStoredKey StoredKeyOf(size_t Column) const;
+    // Whether Exact, read for store column Column of StoreRow, is what its store value binds
+    // as (then the row needs no exact key of its own).
+    bool StoredExactly(size_t StoreRow, size_t Column, TStoredKey How, const QVariant& Exact) const;
     // The values that bind store row StoreRow's place in the order: the sort columns and the
     // key, exact as read where the store still holds them.
     std::vector<QVariant> BoundOrder(size_t StoreRow) const;

@@ -99,13 +99,17 @@ bool TPagedReader::HoldsNoEmptyText(size_t Column, const std::string& Name) cons
 
 std::vector<TValue> TPagedReader::OrderOf(size_t StoreRow) const {
     std::vector<TValue> Values;
+    AppendOrderOf(StoreRow, Values);
+    return Values;
+}
+
+void TPagedReader::AppendOrderOf(size_t StoreRow, std::vector<TValue>& To) const {
     for (size_t C : FOrder.SortColumns) {
-        Values.push_back(FOwner.Store().Get(StoreRow, C));
+        To.push_back(FOwner.Store().Get(StoreRow, C));
     }
     for (size_t C : FSource.KeyColumns) {
-        Values.push_back(FOwner.Store().Get(StoreRow, C));
+        To.push_back(FOwner.Store().Get(StoreRow, C));
     }
-    return Values;
 }
 
 std::vector<QVariant> TPagedReader::BoundOrder(size_t StoreRow) const {

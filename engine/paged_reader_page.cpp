@@ -150,7 +150,8 @@ void TPagedReader::ReadPage(size_t Number) const {
         }
         TPage Page;
         Page.StoreRow = FOwner.Store().RowCount();
-        Page.Rows = Sql.empty() ? 0 : LoadInto(Sql, Params);
+        // A keyset step's text is the same from page to page: kept prepared for the next.
+        Page.Rows = Sql.empty() ? 0 : LoadInto(Sql, Params, How == rdForward || How == rdBackward);
         if (FEnd) {
             // Numbered from the end every page is full: a short one read backwards, or from
             // the end, shows where the sequence starts, which gives the count of the walk.
@@ -165,9 +166,7 @@ void TPagedReader::ReadPage(size_t Number) const {
                 return;
             }
             for (size_t R = 0; R < Page.Rows; ++R) {
-                for (const TValue& V : OrderOf(Page.StoreRow + R)) {
-                    Page.Keys.push_back(V);
-                }
+                AppendOrderOf(Page.StoreRow + R, Page.Keys);
             }
             FPages.emplace(Number, std::move(Page));
             if (Number == 0) {
@@ -188,15 +187,14 @@ void TPagedReader::ReadPage(size_t Number) const {
             }
             continue;
         }
+        Page.Keys.reserve(Page.Rows * (FOrder.SortColumns.size() + FSource.KeyColumns.size()));
         for (size_t R = 0; R < Page.Rows; ++R) {
             // The order as read, kept with the exact key when the row has one.
-            std::vector<TValue> Computed;
-            const TExactKey* Read = ExactOf(Page.StoreRow + R);
-            if (!Read) {
-                Computed = OrderOf(Page.StoreRow + R);
+            if (const TExactKey* Read = ExactOf(Page.StoreRow + R)) {
+                Page.Keys.insert(Page.Keys.end(), Read->AsRead.begin(), Read->AsRead.end());
+            } else {
+                AppendOrderOf(Page.StoreRow + R, Page.Keys);
             }
-            const std::vector<TValue>& Order = Read ? Read->AsRead : Computed;
-            Page.Keys.insert(Page.Keys.end(), Order.begin(), Order.end());
         }
         const std::optional<size_t> CountWas = FCount;
         if (Page.Rows < FSource.PageSize && (Page.Rows > 0 || How == rdForward || Start == 0)) {

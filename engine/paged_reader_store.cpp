@@ -11,7 +11,46 @@
 #include <algorithm>
 #include <functional>
 
-size_t TPagedReader::LoadInto(const std::string& Sql, const std::vector<QVariant>& Params) const {
+TPagedReader::TStoredKey TPagedReader::StoredKeyOf(size_t Column) const {
+    // As Parameter binds the store's value: an integer type's value as a 64-bit integer, a
+    // text's as its text (dates, Booleans, numbers with decimals and bytes are bound in other
+    // forms, which an exact key keeps).
+    switch (FOwner.StoreColumnType(Column)) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+        return FOwner.Store().ClassOf(Column) == TStorageClass::scInteger ? skInteger : skNever;
+    case ftString:
+    case ftMemo:
+        return FOwner.Store().ClassOf(Column) == TStorageClass::scText ? skText : skNever;
+    default:
+        return skNever;
+    }
+}
+
+bool TPagedReader::StoredExactly(size_t StoreRow, size_t Column, TStoredKey How,
+                                 const QVariant& Exact) const {
+    const TRecordStore& Store = FOwner.Store();
+    if (Store.IsNull(StoreRow, Column)) {
+        return false; // NULL, or the empty text, which binds as NULL from the store
+    }
+    switch (How) {
+    case skInteger:
+        return Exact.typeId() == QMetaType::LongLong &&
+               Exact.toLongLong() == Store.IntAt(StoreRow, Column);
+    case skText:
+        return Exact.typeId() == QMetaType::QString &&
+               Exact.toString().toUtf8() == QByteArrayView(Store.TextAt(StoreRow, Column));
+    case skNever:
+        break;
+    }
+    return false;
+}
+
+size_t TPagedReader::LoadInto(const std::string& Sql, const std::vector<QVariant>& Params,
+                              bool Again) const {
     QSqlDatabase Db = FOwner.Connection();
     const size_t Before = FOwner.Store().RowCount();
     std::vector<int> ResultColumns(FSource.ColumnSql.size());
@@ -20,9 +59,28 @@ size_t TPagedReader::LoadInto(const std::string& Sql, const std::vector<QVariant
     }
     // Each row's key read exactly comes after the columns (rows added since have none).
     FExact.resize(Before);
-    auto KeepExactKey = [this](const auto& Read) {
-        auto Key = std::make_unique<TExactKey>(TExactKey{OrderOf(FExact.size()), {}, {}});
+    // A key that the store binds as the very value read (an SQLite integer or text key, the
+    // common case) is exact in the store: nothing is kept beside it.
+    std::vector<TStoredKey> StoredKeys;
+    for (size_t K = 0; K < FExactKeysRead && !FSortExact; ++K) {
+        StoredKeys.push_back(StoredKeyOf(FSource.KeyColumns[K]));
+    }
+    const bool MayBeStored =
+        !StoredKeys.empty() && std::none_of(StoredKeys.begin(), StoredKeys.end(),
+                                            [](TStoredKey S) { return S == skNever; });
+    auto KeepExactKey = [this, MayBeStored, &StoredKeys](const auto& Read) {
         const size_t Keys = FExactKeysRead;
+        const size_t Row = FExact.size();
+        bool AsStored = MayBeStored;
+        for (size_t K = 0; K < Keys && AsStored; ++K) {
+            AsStored = StoredExactly(Row, FSource.KeyColumns[K], StoredKeys[K],
+                                     Read.value(int(FSource.ColumnSql.size() + K)));
+        }
+        if (AsStored) {
+            FExact.push_back(nullptr);
+            return;
+        }
+        auto Key = std::make_unique<TExactKey>(TExactKey{OrderOf(Row), {}, {}});
         for (size_t K = 0; K < Keys; ++K) {
             Key->Bound.push_back(Read.value(int(FSource.ColumnSql.size() + K)));
         }
@@ -36,8 +94,9 @@ size_t TPagedReader::LoadInto(const std::string& Sql, const std::vector<QVariant
     // through a QVariant on its way to the store.
     std::unique_ptr<TEngineResult> Native;
     try {
-        Native = FOwner.Engine().OpenResult(Db, AliasDefinition(FOwner.DatabaseName()), Sql,
-                                            FSource.Context, Params);
+        const TAliasDef Def = AliasDefinition(FOwner.DatabaseName());
+        Native = Again ? FOwner.Engine().OpenPreparedResult(Db, Def, Sql, FSource.Context, Params)
+                       : FOwner.Engine().OpenResult(Db, Def, Sql, FSource.Context, Params);
     } catch (const EDatabaseError& E) {
         FOwner.RaiseRefusal("Cannot read", E.what(), FSource.Table);
     }

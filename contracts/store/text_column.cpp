@@ -40,6 +40,8 @@ size_t HashOf(std::string_view V) {
 // and finding each value's code among so many costs more than storing its bytes.
 constexpr uint32_t ArenaFrom = 65536;
 constexpr size_t ArenaShare = 8;
+// Values no row holds that a dictionary may keep beyond twice its rows before it is made again.
+constexpr uint32_t DictionaryKeptUnused = 1024;
 
 } // namespace
 
@@ -210,6 +212,60 @@ void TTextColumn::Erase(size_t First, size_t Count) {
         FCodes32.erase(FCodes32.begin() + From, FCodes32.begin() + To);
     }
     FRows -= Count;
+    // A store that keeps a bounded window of rows (pages read in, old ones erased) would
+    // otherwise keep every value it ever held: once the dictionary holds far more values than
+    // rows, it is made again of the values the rows still hold, or, where those repeat
+    // little, the column moves to the arena.
+    if (EntryCount() > 2 * FRows + DictionaryKeptUnused) {
+        std::vector<bool> Held(EntryCount(), false);
+        size_t Distinct = 0;
+        for (size_t Row = 0; Row < FRows; ++Row) {
+            const uint32_t Code = CodeAt(Row);
+            if (Code != 0 && !Held[Code]) {
+                Held[Code] = true;
+                ++Distinct;
+            }
+        }
+        if (Distinct * ArenaShare > FRows) {
+            SwitchToArena();
+        } else {
+            RebuildDictionary();
+        }
+    }
+}
+
+void TTextColumn::RebuildDictionary() {
+    TTextArena Entries;
+    std::swap(Entries, FEntries);
+    std::vector<uint32_t> EntryOffsets;
+    std::swap(EntryOffsets, FEntryOffsets);
+    const auto OldEntry = [&](uint32_t Code) { return Entries.At(EntryOffsets[Code]); };
+    // Codes 0 .. 255 fit the narrowest width again; the rows keep their values.
+    std::vector<uint32_t> NewCode(EntryOffsets.size(), UINT32_MAX);
+    NewCode[0] = 0;
+    StartDictionary();
+    std::vector<uint32_t> Codes(FRows);
+    for (size_t Row = 0; Row < FRows; ++Row) {
+        const uint32_t Old = CodeAt(Row);
+        if (NewCode[Old] == UINT32_MAX) {
+            NewCode[Old] = CodeOf(OldEntry(Old), false);
+        }
+        Codes[Row] = NewCode[Old];
+    }
+    const uint32_t Widest = EntryCount() - 1;
+    const unsigned Width = Widest <= 0xFF ? 1 : Widest <= 0xFFFF ? 2 : 4;
+    std::vector<uint8_t>().swap(FCodes8);
+    std::vector<uint16_t>().swap(FCodes16);
+    std::vector<uint32_t>().swap(FCodes32);
+    FWidth = Width;
+    if (Width == 1) {
+        FCodes8.assign(Codes.begin(), Codes.end());
+    } else if (Width == 2) {
+        FCodes16.assign(Codes.begin(), Codes.end());
+    } else {
+        FCodes32 = std::move(Codes);
+    }
+    FGeneration = NewGeneration();
 }
 
 void TTextColumn::Set(size_t Row, std::string_view Value) {
@@ -258,7 +314,7 @@ void TTextColumn::SetCode(size_t Row, uint32_t Code) {
     }
 }
 
-uint32_t TTextColumn::CodeOf(std::string_view Value) {
+uint32_t TTextColumn::CodeOf(std::string_view Value, bool MayLeave) {
     if (FSlots.empty()) {
         Rehash(64);
     }
@@ -272,7 +328,7 @@ uint32_t TTextColumn::CodeOf(std::string_view Value) {
         Slot = (Slot + 1) & Mask;
     }
     const uint32_t Code = EntryCount();
-    if (Code >= ArenaFrom && size_t(Code) * ArenaShare > FRows) {
+    if (MayLeave && Code >= ArenaFrom && size_t(Code) * ArenaShare > FRows) {
         SwitchToArena();
         return 0;
     }

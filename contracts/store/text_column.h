@@ -95,7 +95,10 @@ class TTextColumn {
     const char* ArenaData() const { return FValues.Data(); }
 
   private:
-    uint32_t CodeOf(std::string_view Value); // finds or adds; may widen or leave the dictionary
+    // Finds or adds; may widen, and (MayLeave) leave the dictionary for the arena.
+    uint32_t CodeOf(std::string_view Value, bool MayLeave = true);
+    // The dictionary made again of the values the rows hold (new codes, a new Generation).
+    void RebuildDictionary();
     void SetCode(size_t Row, uint32_t Code);
     void Widen();
     void Rehash(size_t Slots);

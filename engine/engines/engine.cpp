@@ -36,6 +36,14 @@ std::unique_ptr<TEngineResult> TEngine::OpenResult(QSqlDatabase&, const TAliasDe
     return nullptr;
 }
 
+std::unique_ptr<TEngineResult>
+TEngine::OpenPreparedResult(QSqlDatabase& Db, const TAliasDef& Def, const std::string& Sql,
+                            const std::string& Query, const std::vector<QVariant>& Params) const {
+    return OpenResult(Db, Def, Sql, Query, Params);
+}
+
+void TEngine::ConnectionClosing(QSqlDatabase&) const {}
+
 void TEngineResult::LoadRows(TRecordStore& Store, const std::vector<TFieldType>& Types,
                              const std::vector<int>& ResultColumns, const std::string& Context,
                              const std::function<void()>& EachRow) {

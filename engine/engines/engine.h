@@ -90,6 +90,14 @@ class TEngine {
     OpenResult(QSqlDatabase& Db, const TAliasDef& Def, const std::string& Sql,
                const std::string& Query = "The query",
                const std::vector<QVariant>& Params = {}) const;
+    // The same for a statement that runs again and again with other values (a paged table's
+    // next pages): the engine keeps it prepared on Db, by its text, and binds the values anew
+    // each time, until Db closes (ConnectionClosing). Default: OpenResult.
+    virtual std::unique_ptr<TEngineResult>
+    OpenPreparedResult(QSqlDatabase& Db, const TAliasDef& Def, const std::string& Sql,
+                       const std::string& Query, const std::vector<QVariant>& Params) const;
+    // Db is about to be closed: what the engine kept for it (prepared statements) goes first.
+    virtual void ConnectionClosing(QSqlDatabase& Db) const;
     // The same for a table's rows read whole and loaded at once: the engine may send them a
     // slice at a time, holding the connection until LoadRows ends or the result goes.
     virtual std::unique_ptr<TEngineResult>

@@ -156,3 +156,25 @@ std::optional<TPostgresBound> BoundTexts(const std::vector<QVariant>& Params) {
     }
     return B;
 }
+
+std::optional<TServerStatement> ServerStatement(PGconn* Conn, const std::string& Sql,
+                                                const std::vector<QVariant>& Params) {
+    // Bound values travel as text in the server's own $n marks. The scanner reads literals as
+    // a session with standard strings does (the default); a session without them, a text the
+    // scanner cannot number and a value without a text form here go through Qt SQL instead.
+    TServerStatement S;
+    if (Params.empty()) {
+        S.Text = Sql;
+        return S;
+    }
+    const char* Standard = PQparameterStatus(Conn, "standard_conforming_strings");
+    std::optional<std::string> Numbered;
+    std::optional<TPostgresBound> Bound;
+    if (Standard == nullptr || std::string_view(Standard) != "on" ||
+        !(Numbered = NumberedMarks(Sql, Params.size())) || !(Bound = BoundTexts(Params))) {
+        return std::nullopt;
+    }
+    S.Text = std::move(*Numbered);
+    S.Bound = std::move(*Bound);
+    return S;
+}

@@ -3,6 +3,8 @@
 // reads a mark, and each value sent in the text form the server reads as the parameter's type.
 #pragma once
 
+#include <libpq-fe.h>
+
 #include <QVariant>
 
 #include <optional>
@@ -25,3 +27,13 @@ struct TPostgresBound {
 // hex form, Booleans as true/false. Nothing when a value has no such form here (a date or time
 // variant, a text holding a NUL): the caller binds through Qt SQL.
 std::optional<TPostgresBound> BoundTexts(const std::vector<QVariant>& Params);
+
+// A statement as libpq sends it: the text with $n marks, and its values' texts.
+struct TServerStatement {
+    std::string Text;
+    TPostgresBound Bound;
+};
+// Sql and Params ready for Conn; nothing when they must go through Qt SQL (a session without
+// standard strings, a text whose marks cannot be numbered, a value without a text form).
+std::optional<TServerStatement> ServerStatement(PGconn* Conn, const std::string& Sql,
+                                                const std::vector<QVariant>& Params);

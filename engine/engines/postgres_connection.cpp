@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 
 #include <cstdio>
+#include <map>
 #include <mutex>
 
 #include <poll.h>
@@ -36,19 +37,59 @@ bool TPostgresEngine::ConnectionLost(const QSqlDatabase& Db) const {
 namespace {
 
 // libpq's trace of the messages a connection sends, read line by line: each query or parse
-// message carries a statement's text. The stream lives as long as the process (a connection
+// message carries a statement's text, and a statement kept prepared (named) runs again with
+// each bind message that names it. The stream lives as long as the process (a connection
 // may be closed without telling it), which only a traced run pays for.
+struct TTrace {
+    std::string Line;
+    std::map<std::string, std::string> Prepared; // a named statement's parse line, by name
+    FILE* Stream = nullptr;
+};
+
+// The first quoted word after Field in Line ("" for the unnamed statement or portal); Skip
+// quoted words before it are passed over.
+std::string QuotedAfter(const std::string& Line, const char* Field, int Skip) {
+    size_t At = Line.find(Field);
+    for (int I = 0; At != std::string::npos && I <= Skip; ++I) {
+        At = Line.find('"', At + (I ? 1 : 0));
+        const size_t End = At == std::string::npos ? At : Line.find('"', At + 1);
+        if (End == std::string::npos) {
+            return {};
+        }
+        if (I == Skip) {
+            return Line.substr(At + 1, End - At - 1);
+        }
+        At = End;
+    }
+    return {};
+}
+
 ssize_t TraceWritten(void* Cookie, const char* Data, size_t Size) {
-    std::string& Line = *static_cast<std::string*>(Cookie);
+    TTrace& T = *static_cast<TTrace*>(Cookie);
+    std::string& Line = T.Line;
     for (size_t I = 0; I < Size; ++I) {
         if (Data[I] != '\n') {
             Line += Data[I];
             continue;
         }
-        // "F <length> Query "text"" or "F <length> Parse "name" "text" ...": sent by us.
-        if (Line.rfind("F\t", 0) == 0 && (Line.find("\tQuery\t") != std::string::npos ||
-                                          Line.find("\tParse\t") != std::string::npos)) {
-            ReportStatement(Line);
+        // "F <length> Query "text"", "F <length> Parse "name" "text" ..." or "F <length> Bind
+        // "portal" "name" ...": sent by us.
+        if (Line.rfind("F\t", 0) == 0) {
+            if (Line.find("\tQuery\t") != std::string::npos) {
+                ReportStatement(Line);
+            } else if (Line.find("\tParse\t") != std::string::npos) {
+                const std::string Name = QuotedAfter(Line, "\tParse\t", 0);
+                if (Name.empty()) {
+                    ReportStatement(Line); // runs once, with the bind that follows
+                } else {
+                    T.Prepared[Name] = Line; // runs with each bind naming it
+                }
+            } else if (Line.find("\tBind\t") != std::string::npos) {
+                const std::string Name = QuotedAfter(Line, "\tBind\t", 1);
+                if (auto It = T.Prepared.find(Name); !Name.empty() && It != T.Prepared.end()) {
+                    ReportStatement(It->second);
+                }
+            }
         }
         Line.clear();
     }
@@ -57,17 +98,13 @@ ssize_t TraceWritten(void* Cookie, const char* Data, size_t Size) {
 
 void TraceConnection(PGconn* Conn) {
     // Kept where the process can reach them to its end: a connection may outlive any owner.
-    struct TTrace {
-        std::string Line;
-        FILE* Stream = nullptr;
-    };
     static std::mutex Lock;
     static auto* Traces = new std::vector<std::unique_ptr<TTrace>>;
     const std::lock_guard<std::mutex> Guard(Lock);
     TTrace& T = *Traces->emplace_back(std::make_unique<TTrace>());
     cookie_io_functions_t Io{};
     Io.write = TraceWritten;
-    T.Stream = fopencookie(&T.Line, "w", Io);
+    T.Stream = fopencookie(&T, "w", Io);
     if (T.Stream) {
         setvbuf(T.Stream, nullptr, _IOLBF, 0);
         PQtrace(Conn, T.Stream);

@@ -19,29 +19,8 @@ std::string TPostgresEngine::QueryText(QSqlDatabase& Db, const std::string& Sql)
     return Text.Sql;
 }
 
-std::unique_ptr<TEngineResult>
-TPostgresEngine::OpenResult(QSqlDatabase& Db, const TAliasDef& Def, const std::string& Sql,
-                            const std::string& Query, const std::vector<QVariant>& Params) const {
-    PGconn* Conn = Def.DirectReads ? PostgresHandle(Db) : nullptr;
-    if (Conn == nullptr) {
-        return nullptr;
-    }
-    // Bound values travel as text in the server's own $n marks. The scanner reads literals as
-    // a session with standard strings does (the default); a session without them, a text the
-    // scanner cannot number and a value without a text form here go through Qt SQL instead.
-    std::optional<std::string> Numbered;
-    std::optional<TPostgresBound> Bound;
-    if (!Params.empty()) {
-        const char* Standard = PQparameterStatus(Conn, "standard_conforming_strings");
-        if (Standard == nullptr || std::string_view(Standard) != "on" ||
-            !(Numbered = NumberedMarks(Sql, Params.size())) || !(Bound = BoundTexts(Params))) {
-            return nullptr;
-        }
-    }
-    // One statement only, as PQexecParams takes no more.
-    TPgResultPtr R(PQexecParams(Conn, Numbered ? Numbered->c_str() : Sql.c_str(),
-                                int(Params.size()), nullptr, Bound ? Bound->Values.data() : nullptr,
-                                nullptr, nullptr, 0));
+std::unique_ptr<TEngineResult> TPostgresEngine::ResultOf(TPgResultPtr R,
+                                                         const std::string& Query) const {
     const ExecStatusType Status = PQresultStatus(R.get());
     if (Status == PGRES_COMMAND_OK) {
         throw EDatabaseError("The SQL statement returns no result set");
@@ -52,6 +31,22 @@ TPostgresEngine::OpenResult(QSqlDatabase& Db, const TAliasDef& Def, const std::s
             QueryRefusal(Query, State ? State : "", TrimmedMessage(PQresultErrorMessage(R.get()))));
     }
     return PostgresWholeResult(std::move(R));
+}
+
+std::unique_ptr<TEngineResult>
+TPostgresEngine::OpenResult(QSqlDatabase& Db, const TAliasDef& Def, const std::string& Sql,
+                            const std::string& Query, const std::vector<QVariant>& Params) const {
+    PGconn* Conn = Def.DirectReads ? PostgresHandle(Db) : nullptr;
+    const std::optional<TServerStatement> S =
+        Conn ? ServerStatement(Conn, Sql, Params) : std::nullopt;
+    if (!S) {
+        return nullptr;
+    }
+    // One statement only, as PQexecParams takes no more.
+    return ResultOf(
+        TPgResultPtr(PQexecParams(Conn, S->Text.c_str(), int(S->Bound.Values.size()), nullptr,
+                                  S->Bound.Values.data(), nullptr, nullptr, 0)),
+        Query);
 }
 
 std::unique_ptr<TReadGuard> TPostgresEngine::GuardRead(QSqlDatabase& Db, const std::string& Sql,

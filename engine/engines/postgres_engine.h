@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine.h"
+#include "postgres_client.h"
 
 class TPostgresEngine : public TEngine {
   public:
@@ -17,6 +18,11 @@ class TPostgresEngine : public TEngine {
     OpenResult(QSqlDatabase& Db, const TAliasDef& Def, const std::string& Sql,
                const std::string& Query = "The query",
                const std::vector<QVariant>& Params = {}) const override;
+    std::unique_ptr<TEngineResult>
+    OpenPreparedResult(QSqlDatabase& Db, const TAliasDef& Def, const std::string& Sql,
+                       const std::string& Query,
+                       const std::vector<QVariant>& Params) const override;
+    void ConnectionClosing(QSqlDatabase& Db) const override;
     std::unique_ptr<TReadGuard> GuardRead(QSqlDatabase& Db, const std::string& Sql,
                                           const std::string& Query) const override;
     std::string QueryRefusal(const std::string& Query, const std::string& Code,
@@ -39,6 +45,10 @@ class TPostgresEngine : public TEngine {
     const TSqlFilterDialect& FilterDialect() const override;
     std::string WritingTransactionId(QSqlDatabase& Db) const override;
     TTransactionFate TransactionFate(QSqlDatabase& Db, const std::string& Id) const override;
+
+  private:
+    // R as a result to read, or its refusal in QueryRefusal's words for Query.
+    std::unique_ptr<TEngineResult> ResultOf(TPgResultPtr R, const std::string& Query) const;
 };
 
 // The field type of a PostgreSQL type (its oid and type modifier, as libpq and pg_attribute

@@ -7,6 +7,7 @@
 #include "filter_sql.h"
 #include "long_operation.h"
 #include "sqlite_filter_fold.h"
+#include "sqlite_kept_statements.h"
 #include "statement_trace.h"
 
 #include <sqlite3.h>
@@ -40,9 +41,17 @@ struct TColumnLoad {
 class TSqliteResult : public TEngineResult {
   public:
     // FirstRc: what the first sqlite3_step answered (a row, or the end of an empty result).
-    TSqliteResult(sqlite3_stmt* Stmt, int FirstRc)
-        : FStmt(Stmt), FFirstStepped(FirstRc == SQLITE_ROW), FEnded(FirstRc == SQLITE_DONE) {}
-    ~TSqliteResult() override { sqlite3_finalize(FStmt); }
+    // Kept: the statement goes back to the connection's kept ones at the end.
+    TSqliteResult(sqlite3_stmt* Stmt, int FirstRc, bool Kept)
+        : FStmt(Stmt), FFirstStepped(FirstRc == SQLITE_ROW), FEnded(FirstRc == SQLITE_DONE),
+          FKept(Kept) {}
+    ~TSqliteResult() override {
+        if (FKept) {
+            GiveBackKeptStatement(FStmt);
+        } else {
+            sqlite3_finalize(FStmt);
+        }
+    }
 
     int ColumnCount() const override { return sqlite3_column_count(FStmt); }
     std::string ColumnName(int Column) const override {
@@ -87,6 +96,7 @@ class TSqliteResult : public TEngineResult {
     bool FFirstStepped;
     // Stepped to its end: another step would run the statement again from the start.
     bool FEnded;
+    bool FKept;
 };
 
 void TSqliteResult::LoadRows(TRecordStore& Store, const std::vector<TFieldType>& Types,
@@ -351,6 +361,41 @@ std::unique_ptr<TReadGuard> TSqliteEngine::GuardRead(QSqlDatabase& Db, const std
     return nullptr;
 }
 
+namespace {
+
+// Binds Params to S's marks and steps its first row (an expression column's type comes from
+// its first value); the result then owns S (Kept: gives it back). Raises, S let go, on a fault.
+std::unique_ptr<TEngineResult> StartResult(sqlite3* H, sqlite3_stmt* S,
+                                           const std::vector<QVariant>& Params, bool Kept) {
+    auto LetGo = [&] {
+        if (Kept) {
+            GiveBackKeptStatement(S);
+        } else {
+            sqlite3_finalize(S);
+        }
+    };
+    if (sqlite3_column_count(S) == 0) {
+        LetGo();
+        throw EDatabaseError("The SQL statement returns no result set");
+    }
+    for (size_t I = 0; I < Params.size(); ++I) {
+        if (BindParameter(S, int(I) + 1, Params[I]) != SQLITE_OK) {
+            const std::string Msg = sqlite3_errmsg(H);
+            LetGo();
+            throw EDatabaseError("Invalid SQL statement: " + Msg);
+        }
+    }
+    const int Rc = sqlite3_step(S);
+    if (Rc != SQLITE_ROW && Rc != SQLITE_DONE) {
+        const std::string Msg = sqlite3_errmsg(H);
+        LetGo();
+        throw EDatabaseError("Cannot run the SQL statement: " + Msg);
+    }
+    return std::make_unique<TSqliteResult>(S, Rc, Kept);
+}
+
+} // namespace
+
 std::unique_ptr<TEngineResult>
 TSqliteEngine::OpenResult(QSqlDatabase& Db, const TAliasDef& Def, const std::string& Sql,
                           const std::string&, const std::vector<QVariant>& Params) const {
@@ -364,24 +409,36 @@ TSqliteEngine::OpenResult(QSqlDatabase& Db, const TAliasDef& Def, const std::str
         sqlite3_finalize(S);
         RaiseSqlite(H, "Invalid SQL statement");
     }
-    if (S == nullptr || sqlite3_column_count(S) == 0) {
-        sqlite3_finalize(S);
+    if (S == nullptr) {
         throw EDatabaseError("The SQL statement returns no result set");
     }
-    for (size_t I = 0; I < Params.size(); ++I) {
-        if (BindParameter(S, int(I) + 1, Params[I]) != SQLITE_OK) {
-            sqlite3_finalize(S);
-            RaiseSqlite(H, "Invalid SQL statement");
+    return StartResult(H, S, Params, false);
+}
+
+std::unique_ptr<TEngineResult>
+TSqliteEngine::OpenPreparedResult(QSqlDatabase& Db, const TAliasDef& Def, const std::string& Sql,
+                                  const std::string&, const std::vector<QVariant>& Params) const {
+    sqlite3* H = Def.DirectReads ? NativeHandle(Db) : nullptr;
+    if (H == nullptr) {
+        return nullptr;
+    }
+    // A kept statement follows the schema: SQLite prepares it again when another connection
+    // changed the tables it reads, and fails its step in words when it no longer can.
+    int Rc = SQLITE_OK;
+    sqlite3_stmt* S = TakeKeptStatement(H, Sql, Rc);
+    if (S == nullptr) {
+        if (Rc == SQLITE_OK) {
+            throw EDatabaseError("The SQL statement returns no result set");
         }
+        RaiseSqlite(H, "Invalid SQL statement");
     }
-    // The first row is stepped here: an expression column's type comes from its first value.
-    const int Rc = sqlite3_step(S);
-    if (Rc != SQLITE_ROW && Rc != SQLITE_DONE) {
-        const std::string Msg = sqlite3_errmsg(H);
-        sqlite3_finalize(S);
-        throw EDatabaseError("Cannot run the SQL statement: " + Msg);
+    return StartResult(H, S, Params, true);
+}
+
+void TSqliteEngine::ConnectionClosing(QSqlDatabase& Db) const {
+    if (sqlite3* H = NativeHandle(Db)) {
+        ForgetKeptStatements(H);
     }
-    return std::make_unique<TSqliteResult>(S, Rc);
 }
 
 long long TSqliteEngine::RowCountHint(QSqlDatabase& Db, const std::string& SqlTableName) const {

@@ -15,6 +15,11 @@ class TSqliteEngine : public TEngine {
     OpenResult(QSqlDatabase& Db, const TAliasDef& Def, const std::string& Sql,
                const std::string& Query = "The query",
                const std::vector<QVariant>& Params = {}) const override;
+    std::unique_ptr<TEngineResult>
+    OpenPreparedResult(QSqlDatabase& Db, const TAliasDef& Def, const std::string& Sql,
+                       const std::string& Query,
+                       const std::vector<QVariant>& Params) const override;
+    void ConnectionClosing(QSqlDatabase& Db) const override;
     std::unique_ptr<TReadGuard> GuardRead(QSqlDatabase& Db, const std::string& Sql,
                                           const std::string& Query) const override;
     long long RowCountHint(QSqlDatabase& Db, const std::string& SqlTableName) const override;

@@ -252,4 +252,50 @@ TEST(RecordStore, EmptyTextsStayApartFromNullUntilAValueIsSet) {
     }
 }
 
+// A store holding a window of rows, as a paged table's cache does (a page of new rows appended,
+// the oldest page erased from the front), reads every value back as written and keeps only
+// about what its rows hold: a column of a few repeated values stays a dictionary of 1-byte
+// codes, one whose repeated values drift keeps no more than it has room to reuse, and one
+// whose values rarely repeat moves to the arena (whose bytes no row holds are dropped as the
+// arena's own rule says).
+TEST(RecordStore, AWindowOfRowsKeepsOnlyTheValuesItHolds) {
+    constexpr size_t PageRows = 200;
+    constexpr size_t Pages = 16;
+    TModel M({TStorageClass::scText, TStorageClass::scText, TStorageClass::scText,
+              TStorageClass::scInteger});
+    std::mt19937 Rng(20261225);
+    for (size_t Page = 0; Page < 1000; ++Page) {
+        if (M.Rows.size() >= PageRows * Pages) {
+            M.DeleteRange(0, PageRows);
+        }
+        for (size_t R = 0; R < PageRows; ++R) {
+            const size_t Row = M.Store.AppendRow();
+            M.Rows.emplace_back(4);
+            M.Empty.emplace_back(4);
+            // 5 values; values that drift page by page (a few hundred in the window, 10,000
+            // over all the pages, as a column grouped by the key reads); values that never
+            // repeat.
+            M.Set(Row, 0, TValue(std::string("ship ") + char('a' + Rng() % 5)));
+            M.Set(Row, 1, TValue("customer " + std::to_string(Page * 10 + Rng() % 60)));
+            M.Set(Row, 2, TValue("order " + std::to_string(Page * PageRows + R)));
+            M.Set(Row, 3, TValue(int64_t(Row)));
+        }
+        if (Page % 97 == 0) {
+            M.Verify("page " + std::to_string(Page));
+        }
+    }
+    M.Verify("after the pages");
+    const size_t Rows = M.Rows.size();
+    const TTextColumn& Few = M.Store.Column(0).Texts();
+    const TTextColumn& Many = M.Store.Column(1).Texts();
+    const TTextColumn& Distinct = M.Store.Column(2).Texts();
+    ASSERT_TRUE(Few.IsDictionary());
+    EXPECT_EQ(Few.CodeWidth(), 1u);
+    EXPECT_LE(Few.EntryCount(), 6u);
+    ASSERT_TRUE(Many.IsDictionary());
+    // Code 0 and the values of at most two windows, plus the room kept for new ones.
+    EXPECT_LE(Many.EntryCount(), 2 * Rows + 1024 + PageRows);
+    EXPECT_FALSE(Distinct.IsDictionary()) << "values that never repeat hold their bytes";
+}
+
 } // namespace
