@@ -296,10 +296,12 @@ TEST_P(GridWindowCurrent, KeysAndClicksActOnTheCurrentRecordFarFromTheRowsShown)
         Qt::Key K;
         Qt::KeyboardModifiers Mods;
     };
-    const TKeyCase Keys[] = {{Qt::Key_Down, Qt::NoModifier},     {Qt::Key_Up, Qt::NoModifier},
-                             {Qt::Key_PageDown, Qt::NoModifier}, {Qt::Key_PageUp, Qt::NoModifier},
-                             {Qt::Key_Left, Qt::NoModifier},     {Qt::Key_Right, Qt::NoModifier},
-                             {Qt::Key_F2, Qt::NoModifier}};
+    const TKeyCase Keys[] = {
+        {Qt::Key_Down, Qt::NoModifier},     {Qt::Key_Up, Qt::NoModifier},
+        {Qt::Key_PageDown, Qt::NoModifier}, {Qt::Key_PageUp, Qt::NoModifier},
+        {Qt::Key_Left, Qt::NoModifier},     {Qt::Key_Right, Qt::NoModifier},
+        {Qt::Key_F2, Qt::NoModifier},       {Qt::Key_Insert, Qt::NoModifier},
+        {Qt::Key_Escape, Qt::NoModifier},   {Qt::Key_Home, Qt::ControlModifier}};
     for (const TKeyCase& K : Keys) {
         for (const int Start : {10, Far + 2000}) {
             const int Top = Start < Far ? Far : 10;
