@@ -180,6 +180,8 @@ class GridWindowCurrent : public ::testing::TestWithParam<TRowReading> {
         return Seen;
     }
 
+    // The scenarios of a test run one after another on the same two tables, so what one posts
+    // is there for the next, alike in both.
     void ExpectSameAsSmall(const TScenario& S) {
         SCOPED_TRACE(S.Title);
         const std::vector<std::string> Small = SeenOver("small", S);
@@ -242,7 +244,7 @@ TEST_P(GridWindowCurrent, AnOpenCellEditorKeepsItsRecordAndTextWhenTheViewScroll
         {"Escape far away drops the text",
          [](TShownGrid& G, std::vector<std::string>& Seen) {
              StartAtRecordTen(G);
-             G.Type("Zed");
+             G.Type("Esc"); // (the record holds what an earlier scenario posted)
              G.ScrollTo(Far);
              G.Key(Qt::Key_Escape);
              Seen.push_back(G.Seen());
