@@ -1,5 +1,6 @@
-// Background statements: a thread with a clone of the table's connection, the engine's
-// interrupter kept while the statement runs so that Stop reaches the database mid-statement.
+// Background statements: a job on one of the table's background connections, the engine's
+// interrupter kept while the statement runs so that Stop reaches the database mid-statement
+// (and only that statement: it is dropped, under the lock Stop takes, before the next one).
 #include "background_statement.h"
 
 #include "engine.h"
@@ -9,18 +10,17 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
-#include <thread>
 
 struct TBackgroundStatement::TShared {
-    std::mutex Lock; // guards Interrupt, Stopped and Error
+    std::mutex Lock; // guards Interrupt, Stopped, Error and Ended
+    std::condition_variable EndedNow;
     std::function<void()> Interrupt;
     bool Stopped = false;
     std::string Error;
-    std::atomic<bool> Ended{false};
-    std::thread Thread;
+    bool Ended = false;
 
     bool WasStopped() {
         const std::lock_guard<std::mutex> Guard(Lock);
@@ -59,39 +59,35 @@ std::optional<std::vector<QVariant>> RunOneRow(QSqlDatabase& Db, const std::stri
 
 } // namespace
 
-TBackgroundStatement::TBackgroundStatement(const TEngine& Engine, const QString& Source,
-                                           const TAliasDef& Def, std::string Sql,
-                                           std::vector<QVariant> Params,
+TBackgroundStatement::TBackgroundStatement(TBackgroundConnections& Connections,
+                                           const QString& Source, const TAliasDef& Def,
+                                           std::string Sql, std::vector<QVariant> Params,
                                            std::function<void()> Finished)
     : FShared(std::make_shared<TShared>()) {
     auto Promise = std::make_shared<std::promise<std::optional<std::vector<QVariant>>>>();
     FAnswer = Promise->get_future().share();
-    static std::atomic<unsigned> Serial{0};
-    const QString Name = QStringLiteral("%1_background_%2").arg(Source).arg(++Serial);
-    FShared->Thread =
-        std::thread([Shared = FShared, Promise, &Engine, Source, Name, Def, Sql = std::move(Sql),
-                     Params = std::move(Params), Finished = std::move(Finished)] {
+    const TEngine& Engine = Connections.Engine();
+    Connections.Run(
+        Source, Def,
+        [Shared = FShared, Promise, &Engine, Sql = std::move(Sql), Params = std::move(Params),
+         Finished = std::move(Finished)](QSqlDatabase* Db, const std::string& OpenError,
+                                         const std::function<void()>& Free) {
             std::optional<std::vector<QVariant>> Row;
             std::string Error;
-            {
-                QSqlDatabase Db = QSqlDatabase::cloneDatabase(Source, Name);
-                if (!Shared->WasStopped() && Db.open()) {
-                    Engine.ConnectionOpened(Db, Def);
-                    {
-                        const std::lock_guard<std::mutex> Guard(Shared->Lock);
-                        Shared->Interrupt = Engine.Interrupter(Db);
-                    }
-                    if (!Shared->WasStopped()) {
-                        Row = RunOneRow(Db, Sql, Params, Error);
-                    }
+            if (Db && !Shared->WasStopped()) {
+                {
                     const std::lock_guard<std::mutex> Guard(Shared->Lock);
-                    Shared->Interrupt = nullptr;
-                } else if (!Shared->WasStopped()) {
-                    Error = Db.lastError().text().toStdString();
+                    Shared->Interrupt = Engine.Interrupter(*Db);
                 }
-                Db.close();
+                if (!Shared->WasStopped()) {
+                    Row = RunOneRow(*Db, Sql, Params, Error);
+                }
+                const std::lock_guard<std::mutex> Guard(Shared->Lock);
+                Shared->Interrupt = nullptr;
+            } else if (!Shared->WasStopped()) {
+                Error = OpenError;
             }
-            QSqlDatabase::removeDatabase(Name);
+            Free(); // whoever hears the answer may send the next statement to this connection
             const bool Stopped = Shared->WasStopped();
             {
                 const std::lock_guard<std::mutex> Guard(Shared->Lock);
@@ -101,15 +97,16 @@ TBackgroundStatement::TBackgroundStatement(const TEngine& Engine, const QString&
             if (!Stopped && Finished) {
                 Finished();
             }
+            const std::lock_guard<std::mutex> Guard(Shared->Lock);
             Shared->Ended = true;
+            Shared->EndedNow.notify_all();
         });
 }
 
 TBackgroundStatement::~TBackgroundStatement() {
     Stop();
-    if (FShared->Thread.joinable()) {
-        FShared->Thread.join();
-    }
+    std::unique_lock<std::mutex> Guard(FShared->Lock);
+    FShared->EndedNow.wait(Guard, [this] { return FShared->Ended; });
 }
 
 bool TBackgroundStatement::WaitFor(int Ms) const {
@@ -141,10 +138,11 @@ bool TBackgroundStatement::WasStopped() const {
 }
 
 bool TBackgroundStatement::Ended() const {
+    const std::lock_guard<std::mutex> Guard(FShared->Lock);
     return FShared->Ended;
 }
 
-TAbandonedStatements::~TAbandonedStatements() = default; // each one's destructor joins
+TAbandonedStatements::~TAbandonedStatements() = default; // each one's destructor waits
 
 void TAbandonedStatements::Add(std::unique_ptr<TBackgroundStatement> Statement) {
     // Those that ended meanwhile go now, so that they do not pile up.

@@ -1,8 +1,10 @@
-// A one-row statement run on a clone of a table's connection, on a thread of its own: the
-// table's thread goes on meanwhile (its event loop running, a progress window painting), and
-// the statement can be stopped mid-way at the database through the engine.
+// A one-row statement run on one of the table's background connections (a clone of its
+// connection, on a thread of its own): the table's thread goes on meanwhile (its event loop
+// running, a progress window painting), and the statement can be stopped mid-way at the
+// database through the engine, which leaves the connection usable for the next one.
 #pragma once
 
+#include "background_connections.h"
 #include "database_aliases.h"
 
 #include <QString>
@@ -15,17 +17,15 @@
 #include <string>
 #include <vector>
 
-class TEngine;
-
 class TBackgroundStatement {
   public:
-    // Starts Sql with Params on a clone of the connection named Source, opened as Def says.
-    // Finished, when given, is called on the statement's thread once its answer is there
-    // (not when stopped).
-    TBackgroundStatement(const TEngine& Engine, const QString& Source, const TAliasDef& Def,
-                         std::string Sql, std::vector<QVariant> Params,
+    // Starts Sql with Params on a free connection of Connections cloned from the connection
+    // named Source, opened as Def says. Finished, when given, is called on the statement's
+    // thread once its answer is there (not when stopped).
+    TBackgroundStatement(TBackgroundConnections& Connections, const QString& Source,
+                         const TAliasDef& Def, std::string Sql, std::vector<QVariant> Params,
                          std::function<void()> Finished = {});
-    // Stops the statement and waits for its thread.
+    // Stops the statement and waits for its end.
     ~TBackgroundStatement();
     TBackgroundStatement(const TBackgroundStatement&) = delete;
     TBackgroundStatement& operator=(const TBackgroundStatement&) = delete;
@@ -39,7 +39,7 @@ class TBackgroundStatement {
     // Stops the statement at the database (an interrupt or a cancel request) without waiting.
     void Stop();
     bool WasStopped() const;
-    // The thread has ended: joining it does not wait.
+    // The statement has ended (answered, refused or stopped): its connection is free.
     bool Ended() const;
 
   private:
@@ -50,8 +50,8 @@ class TBackgroundStatement {
     bool FTaken = false;
 };
 
-// Statements given up (stopped, their answers of no use): kept until their threads end, so
-// that nobody waits for a database to notice the stop.
+// Statements given up (stopped, their answers of no use): kept until they end, so that nobody
+// waits for a database to notice the stop.
 class TAbandonedStatements {
   public:
     ~TAbandonedStatements(); // waits for those still running

@@ -266,6 +266,14 @@ size_t TDBDataSet::CountStatements() const {
     return FReader ? FReader->CountStatements() : 0;
 }
 
+size_t TDBDataSet::BackgroundConnectionsOpened() const {
+    return FReader ? FReader->BackgroundConnectionsOpened() : 0;
+}
+
+size_t TDBDataSet::BackgroundStatementsRunning() const {
+    return FReader ? FReader->BackgroundStatementsRunning() : 0;
+}
+
 std::vector<QVariant> TDBDataSet::ExactKey(size_t StoreRow) const {
     return FReader ? FReader->BoundKey(StoreRow) : std::vector<QVariant>();
 }

@@ -62,6 +62,11 @@ class TDBDataSet : public TDataSet {
     // Paged: the count statements sent to the database since the table opened, here and in
     // the background (each is asked once per state of the table and filter); 0 otherwise.
     size_t CountStatements() const;
+    // Paged: the connections opened for statements in the background (counts, far jumps)
+    // since the table opened, kept and used again; 0 otherwise.
+    size_t BackgroundConnectionsOpened() const;
+    // Paged: background statements still running (a cancelled one until the database stops it).
+    size_t BackgroundStatementsRunning() const;
 
   protected:
     friend class TPagedReader;

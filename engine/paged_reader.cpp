@@ -11,9 +11,9 @@
 #include <algorithm>
 
 TPagedReader::TPagedReader(TDBDataSet& Owner, TPagedSource Source)
-    : FOwner(Owner), FSource(std::move(Source)),
+    : FOwner(Owner), FSource(std::move(Source)), FBackground(Owner.Engine()),
       FCounter(
-          Owner.Engine(), [&Owner] { return Owner.Connection(); },
+          FBackground, [&Owner] { return Owner.Connection(); },
           [&Owner] { return AliasDefinition(Owner.DatabaseName()); },
           [this](const std::string& Error) {
               FOwner.RaiseRefusal("Cannot count the records of", Error, FSource.Table);

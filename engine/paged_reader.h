@@ -79,6 +79,9 @@ class TPagedReader final : public TPagedRecords {
     void RecordsWillChange() { FCounter.Forget(); }
     // Count statements sent to the database since the table opened (tests, benchmarks).
     size_t CountStatements() const { return FCounter.StatementsSent(); }
+    // Background connections opened since the table opened (a reopened one counted again).
+    size_t BackgroundConnectionsOpened() const { return FBackground.Opened(); }
+    size_t BackgroundStatementsRunning() const { return FBackground.Busy(); }
     // Pages held now (for tests and benchmarks: the cache stays bounded).
     size_t PagesHeld() const { return FPages.size(); }
     // The key of store row StoreRow exactly as the database holds it, ready to bind; empty
@@ -190,6 +193,9 @@ class TPagedReader final : public TPagedRecords {
         std::vector<QVariant> Key; // empty: no record lies there
     };
     mutable std::optional<TJump> FJump;
+    // The connections of the background statements (counts, far jumps), kept while the table
+    // is read a page at a time; they outlive the statements below.
+    mutable TBackgroundConnections FBackground;
     // Far jumps that the user cancelled, ending at the database in their own time.
     mutable TAbandonedStatements FCancelledJumps;
 

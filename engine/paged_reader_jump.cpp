@@ -1,7 +1,7 @@
 // Paged reading: far jumps. The database's walk to a far page's first record runs on a
-// connection of its own while the table's thread waits with the windows painting and a
-// progress window whose Cancel stops the walk at the database; the page is then read from
-// that record by keyset.
+// background connection of the table's while the table's thread waits with the windows painting and
+// a progress window whose Cancel stops the walk at the database; the page is then read from that
+// record by keyset.
 #include "paged_reader.h"
 
 #include "db_data_set.h"
@@ -44,9 +44,9 @@ const std::vector<QVariant>* TPagedReader::JumpKey(size_t Number, bool Backwards
                             FSource.From + (Where.empty() ? "" : " WHERE " + Where) + " ORDER BY " +
                             (Backwards ? FOrder.ListDesc : FOrder.List) + " LIMIT 1 OFFSET " +
                             std::to_string(Offset) + ") AS jump";
-    auto Walk = std::make_unique<TBackgroundStatement>(
-        FOwner.Engine(), FOwner.Connection().connectionName(),
-        AliasDefinition(FOwner.DatabaseName()), Sql, Params);
+    auto Walk =
+        std::make_unique<TBackgroundStatement>(FBackground, FOwner.Connection().connectionName(),
+                                               AliasDefinition(FOwner.DatabaseName()), Sql, Params);
     const size_t Record = Number * FSource.PageSize + 1;
     try {
         const TLongOperation Moving("Moving to record " + std::to_string(Record), 0);

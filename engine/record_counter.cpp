@@ -1,6 +1,6 @@
-// Kept counts, and background counts on connections of their own: each runs on a thread with
-// a clone of the table's connection, can be stopped mid-statement through the engine, and
-// hands its answer to the table's thread by a queued call on an object living there.
+// Kept counts, and background counts on the table's background connections (clones of its
+// connection, each on a thread of its own): each can be stopped mid-statement through the
+// engine, and hands its answer to the table's thread by a queued call on an object living there.
 #include "record_counter.h"
 
 #include "database_aliases.h"
@@ -50,11 +50,13 @@ std::optional<size_t> RunCount(QSqlDatabase& Db, const std::string& Sql,
 
 } // namespace
 
-TRecordCounter::TRecordCounter(const TEngine& Engine, std::function<QSqlDatabase()> Connection,
+TRecordCounter::TRecordCounter(TBackgroundConnections& Background,
+                               std::function<QSqlDatabase()> Connection,
                                std::function<TAliasDef()> Definition,
                                std::function<void(const std::string&)> Refuse)
-    : FEngine(Engine), FConnection(std::move(Connection)), FDefinition(std::move(Definition)),
-      FRefuse(std::move(Refuse)), FReceiver(std::make_unique<QObject>()) {}
+    : FBackground(Background), FConnection(std::move(Connection)),
+      FDefinition(std::move(Definition)), FRefuse(std::move(Refuse)),
+      FReceiver(std::make_unique<QObject>()) {}
 
 TRecordCounter::~TRecordCounter() {
     StopJobs();
@@ -133,7 +135,7 @@ void TRecordCounter::CountInBackground(const std::string& Sql, const std::vector
     // meanwhile is left alone when it arrives.
     std::weak_ptr<TJob> Weak = Job;
     Job->Statement = std::make_unique<TBackgroundStatement>(
-        FEngine, FConnection().connectionName(), FDefinition(), Sql, Params,
+        FBackground, FConnection().connectionName(), FDefinition(), Sql, Params,
         [this, Receiver, Weak] {
             QMetaObject::invokeMethod(
                 Receiver,

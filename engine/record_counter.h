@@ -18,14 +18,14 @@
 #include <vector>
 
 class QObject;
-class TEngine;
 struct TAliasDef;
 
 class TRecordCounter {
   public:
     // Connection gives the table's connection (on the table's thread); Refuse raises a
-    // refused count with the engine's text.
-    TRecordCounter(const TEngine& Engine, std::function<QSqlDatabase()> Connection,
+    // refused count with the engine's text; background counts run on Background's
+    // connections (which outlive this counter).
+    TRecordCounter(TBackgroundConnections& Background, std::function<QSqlDatabase()> Connection,
                    std::function<TAliasDef()> Definition,
                    std::function<void(const std::string&)> Refuse);
     ~TRecordCounter();
@@ -40,7 +40,7 @@ class TRecordCounter {
     size_t Count(const std::string& Key, const std::function<size_t()>& Run);
     // The kept answer of Sql with Params, if any; never asks.
     std::optional<size_t> Known(const std::string& Sql, const std::vector<QVariant>& Params) const;
-    // Starts Sql with Params on a connection of its own, unless its answer is kept or on its
+    // Starts Sql with Params on a background connection, unless its answer is kept or on its
     // way; Arrived is called on this thread, from its event loop, once the answer is kept.
     void CountInBackground(const std::string& Sql, const std::vector<QVariant>& Params,
                            std::function<void()> Arrived);
@@ -56,7 +56,7 @@ class TRecordCounter {
     void Arrive(const std::shared_ptr<TJob>& Job);
     void StopJobs();
 
-    const TEngine& FEngine;
+    TBackgroundConnections& FBackground;
     std::function<QSqlDatabase()> FConnection;
     std::function<TAliasDef()> FDefinition;
     std::function<void(const std::string&)> FRefuse;
