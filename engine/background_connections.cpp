@@ -93,32 +93,40 @@ void TBackgroundConnections::Serve(TWorker& W) {
             Source = W.Source;
             Def = W.Def;
         }
-        std::string Error;
-        if (Db && (OpenedFrom != Source || !Db->isOpen() || FEngine.ConnectionLost(*Db))) {
+        TUse Use;
+        const auto Open = [&] {
             Close();
-        }
-        if (!Db) {
             Db = QSqlDatabase::cloneDatabase(Source, Name);
-            if (Db->open()) {
-                FEngine.ConnectionOpened(*Db, Def);
-                OpenedFrom = Source;
-                ++FOpened;
-            } else {
-                Error = Db->lastError().text().toStdString();
+            if (!Db->open()) {
+                Use.Error = Db->lastError().text().toStdString();
                 Close();
+                return false;
             }
+            FEngine.ConnectionOpened(*Db, Def);
+            OpenedFrom = Source;
+            ++FOpened;
+            return true;
+        };
+        if (!Db || OpenedFrom != Source || !Db->isOpen() || FEngine.ConnectionLost(*Db)) {
+            Open();
         }
         // Once per job: the next job may be given to this connection as soon as it is free.
         bool Freed = false;
-        const std::function<void()> Free = [this, &W, &Freed] {
+        Use.Free = [this, &W, &Freed] {
             const std::lock_guard<std::mutex> Guard(FLock);
             if (!Freed) {
                 Freed = true;
                 W.Busy = false;
             }
         };
-        Job(Db ? &*Db : nullptr, Error, Free);
-        Free();
+        Use.Reopen = [&] {
+            const bool Opened = Open();
+            Use.Db = Db ? &*Db : nullptr;
+            return Opened;
+        };
+        Use.Db = Db ? &*Db : nullptr;
+        Job(Use);
+        Use.Free();
     }
     Close();
 }

@@ -20,11 +20,18 @@ class TEngine;
 
 class TBackgroundConnections {
   public:
-    // What runs on a connection's thread: Db is the open connection, or null when it could
-    // not be opened (Error says why). Free, called once the job no longer uses Db (before it
-    // hands its answer over), lets the connection take the next job as soon as it returns.
-    using TJob = std::function<void(QSqlDatabase* Db, const std::string& Error,
-                                    const std::function<void()>& Free)>;
+    // A job's use of its connection, on the connection's thread.
+    struct TUse {
+        QSqlDatabase* Db = nullptr; // the open connection; null when it cannot be opened
+        std::string Error;          // why it cannot be opened
+        // Opens the connection anew (after the database closed it under a statement); false
+        // when it cannot be, Db then null and Error saying why.
+        std::function<bool()> Reopen;
+        // Called once the job no longer uses Db (before it hands its answer over): the
+        // connection takes the next job as soon as this one returns.
+        std::function<void()> Free;
+    };
+    using TJob = std::function<void(TUse& Use)>;
 
     explicit TBackgroundConnections(const TEngine& Engine);
     // Waits for the statements still running (stop them first) and closes the connections.

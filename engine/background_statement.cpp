@@ -70,24 +70,34 @@ TBackgroundStatement::TBackgroundStatement(TBackgroundConnections& Connections,
     Connections.Run(
         Source, Def,
         [Shared = FShared, Promise, &Engine, Sql = std::move(Sql), Params = std::move(Params),
-         Finished = std::move(Finished)](QSqlDatabase* Db, const std::string& OpenError,
-                                         const std::function<void()>& Free) {
+         Finished = std::move(Finished)](TBackgroundConnections::TUse& Use) {
             std::optional<std::vector<QVariant>> Row;
             std::string Error;
-            if (Db && !Shared->WasStopped()) {
+            // A connection that the database closed while it stood idle is seen only by the
+            // statement sent on it (its goodbye may still be on its way): the statement, which
+            // only reads, is sent once more on the connection opened anew.
+            for (int Attempt = 0; Attempt < 2 && !Row && !Shared->WasStopped(); ++Attempt) {
+                if (Use.Db == nullptr) {
+                    Error = Use.Error;
+                    break;
+                }
                 {
                     const std::lock_guard<std::mutex> Guard(Shared->Lock);
-                    Shared->Interrupt = Engine.Interrupter(*Db);
+                    Shared->Interrupt = Engine.Interrupter(*Use.Db);
                 }
                 if (!Shared->WasStopped()) {
-                    Row = RunOneRow(*Db, Sql, Params, Error);
+                    Row = RunOneRow(*Use.Db, Sql, Params, Error);
                 }
-                const std::lock_guard<std::mutex> Guard(Shared->Lock);
-                Shared->Interrupt = nullptr;
-            } else if (!Shared->WasStopped()) {
-                Error = OpenError;
+                {
+                    const std::lock_guard<std::mutex> Guard(Shared->Lock);
+                    Shared->Interrupt = nullptr;
+                }
+                if (Row || Shared->WasStopped() || Attempt > 0 || !Engine.ConnectionLost(*Use.Db)) {
+                    break;
+                }
+                Use.Reopen();
             }
-            Free(); // whoever hears the answer may send the next statement to this connection
+            Use.Free(); // whoever hears the answer may send the next statement to this connection
             const bool Stopped = Shared->WasStopped();
             {
                 const std::lock_guard<std::mutex> Guard(Shared->Lock);
