@@ -4,10 +4,59 @@
 
 #include "catalog_query.h"
 #include "database_aliases.h"
+#include "db_types.h"
 #include "identifier_case.h"
+#include "postgres_bound.h"
 #include "postgres_client.h"
 
 namespace {
+
+// The rows of a catalog query with its ? marks bound, in one round trip through libpq (Qt
+// SQL's prepared query costs three: PREPARE, EXECUTE, DEALLOCATE; a table's opening asks the
+// catalog a few times). Booleans and integers come as such, other values as text.
+std::vector<std::vector<QVariant>> ServerRows(QSqlDatabase& Db, const char* Sql,
+                                              const std::vector<QVariant>& Params) {
+    PGconn* Conn = PostgresHandle(Db);
+    const std::optional<std::string> Numbered =
+        Conn ? NumberedMarks(Sql, Params.size()) : std::nullopt;
+    const std::optional<TPostgresBound> Bound = Numbered ? BoundTexts(Params) : std::nullopt;
+    if (!Bound) {
+        return CatalogRows(Db, Sql, Params);
+    }
+    const TPgResultPtr R(PQexecParams(Conn, Numbered->c_str(), int(Params.size()), nullptr,
+                                      Bound->Values.data(), nullptr, nullptr, 0));
+    if (PQresultStatus(R.get()) != PGRES_TUPLES_OK) {
+        throw EDatabaseError("Cannot read the database's catalog: " +
+                             TrimmedMessage(PQresultErrorMessage(R.get())));
+    }
+    std::vector<std::vector<QVariant>> Rows;
+    const int Columns = PQnfields(R.get());
+    for (int Row = 0; Row < PQntuples(R.get()); ++Row) {
+        std::vector<QVariant> Values;
+        for (int C = 0; C < Columns; ++C) {
+            if (PQgetisnull(R.get(), Row, C)) {
+                Values.emplace_back();
+                continue;
+            }
+            const char* Text = PQgetvalue(R.get(), Row, C);
+            switch (PQftype(R.get(), C)) {
+            case OidBool:
+                Values.emplace_back(Text[0] == 't');
+                break;
+            case OidInt2:
+            case OidInt4:
+            case OidInt8:
+            case OidOid:
+                Values.emplace_back(QByteArray(Text).toLongLong());
+                break;
+            default:
+                Values.emplace_back(QString::fromUtf8(Text));
+            }
+        }
+        Rows.push_back(std::move(Values));
+    }
+    return Rows;
+}
 
 // A table as the catalog finds it again by name (RelationOf): by its own name where the
 // search path sees it, else with its schema ("stock.items").
@@ -18,21 +67,21 @@ constexpr const char* ReferencedName = "CASE WHEN pg_table_is_visible(rc.oid) TH
 
 // The oid of a table or view by name: a visible one of that name, or else "schema.table".
 std::vector<std::vector<QVariant>> RelationOf(QSqlDatabase& Db, const std::string& Name) {
-    auto Rows = CatalogRows(Db,
-                            "SELECT c.oid, c.relkind, n.nspname, c.relname FROM pg_class c "
-                            "JOIN pg_namespace n ON n.oid = c.relnamespace "
-                            "WHERE c.relname = ? AND c.relkind IN ('r', 'v', 'm', 'p', 'f') "
-                            "AND pg_table_is_visible(c.oid)",
-                            {QString::fromStdString(Name)});
-    const size_t Dot = Name.find('.');
-    if (Rows.empty() && Dot != std::string::npos) {
-        Rows = CatalogRows(Db,
+    auto Rows = ServerRows(Db,
                            "SELECT c.oid, c.relkind, n.nspname, c.relname FROM pg_class c "
                            "JOIN pg_namespace n ON n.oid = c.relnamespace "
-                           "WHERE n.nspname = ? AND c.relname = ? "
-                           "AND c.relkind IN ('r', 'v', 'm', 'p', 'f')",
-                           {QString::fromStdString(Name.substr(0, Dot)),
-                            QString::fromStdString(Name.substr(Dot + 1))});
+                           "WHERE c.relname = ? AND c.relkind IN ('r', 'v', 'm', 'p', 'f') "
+                           "AND pg_table_is_visible(c.oid)",
+                           {QString::fromStdString(Name)});
+    const size_t Dot = Name.find('.');
+    if (Rows.empty() && Dot != std::string::npos) {
+        Rows = ServerRows(Db,
+                          "SELECT c.oid, c.relkind, n.nspname, c.relname FROM pg_class c "
+                          "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                          "WHERE n.nspname = ? AND c.relname = ? "
+                          "AND c.relkind IN ('r', 'v', 'm', 'p', 'f')",
+                          {QString::fromStdString(Name.substr(0, Dot)),
+                           QString::fromStdString(Name.substr(Dot + 1))});
         if (!Rows.empty()) {
             Rows[0].push_back(true); // named with its schema
         }
@@ -51,7 +100,7 @@ std::vector<TCatalogObject> TPostgresEngine::Tables(QSqlDatabase& Db) const {
                             "AND n.nspname NOT IN ('pg_catalog', 'information_schema') "
                             "AND n.nspname NOT LIKE 'pg\\_%' "
                             "ORDER BY NOT pg_table_is_visible(c.oid), 1";
-    for (const auto& Row : CatalogRows(Db, Sql.c_str(), {})) {
+    for (const auto& Row : ServerRows(Db, Sql.c_str(), {})) {
         const QString Kind = Row[1].toString();
         Result.push_back(
             {Row[0].toString().toStdString(),
@@ -72,7 +121,7 @@ TCatalogTable TPostgresEngine::Table(QSqlDatabase& Db, const std::string& Name) 
     T.SqlName = Rel[0].size() > 4 ? QuoteIdentifier(Rel[0][2].toString().toStdString()) + "." +
                                         QuoteIdentifier(Rel[0][3].toString().toStdString())
                                   : QuoteIdentifier(Name);
-    for (const auto& Row : CatalogRows(
+    for (const auto& Row : ServerRows(
              Db,
              "SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
              "a.atttypid, a.atttypmod, COALESCE((SELECT k.n FROM pg_index i CROSS JOIN LATERAL "
@@ -125,7 +174,7 @@ std::vector<TCatalogForeignKey> TPostgresEngine::ForeignKeys(QSqlDatabase& Db,
         "JOIN pg_attribute a ON a.attrelid = con.conrelid AND a.attnum = k.col "
         "JOIN pg_attribute ra ON ra.attrelid = con.confrelid AND ra.attnum = k.refcol "
         "WHERE con.contype = 'f' AND con.conrelid = ? ORDER BY con.conname, k.n";
-    for (const auto& Row : CatalogRows(Db, Sql.c_str(), {Rel[0][0].toLongLong()})) {
+    for (const auto& Row : ServerRows(Db, Sql.c_str(), {Rel[0][0].toLongLong()})) {
         const std::string Name = Row[0].toString().toStdString();
         if (Keys.empty() || Name != Current) {
             Current = Name;
