@@ -131,12 +131,16 @@ void TPostgresEngine::ConnectionOpened(QSqlDatabase& Db, const TAliasDef& Def) c
     if (PGconn* Conn = StatementsObserved() ? PostgresHandle(Db) : nullptr) {
         TraceConnection(Conn);
     }
-    // Dates and times travel in the ISO forms that the readers expect.
-    QSqlQuery(Db).exec(QStringLiteral("SET DateStyle TO ISO, YMD"));
-    // Numbers travel with every digit they need (the shortest text that reads back exactly),
-    // whatever the server's or the database's own setting.
-    QSqlQuery(Db).exec(QStringLiteral("SET extra_float_digits TO 3"));
+    // Dates and times travel in the ISO forms that the readers expect; numbers with every
+    // digit they need (the shortest text that reads back exactly), whatever the server's or
+    // the database's own setting. One message for all: a round trip, not one per setting.
+    QString Settings = QStringLiteral("SET DateStyle TO ISO, YMD; SET extra_float_digits TO 3");
     if (Def.BusyTimeout >= 0) {
-        QSqlQuery(Db).exec(QStringLiteral("SET lock_timeout = %1").arg(Def.BusyTimeout));
+        Settings += QStringLiteral("; SET lock_timeout = %1").arg(Def.BusyTimeout);
+    }
+    if (PGconn* Conn = PostgresHandle(Db)) {
+        const TPgResultPtr R(PQexec(Conn, Settings.toUtf8().constData()));
+    } else {
+        QSqlQuery(Db).exec(Settings);
     }
 }
