@@ -170,7 +170,20 @@ void TPagedReader::ReadResident() {
     }
 }
 
+bool TPagedReader::SameSequence() const {
+    if (FWhole || FResident || !FWhere.empty() || FEnd || !FHeld.empty() || !FPins.empty() ||
+        FOwner.SortField() != FOrderedBy || FOwner.SortDescending() != FOrderedDescending) {
+        return false;
+    }
+    return !FOwner.Filtered() || !FOwner.BindFilterText(FOwner.Filter(), FOwner.FilterOptions());
+}
+
 void TPagedReader::FilterChanged() {
+    if (SameSequence()) {
+        // Filtered or the options set around no filter (the criteria tool does so as it enters
+        // and leaves criteria mode): the same records, so the pages read and the count stay.
+        return;
+    }
     FWhere.clear();
     FParams.clear();
     FResidual.reset();

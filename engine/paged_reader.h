@@ -143,6 +143,8 @@ class TPagedReader final : public TPagedRecords {
     TDBDataSet& FOwner;
     TPagedSource FSource;
     TOrderSql FOrder;
+    std::string FOrderedBy;          // the sort field FOrder was made for ("" for the key)
+    bool FOrderedDescending = false; // and its direction
     std::string FReadList;     // the source's columns, then its key and sort columns read exactly
     bool FSortExact = false;   // the sort columns are read exactly too
     size_t FExactKeysRead = 0; // key columns read a second time (none when the store is exact)
@@ -292,6 +294,9 @@ class TPagedReader final : public TPagedRecords {
     std::vector<QVariant> BoundOrder(size_t StoreRow) const;
     // Makes FOrder and FReadList for the dataset's sort (the filter and sort change).
     void SetOrder();
+    // Whether a change of Filtered or the filter options leaves the sequence as it is: no filter
+    // in force before nor now, the same sort, nothing held apart, not numbered from the end.
+    bool SameSequence() const;
     // Whether store column Column (named Name) is known to hold no empty text, which then
     // needs no turning into blank and the column's index serves the order (asked of the
     // database once, where an index makes it cheap, until Refresh).

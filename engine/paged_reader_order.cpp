@@ -12,6 +12,8 @@
 
 void TPagedReader::SetOrder() {
     FOrder = TOrderSql();
+    FOrderedBy = FOwner.SortField();
+    FOrderedDescending = FOwner.SortDescending();
     const TEngine& E = FOwner.Engine();
     const TSqlFilterDialect& D = E.FilterDialect();
     std::vector<std::string> SortExact;

@@ -270,6 +270,13 @@ TEST_F(EngineEndToEnd, ABooleanCriterionTakesBlankAndNotBlankAndItsCheckBox) {
 // time whose count is held back, it is the table's estimate, exact once the count arrives;
 // typed criteria are counted at once, as CountMatches counts them.
 TEST_F(EngineEndToEnd, TheLiveCountOfNoCriteriaIsThePagedTablesEstimateUntilItsCountArrives) {
+    // More records than the form's grid shows, so that no page read tells the count.
+    SqlExecAt(
+        Db->Location(),
+        "INSERT INTO \"orders.db\" SELECT 2000 + i, 1351, 2, 'DHL', 'Made ' || i, NULL FROM " +
+            PerEngine("(WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s "
+                      "WHERE i < 300) SELECT i FROM s) AS n",
+                      "generate_series(1, 300) AS n(i)"));
     auto Gate = std::make_unique<TCountGate>("\"orders.db\"");
     Orders->Close();
     Orders->SetRowReading(rrPaged);
@@ -296,8 +303,8 @@ TEST_F(EngineEndToEnd, TheLiveCountOfNoCriteriaIsThePagedTablesEstimateUntilItsC
     Gate->Release();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return Orders->RecordCountEstimate().Kind == TCountEstimate::ceExact; }, 30000));
-    EXPECT_EQ(Now(), "4");
-    EXPECT_EQ(Svr->CountMatches(), 4);
+    EXPECT_EQ(Now(), "304");
+    EXPECT_EQ(Svr->CountMatches(), 304);
     Svr->ClearFilter();
     Orders->Close(); // before the gate goes
 }
