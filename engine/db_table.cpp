@@ -74,6 +74,7 @@ void TTable::ReadTableInfo() {
     FAutoColumns.clear();
     FComparedSql.clear();
     FKeyMayBeNull = false;
+    FKeyIsRowId = false;
     TCatalogTable Info;
     try {
         Info = Engine().Table(Db, FTableName);
@@ -93,6 +94,7 @@ void TTable::ReadTableInfo() {
         if (C.KeyPosition > 0) {
             Keys.push_back({C.KeyPosition, int(FColumns.size())});
             FKeyMayBeNull = FKeyMayBeNull || (!C.NotNull && !C.AutoValue && !C.RowId);
+            FKeyIsRowId = C.RowId;
         }
         FColumns.push_back(C.Name);
         FAutoColumns.push_back(C.AutoValue);
@@ -147,6 +149,7 @@ void TTable::InternalOpen() {
             Source.Context = QualifiedName();
             Source.Table = FTableName;
             Source.KeysPresent = KeysPresentCondition();
+            Source.KeyInStore = FKeyIsRowId && FKeyColumns.size() == 1;
             StartPaging(std::move(Source));
             return;
         }

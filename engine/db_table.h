@@ -141,6 +141,7 @@ class TTable : public TDBDataSet {
     std::vector<bool> FAutoColumns;        // per column: the database fills it when left blank
     std::vector<std::string> FComparedSql; // per column: as filters compare it ("": its name)
     bool FKeyMayBeNull = false; // a key column the engine lets hold NULL (SQLite allows it)
+    bool FKeyIsRowId = false;   // the key is SQLite's rowid under a name: always an integer
     // The background read of every record while paged, and what it was started with.
     std::unique_ptr<TBackgroundRead> FWholeRead;
     std::unique_ptr<TBackgroundRead> FRetiredRead; // ended, dropped at the next start

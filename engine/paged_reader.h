@@ -38,6 +38,9 @@ struct TPagedSource {
     // "k IS NOT NULL" for key columns that may hold NULL (which no keyset step reaches): a
     // record another user gives a NULL key stays out of the walk and its counts until Refresh.
     std::string KeysPresent;
+    // The store's values of the key are exact whatever the engine says of its type (SQLite's
+    // rowid under a name holds nothing but integers): the key is not read a second time.
+    bool KeyInStore = false;
     size_t PageSize = 200;
     size_t MaxPages = 16;
 };

@@ -62,7 +62,10 @@ void TPagedReader::SetOrder() {
         FReadList += ", " + Exact + " AS " + E.QuoteIdentifier("exact " + std::to_string(N++));
     };
     // A key the store holds exactly (the server's integers) is bound from the store.
+    const bool RowIdInStore = FSource.KeyInStore && FSource.KeyColumns.size() == 1 &&
+                              StoredKeyOf(FSource.KeyColumns[0]) == skInteger;
     const bool KeysInStore =
+        RowIdInStore ||
         std::all_of(FSource.KeyColumns.begin(), FSource.KeyColumns.end(),
                     [&](size_t C) { return E.StoresExactly(FOwner.StoreColumnType(C)); });
     FExactKeysRead = KeysInStore ? 0 : FSource.ExactKeySql.size();

@@ -178,6 +178,26 @@ void TPagedReader::Evict() const {
     }
     const TPage P = Oldest->second;
     FPages.erase(Oldest);
+    // The page whose rows end the store takes over the rows let go (one page copied), so that
+    // the rows after them need not all move down (the whole cache copied at every page).
+    const size_t End = FOwner.Store().RowCount();
+    const auto Last = std::find_if(FPages.begin(), FPages.end(), [&](const auto& Entry) {
+        return Entry.second.StoreRow + Entry.second.Rows == End && Entry.second.Rows == P.Rows &&
+               Entry.second.StoreRow > P.StoreRow;
+    });
+    if (Last != FPages.end()) {
+        const size_t From = Last->second.StoreRow;
+        FOwner.MutableStore().MoveRows(From, P.StoreRow, P.Rows);
+        for (size_t R = 0; R < P.Rows; ++R) {
+            if (P.StoreRow + R < FExact.size()) {
+                FExact[P.StoreRow + R] =
+                    From + R < FExact.size() ? std::move(FExact[From + R]) : nullptr;
+            }
+        }
+        Last->second.StoreRow = P.StoreRow;
+        RemoveStoreRows(From, P.Rows); // the store's last rows: nothing after them moves
+        return;
+    }
     RemoveStoreRows(P.StoreRow, P.Rows);
 }
 

@@ -252,6 +252,38 @@ void TRecordStore::DeleteRows(size_t First, size_t Count) {
     FRows -= Count;
 }
 
+void TRecordStore::MoveRows(size_t From, size_t To, size_t Count) {
+    if (Count == 0) {
+        return;
+    }
+    const size_t Cols = std::max<size_t>(FColumns.size(), 1);
+    CheckCell(From + Count - 1, FRows, 0, Cols);
+    CheckCell(To + Count - 1, FRows, 0, Cols);
+    if (From < To + Count && To < From + Count) {
+        throw EDatabaseError("Rows can only be moved to rows they do not overlap");
+    }
+    const auto F = ptrdiff_t(From);
+    const auto T = ptrdiff_t(To);
+    const auto N = ptrdiff_t(Count);
+    for (TColumn& C : FColumns) {
+        std::copy(C.FNulls.begin() + F, C.FNulls.begin() + F + N, C.FNulls.begin() + T);
+        std::fill(C.FNulls.begin() + F, C.FNulls.begin() + F + N, uint8_t(1));
+        switch (C.FClass) {
+        case TStorageClass::scInteger:
+            std::copy(C.FInts.begin() + F, C.FInts.begin() + F + N, C.FInts.begin() + T);
+            std::fill(C.FInts.begin() + F, C.FInts.begin() + F + N, 0);
+            break;
+        case TStorageClass::scFloat:
+            std::copy(C.FFloats.begin() + F, C.FFloats.begin() + F + N, C.FFloats.begin() + T);
+            std::fill(C.FFloats.begin() + F, C.FFloats.begin() + F + N, 0.0);
+            break;
+        case TStorageClass::scText:
+            C.FTexts.MoveRows(From, To, Count);
+            break;
+        }
+    }
+}
+
 void TRecordStore::Reserve(size_t Rows) {
     for (TColumn& C : FColumns) {
         C.FNulls.reserve(Rows);

@@ -89,6 +89,10 @@ class TRecordStore {
     void DeleteRow(size_t Row);
     // Deletes rows First .. First + Count - 1 in one move of the rows after them.
     void DeleteRows(size_t First, size_t Count);
+    // Rows To .. To + Count - 1 take the values of rows From .. From + Count - 1 (marks kept),
+    // which are left null: a bounded cache reuses the rows of what it lets go. The two runs
+    // must not overlap.
+    void MoveRows(size_t From, size_t To, size_t Count);
     void Reserve(size_t Rows);
 
     // Bytes the rows take, from the capacities of the columns' vectors.

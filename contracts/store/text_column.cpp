@@ -268,6 +268,30 @@ void TTextColumn::RebuildDictionary() {
     FGeneration = NewGeneration();
 }
 
+void TTextColumn::MoveRows(size_t From, size_t To, size_t Count) {
+    const auto F = ptrdiff_t(From);
+    const auto T = ptrdiff_t(To);
+    const auto N = ptrdiff_t(Count);
+    if (FArena) {
+        // The values overwritten are no row's any more; those moved keep their bytes.
+        for (size_t Row = To; Row < To + Count; ++Row) {
+            FGarbage += FValues.At(FOffsets[Row]).size();
+        }
+        std::copy(FOffsets.begin() + F, FOffsets.begin() + F + N, FOffsets.begin() + T);
+        std::fill(FOffsets.begin() + F, FOffsets.begin() + F + N, 0u);
+        CompactIfWasteful();
+    } else if (FWidth == 1) {
+        std::copy(FCodes8.begin() + F, FCodes8.begin() + F + N, FCodes8.begin() + T);
+        std::fill(FCodes8.begin() + F, FCodes8.begin() + F + N, uint8_t(0));
+    } else if (FWidth == 2) {
+        std::copy(FCodes16.begin() + F, FCodes16.begin() + F + N, FCodes16.begin() + T);
+        std::fill(FCodes16.begin() + F, FCodes16.begin() + F + N, uint16_t(0));
+    } else {
+        std::copy(FCodes32.begin() + F, FCodes32.begin() + F + N, FCodes32.begin() + T);
+        std::fill(FCodes32.begin() + F, FCodes32.begin() + F + N, 0u);
+    }
+}
+
 void TTextColumn::Set(size_t Row, std::string_view Value) {
     if (!FArena) {
         const uint32_t Code = CodeOf(Value);

@@ -66,6 +66,9 @@ class TTextColumn {
     void Erase(size_t Row);
     // Erases rows First .. First + Count - 1 in one move of the rows after them.
     void Erase(size_t First, size_t Count);
+    // Rows To .. To + Count - 1 take the values of rows From .. (not overlapping them), which
+    // are left without a value.
+    void MoveRows(size_t From, size_t To, size_t Count);
     void Clear(); // no rows, and a new empty dictionary
     void Reserve(size_t Rows);
     // Bytes held, from the capacities of the vectors.

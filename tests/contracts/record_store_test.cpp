@@ -37,6 +37,16 @@ class TModel {
         Rows.erase(Rows.begin() + ptrdiff_t(First), Rows.begin() + ptrdiff_t(First + Count));
         Empty.erase(Empty.begin() + ptrdiff_t(First), Empty.begin() + ptrdiff_t(First + Count));
     }
+    // Rows To.. take the values of rows From.., which become null.
+    void MoveRows(size_t From, size_t To, size_t Count) {
+        Store.MoveRows(From, To, Count);
+        for (size_t R = 0; R < Count; ++R) {
+            Rows[To + R] = Rows[From + R];
+            Empty[To + R] = Empty[From + R];
+            Rows[From + R] = std::vector<TCell>(FClasses.size());
+            Empty[From + R] = std::vector<uint8_t>(FClasses.size());
+        }
+    }
     void Set(size_t Row, size_t Col, TCell V) {
         if (V) {
             Store.Set(Row, Col, *V);
@@ -253,7 +263,8 @@ TEST(RecordStore, EmptyTextsStayApartFromNullUntilAValueIsSet) {
 }
 
 // A store holding a window of rows, as a paged table's cache does (a page of new rows appended,
-// the oldest page erased from the front), reads every value back as written and keeps only
+// the oldest page erased from the front, or the last page moved into its rows and the store's
+// end cut), reads every value back as written and keeps only
 // about what its rows hold: a column of a few repeated values stays a dictionary of 1-byte
 // codes, one whose repeated values drift keeps no more than it has room to reuse, and one
 // whose values rarely repeat moves to the arena (whose bytes no row holds are dropped as the
@@ -266,7 +277,13 @@ TEST(RecordStore, AWindowOfRowsKeepsOnlyTheValuesItHolds) {
     std::mt19937 Rng(20261225);
     for (size_t Page = 0; Page < 1000; ++Page) {
         if (M.Rows.size() >= PageRows * Pages) {
-            M.DeleteRange(0, PageRows);
+            const size_t Slot = (Page % 4) * PageRows;
+            if (Page % 2 == 0) {
+                M.DeleteRange(Slot, PageRows);
+            } else {
+                M.MoveRows(M.Rows.size() - PageRows, Slot, PageRows);
+                M.DeleteRange(M.Rows.size() - PageRows, PageRows);
+            }
         }
         for (size_t R = 0; R < PageRows; ++R) {
             const size_t Row = M.Store.AppendRow();
@@ -296,6 +313,10 @@ TEST(RecordStore, AWindowOfRowsKeepsOnlyTheValuesItHolds) {
     // Code 0 and the values of at most two windows, plus the room kept for new ones.
     EXPECT_LE(Many.EntryCount(), 2 * Rows + 1024 + PageRows);
     EXPECT_FALSE(Distinct.IsDictionary()) << "values that never repeat hold their bytes";
+    // Runs that overlap, or reach past the last row, are refused and change nothing.
+    EXPECT_THROW(M.Store.MoveRows(10, 5, 6), EDatabaseError);
+    EXPECT_THROW(M.Store.MoveRows(Rows - 2, 0, 3), EDatabaseError);
+    M.Verify("refused moves");
 }
 
 } // namespace
