@@ -18,8 +18,7 @@ void BM_SearchSqlite(benchmark::State& State);
 // scroll_figures.cpp
 void BM_ScrollPaged(benchmark::State& State);
 void BM_ScrollWhole(benchmark::State& State);
-void BM_KeysetPaged(benchmark::State& State);
-void BM_KeysetDatabase(benchmark::State& State);
+void BM_Keyset(benchmark::State& State);
 // grid_figures.cpp
 void BM_GridScrollPaged(benchmark::State& State);
 void BM_GridScrollWhole(benchmark::State& State);
