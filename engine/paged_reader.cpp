@@ -140,11 +140,17 @@ size_t TPagedReader::StoreRow(size_t Index) const {
     }
     // The page itself tells: a count read earlier may include rows others deleted since.
     const long long Numbering = FRenumbered;
+    const size_t Placings = FPlacings;
     const TPage* P = Page(Seq / FSource.PageSize);
     if (FRenumbered != Numbering) {
         // Numbered from the end until this read: the same record has another index now.
         const long long Now = static_cast<long long>(Index) + FRenumbered - Numbering;
         return Now < 0 ? PagedNoRecord : StoreRow(size_t(Now));
+    }
+    if (FPlacings != Placings) {
+        // The read ended the sequence sooner (others deleted records) and placed the held
+        // records anew: one of them may stand at Index now.
+        return StoreRow(Index);
     }
     if (!P || Seq % FSource.PageSize >= P->Rows) {
         return PagedNoRecord;

@@ -187,6 +187,7 @@ class TPagedReader final : public TPagedRecords {
     mutable std::vector<THeld> FHeld;           // in store order (anchors ascending)
     mutable std::vector<TPin> FPins;            // the visible ones, by Position
     mutable std::optional<size_t> FPlacedCount; // the sequence's count they were placed by
+    mutable size_t FPlacings = 0; // Place() calls: a read that placed the held records anew
     // Records read for lookups into the dataset, by their key values: store rows apart.
     mutable std::map<std::vector<TValue>, size_t> FLookups;
 

@@ -16,7 +16,14 @@ bool TPagedReader::MatchesWhole(size_t StoreRow) const {
 }
 
 size_t TPagedReader::CopyRow(size_t StoreRow) {
-    return FOwner.MutableStore().AppendCopyOf(StoreRow);
+    const size_t Row = FOwner.MutableStore().AppendCopyOf(StoreRow);
+    // With the key as read: where the store keeps it only in part (a date-time another
+    // program stored as a number), the copy is still left out of the sequence by it.
+    if (const TExactKey* Read = ExactOf(StoreRow)) {
+        FExact.resize(Row);
+        FExact.push_back(std::make_unique<TExactKey>(*Read));
+    }
+    return Row;
 }
 
 void TPagedReader::CountBelowAnchors() {
@@ -136,6 +143,7 @@ std::map<size_t, size_t> TPagedReader::AnchorRanks() const {
 void TPagedReader::Place() const {
     // The count first: counting places them too, which this then does again.
     FPlacedCount = FHeld.empty() ? std::optional<size_t>() : std::optional(DatabaseCount());
+    ++FPlacings;
     FPins.clear();
     size_t Before = 0;
     for (const THeld& H : FHeld) {

@@ -206,14 +206,21 @@ void TPagedReader::DropPages() const {
     TRecordStore& Store = FOwner.MutableStore();
     TRecordStore Kept;
     Kept.Reset(Store.Classes());
+    // With their keys as read: a record held for a changed sorted value keeps the key the
+    // database holds, which the store may keep only in part (a date-time stored as a number).
+    std::vector<std::unique_ptr<TExactKey>> KeptExact;
     for (const THeld& H : FHeld) {
         Kept.AppendCopyOf(Store, H.StoreRow);
+        const TExactKey* Read = ExactOf(H.StoreRow);
+        KeptExact.push_back(Read ? std::make_unique<TExactKey>(*Read) : nullptr);
     }
     Store.Clear();
-    FExact.clear(); // the held records' keys are the store's: this dataset wrote them
+    FExact.clear();
     auto& Held = FHeld;
     for (size_t I = 0; I < Held.size(); ++I) {
         Held[I].StoreRow = Store.AppendCopyOf(Kept, I);
+        FExact.resize(Held[I].StoreRow);
+        FExact.push_back(std::move(KeptExact[I]));
     }
     FPages.clear();
     FHotPage = nullptr;

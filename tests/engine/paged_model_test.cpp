@@ -8,13 +8,6 @@ namespace {
 
 using namespace paged_model;
 
-// Moves most, then checks and edits, others' writes now and then.
-const TProfile Everything = {{3, 6, 4, 3, 4, 4, 2, 3, 2, 3, 2, 2, 1, 2, 2, 3, 1, 1, 1, 1}, 30};
-// From the end before the count is known: tables of more records than the pages held, Last
-// and Locate often, Refresh (which forgets the count) often, moves back from there, edits,
-// inserts and deletes, others' writes; few steps that ask the count or walk from the start.
-const TProfile FromTheEnd = {{1, 4, 6, 6, 5, 1, 1, 2, 1, 2, 1, 2, 1, 4, 1, 5, 2, 1, 1, 2}, 70};
-
 TEST_P(PagedModel, RandomSequencesWalkAsTheTableReadWhole) {
     RunSequences(GetParam(), PagedDb.Location(), WholeDb.Location(), Everything);
 }

@@ -9,6 +9,7 @@
 #include "field.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -41,6 +42,15 @@ std::string KeyColumns(TKeyKind Kind) {
     case kkDecimal:
         return Server ? "\"k\" NUMERIC(10, 2) NOT NULL PRIMARY KEY"
                       : "\"k\" REAL NOT NULL PRIMARY KEY";
+    case kkSpacedText:
+        return "\"k\" VARCHAR(20) NOT NULL PRIMARY KEY";
+    case kkNullableInteger: // not the rowid: SQLite lets it hold NULL
+        return Server ? "\"k\" INTEGER PRIMARY KEY" : "\"k\" INT PRIMARY KEY";
+    case kkDateTime:
+        return Server ? "\"k\" TIMESTAMPTZ NOT NULL PRIMARY KEY"
+                      : "\"k\" DATETIME NOT NULL PRIMARY KEY";
+    case kkUuid:
+        return Server ? "\"k\" UUID NOT NULL PRIMARY KEY" : "";
     }
     return {};
 }
@@ -93,15 +103,41 @@ TKeyValue MakeKey(TKeyKind Kind, int N) {
         const char* const Fractions[] = {"", ".25", ".5", ".75"};
         return {Text + Fractions[Quarters % 4], {}};
     }
+    case kkSpacedText: {
+        const std::string Text = TextKey(N / 4);
+        const char* const Pads[] = {"", " ", "  "};
+        return {N % 4 == 3 ? " " + Text : Text + Pads[N % 4], {}};
+    }
+    case kkNullableInteger:
+        return {std::to_string(N % 60 + 1), {}};
+    case kkDateTime: {
+        char Text[32];
+        std::snprintf(Text, sizeof Text, "2024-01-0%d 1%d:%02d:00", 1 + N % 3, N / 3 % 10,
+                      N / 30 % 60);
+        return {Text, {}};
+    }
+    case kkUuid: {
+        char Text[40];
+        std::snprintf(Text, sizeof Text, "%08x-0000-4000-8000-%012x",
+                      unsigned(uint32_t(N) * 2654435761u), unsigned(N % 60));
+        return {Text, {}};
+    }
     }
     return {};
 }
 
 bool TextKind(TKeyKind Kind) {
-    return Kind == kkText || Kind == kkCaseless || Kind == kkBinaryText;
+    return Kind == kkText || Kind == kkCaseless || Kind == kkBinaryText || Kind == kkSpacedText ||
+           Kind == kkUuid;
 }
 
+// The key as the SQL of another program writes it: on SQLite a date-time of an odd minute as
+// its Julian day number, the rest as text.
 std::string KeyLiteral(TKeyKind Kind, const std::string& Text) {
+    if (Kind == kkDateTime) {
+        const bool Number = !TestsOnServer() && Text.size() > 15 && (Text[15] - '0') % 2 == 1;
+        return Number ? "julianday('" + Text + "')" : "'" + Text + "'";
+    }
     return TextKind(Kind) ? "'" + Text + "'" : Text;
 }
 
@@ -188,6 +224,12 @@ class TModelRun {
             Inserts += InsertSql(Key, Value, Number, Rich ? int(Random() % 7) : 5) + ";";
         }
         for (const std::string& L : FLocations) {
+            if (FKind == kkDateTime && TestsOnServer()) {
+                // Date-times read in a session time zone of +05:45, here and by the tables.
+                SqlExecAt(L, "DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET timezone = %L', "
+                             "current_database(), 'Asia/Kathmandu'); END $$;"
+                             "SET TIME ZONE 'Asia/Kathmandu'");
+            }
             SqlExecAt(L, "DROP TABLE IF EXISTS \"t\"");
             SqlExecAt(L, "CREATE TABLE \"t\" (" + KeyColumns(FKind) +
                              ", \"v\" VARCHAR(20), \"n\" INTEGER, \"d\" DATE" +
@@ -455,7 +497,9 @@ class TModelRun {
             return "record number " + std::to_string(No) + " of " + std::to_string(Count) +
                    (FromEnd ? " numbered from the end" : "");
         }
-        if (Count > 0 && T.FieldByName("k")->IsNull()) {
+        // (Read whole, a record may show the NULL key another program gave it.)
+        const bool NullKeys = FKind == kkNullableInteger && !T.Paging();
+        if (Count > 0 && T.FieldByName("k")->IsNull() && !NullKeys) {
             return "a blank record at " + std::to_string(No) + " of " + std::to_string(Count);
         }
         if ((Op.Kind == opLast && !T.Eof()) || (Op.Kind == opFirst && !T.Bof())) {
@@ -467,6 +511,9 @@ class TModelRun {
             for (T.First(); !T.Eof(); T.Next()) {
                 ++Walked;
                 if (T.FieldByName("k")->IsNull()) {
+                    if (NullKeys) {
+                        continue;
+                    }
                     return "a blank record walking, at " + std::to_string(T.RecNo());
                 }
                 std::string Key = T.FieldByName("k")->AsString();
@@ -500,10 +547,14 @@ class TModelRun {
             OtherWrites("UPDATE \"t\" SET \"v\" = 'other', \"n\" = " + std::to_string(Op.B % 10) +
                         " WHERE " + NthRow(Op.A));
             return {};
-        case opOtherRekey:
-            OtherWrites("UPDATE \"t\" SET \"k\" = " + KeyLiteral(FKind, MakeKey(FKind, Op.B).K) +
+        case opOtherRekey: {
+            // Another program may give a record a NULL key where the database lets it.
+            const bool Null = FKind == kkNullableInteger && !TestsOnServer() && Op.B % 4 == 0;
+            OtherWrites("UPDATE \"t\" SET \"k\" = " +
+                        (Null ? std::string("NULL") : KeyLiteral(FKind, MakeKey(FKind, Op.B).K)) +
                         " WHERE " + NthRow(Op.A));
             return {};
+        }
         case opOtherDelete:
             OtherWrites("DELETE FROM \"t\" WHERE " + NthRow(Op.A));
             return {};
@@ -585,11 +636,20 @@ class TModelRun {
     }
 
     bool StillThere() {
-        std::string Where = "\"k\" = " + KeyLiteral(FKind, FPaged->FieldByName("k")->AsString());
+        if (FPaged->FieldByName("k")->IsNull()) {
+            return true; // (not tried: which of the NULL keys it is, no key says)
+        }
+        const std::string Key = FPaged->FieldByName("k")->AsString();
+        std::string Where = "\"k\" = " + KeyLiteral(FKind, Key);
+        if (FKind == kkDateTime && !TestsOnServer()) {
+            // Stored as text or as a number, the record reads the same moment.
+            Where = "(CASE WHEN typeof(\"k\") IN ('integer', 'real') THEN datetime(\"k\", "
+                    "'auto') ELSE datetime(\"k\") END) = '" + Key + "'";
+        }
         if (FKind == kkComposite) {
             Where += " AND \"k2\" = '" + FPaged->FieldByName("k2")->AsString() + "'";
         }
-        return SqlRowsAt(FLocations[0], "SELECT 1 FROM \"t\" WHERE " + Where).size() == 1;
+        return !SqlRowsAt(FLocations[0], "SELECT 1 FROM \"t\" WHERE " + Where).empty();
     }
 };
 
@@ -643,6 +703,9 @@ std::vector<TOp> Shrink(TModelRun& Run, unsigned Seed, std::vector<TOp> Ops, int
 
 } // namespace
 
+const TProfile Everything = {{3, 6, 4, 3, 4, 4, 2, 3, 2, 3, 2, 2, 1, 2, 2, 3, 1, 1, 1, 1}, 30};
+const TProfile FromTheEnd = {{1, 4, 6, 6, 5, 1, 1, 2, 1, 2, 1, 2, 1, 4, 1, 5, 2, 1, 1, 2}, 70};
+
 void PrintTo(const TKeyCase& Case, std::ostream* Os) {
     *Os << Case.Name;
 }
@@ -651,6 +714,14 @@ const std::vector<TKeyCase>& KeyCases() {
     static const std::vector<TKeyCase> Cases = {
         {"Integer", kkInteger},       {"Text", kkText},           {"Caseless", kkCaseless},
         {"BinaryText", kkBinaryText}, {"Composite", kkComposite}, {"Decimal", kkDecimal}};
+    return Cases;
+}
+
+const std::vector<TKeyCase>& ForeignKeyCases() {
+    static const std::vector<TKeyCase> Cases = {{"SpacedText", kkSpacedText},
+                                                {"NullableInteger", kkNullableInteger},
+                                                {"DateTime", kkDateTime},
+                                                {"Uuid", kkUuid}};
     return Cases;
 }
 
@@ -664,6 +735,9 @@ void RunSequences(const TKeyCase& Case, const std::string& PagedLocation,
         SqlRowsAt(PagedLocation, "SELECT 1 FROM pg_collation WHERE collname = 'und-x-icu'")
             .empty()) {
         GTEST_SKIP() << "the server has no ICU collations";
+    }
+    if (KeyColumns(Case.Kind).empty()) {
+        GTEST_SKIP() << "no such key type on " << TestEngineName();
     }
     // The first seeds in the key's order; from 101 on, sorted from the start by a column the
     // seed picks, with Sort steps among the others.

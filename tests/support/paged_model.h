@@ -17,14 +17,31 @@
 namespace paged_model {
 
 // The primary keys the tables are made with: their types and collations.
-enum TKeyKind { kkInteger, kkText, kkCaseless, kkBinaryText, kkComposite, kkDecimal };
+enum TKeyKind {
+    kkInteger,
+    kkText,
+    kkCaseless,
+    kkBinaryText,
+    kkComposite,
+    kkDecimal,
+    // Keys as other programs make them (ForeignKeyCases): text with leading and trailing
+    // spaces; an SQLite INT key that another user may set to NULL; date-times (on SQLite some
+    // stored as Julian day numbers, on the server timestamptz read in a time zone of +05:45);
+    // uuid (server only).
+    kkSpacedText,
+    kkNullableInteger,
+    kkDateTime,
+    kkUuid
+};
 
 struct TKeyCase {
     const char* Name;
     TKeyKind Kind;
 };
-// Every key case above, each once.
+// The first six key cases above, each once.
 const std::vector<TKeyCase>& KeyCases();
+// The keys as other programs make them, each once.
+const std::vector<TKeyCase>& ForeignKeyCases();
 void PrintTo(const TKeyCase& Case, std::ostream* Os);
 // The name a parameterised test gets for Case.
 std::string KeyCaseName(const ::testing::TestParamInfo<TKeyCase>& Info);
@@ -61,9 +78,16 @@ struct TProfile {
     int MaxRows;
 };
 
+// Moves most, then checks and edits, others' writes now and then.
+extern const TProfile Everything;
+// From the end before the count is known: tables of more records than the pages held, Last
+// and Locate often, Refresh (which forgets the count) often, moves back from there, edits,
+// inserts and deletes, others' writes; few steps that ask the count or walk from the start.
+extern const TProfile FromTheEnd;
+
 // The seeded sequences of Profile on Case's key, paged at PagedLocation against the table
 // read whole at WholeLocation: the first failure is reported (ADD_FAILURE), shrunk; skipped
-// where the engine lacks the key's collation. SIEVORA_PAGED_SEEDS=N adds N seeds of each kind
+// where the engine lacks the key's collation or type. SIEVORA_PAGED_SEEDS=N adds N seeds of each kind
 // (in key order, and sorted), SIEVORA_PAGED_SEED=S runs seed S alone, every step traced.
 void RunSequences(const TKeyCase& Case, const std::string& PagedLocation,
                   const std::string& WholeLocation, const TProfile& Profile);
