@@ -520,6 +520,10 @@ class TModelRun {
                 if (FKind == kkComposite) {
                     Key += "|" + T.FieldByName("k2")->AsString();
                 }
+                if (FKind == kkDateTime && !TestsOnServer()) {
+                    // A moment stored as text and as a number is two records of one key text.
+                    Key = Row(T);
+                }
                 // Sorted, a record whose sorted value another user changed may be met again
                 // at its new place (or not at all) until Refresh: the walk is checked for
                 // blanks and its end only.
