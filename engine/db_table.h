@@ -36,9 +36,13 @@ class TTable : public TDBDataSet {
     // Paged: starts reading every record on a connection of its own, on another thread,
     // unless a read is on its way or in, or the table holds Limit records or more (0: any
     // number); Ended is called on this thread, from its event loop, once that read ended.
+    // A read that failed is started anew.
     void ReadWholeInBackground(size_t Limit, std::function<void()> Ended = {});
     // What became of the background read (boStopped when none was started or it was dropped).
     TBackgroundReadOutcome BackgroundReadOutcome() const;
+    // Why the background read failed (boFailed), in plain words naming the table and the
+    // database, the database's own text after them; empty otherwise.
+    std::string BackgroundReadError() const;
     // Paged, the background read's rows in: the table reads whole from now on, the rows in the
     // store, its filter, sort and current record kept, the controls refreshed once; true then.
     // False, nothing changed, while the read is on its way, failed, or a record is being edited

@@ -9,7 +9,9 @@
 #include <cstdint>
 
 void TTable::ReadWholeInBackground(size_t Limit, std::function<void()> Ended) {
-    if (!Paging() || FWholeRead) {
+    // A read that failed (the server lost, say) is started anew; one on its way, in, or
+    // finding too many rows stands.
+    if (!Paging() || (FWholeRead && FWholeRead->Outcome() != boFailed)) {
         return;
     }
     FWholeLimit = Limit;
@@ -43,6 +45,20 @@ void TTable::StartWholeRead() {
 
 TBackgroundReadOutcome TTable::BackgroundReadOutcome() const {
     return FWholeRead ? FWholeRead->Outcome() : boStopped;
+}
+
+std::string TTable::BackgroundReadError() const {
+    if (!FWholeRead || FWholeRead->Outcome() != boFailed) {
+        return {};
+    }
+    std::string Why = FWholeRead->Error();
+    // A refusal met while loading already names the table.
+    const std::string Named = "Cannot read " + QualifiedName() + ": ";
+    if (Why.rfind(Named, 0) == 0) {
+        Why.erase(0, Named.size());
+    }
+    return "Cannot read " + Engine().Refusal(Why, FTableName, DatabaseName(),
+                                             AliasDefinition(DatabaseName()), skRead);
 }
 
 bool TTable::AdoptWholeRead() {

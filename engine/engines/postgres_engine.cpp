@@ -19,11 +19,15 @@ std::string TPostgresEngine::QueryText(QSqlDatabase& Db, const std::string& Sql)
     return Text.Sql;
 }
 
-std::unique_ptr<TEngineResult> TPostgresEngine::ResultOf(TPgResultPtr R,
+std::unique_ptr<TEngineResult> TPostgresEngine::ResultOf(PGconn* Conn, TPgResultPtr R,
                                                          const std::string& Query) const {
     const ExecStatusType Status = PQresultStatus(R.get());
     if (Status == PGRES_COMMAND_OK) {
         throw EDatabaseError("The SQL statement returns no result set");
+    }
+    if (Status != PGRES_TUPLES_OK && PQstatus(Conn) == CONNECTION_BAD) {
+        // A lost connection is no fault of the statement: libpq's own words say what went.
+        throw EDatabaseError(TrimmedMessage(PQerrorMessage(Conn)));
     }
     if (Status != PGRES_TUPLES_OK) {
         const char* State = PQresultErrorField(R.get(), PG_DIAG_SQLSTATE);
@@ -44,6 +48,7 @@ TPostgresEngine::OpenResult(QSqlDatabase& Db, const TAliasDef& Def, const std::s
     }
     // One statement only, as PQexecParams takes no more.
     return ResultOf(
+        Conn,
         TPgResultPtr(PQexecParams(Conn, S->Text.c_str(), int(S->Bound.Values.size()), nullptr,
                                   S->Bound.Values.data(), nullptr, nullptr, 0)),
         Query);

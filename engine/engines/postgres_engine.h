@@ -47,8 +47,10 @@ class TPostgresEngine : public TEngine {
     TTransactionFate TransactionFate(QSqlDatabase& Db, const std::string& Id) const override;
 
   private:
-    // R as a result to read, or its refusal in QueryRefusal's words for Query.
-    std::unique_ptr<TEngineResult> ResultOf(TPgResultPtr R, const std::string& Query) const;
+    // R (run on Conn) as a result to read, or its refusal in QueryRefusal's words for Query;
+    // a lost connection in libpq's own words.
+    std::unique_ptr<TEngineResult> ResultOf(PGconn* Conn, TPgResultPtr R,
+                                            const std::string& Query) const;
 };
 
 // The field type of a PostgreSQL type (its oid and type modifier, as libpq and pg_attribute

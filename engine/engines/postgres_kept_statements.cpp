@@ -100,7 +100,7 @@ TPostgresEngine::OpenPreparedResult(QSqlDatabase& Db, const TAliasDef& Def, cons
             std::string Name = NewName();
             TPgResultPtr Prepared(PQprepare(Conn, Name.c_str(), S->Text.c_str(), Count, nullptr));
             if (PQresultStatus(Prepared.get()) != PGRES_COMMAND_OK) {
-                ResultOf(std::move(Prepared), Query); // raises in the server's words
+                ResultOf(Conn, std::move(Prepared), Query); // raises in the server's words
                 throw EDatabaseError("The SQL statement cannot be prepared");
             }
             Session.Kept.push_back({S->Text, std::move(Name), 0});
@@ -116,7 +116,7 @@ TPostgresEngine::OpenPreparedResult(QSqlDatabase& Db, const TAliasDef& Def, cons
             PQclear(PQexec(Conn, ("DEALLOCATE " + Gone).c_str()));
             continue;
         }
-        return ResultOf(std::move(R), Query);
+        return ResultOf(Conn, std::move(R), Query);
     }
 }
 

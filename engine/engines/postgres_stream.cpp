@@ -124,6 +124,10 @@ std::unique_ptr<TEngineResult> TPostgresEngine::OpenStreamedResult(QSqlDatabase&
         First = Fetch(Conn);
     }
     if (!First || PQresultStatus(First.get()) != PGRES_TUPLES_OK) {
+        if (PQstatus(Conn) == CONNECTION_BAD) {
+            // The server is gone: nothing else would reach it either.
+            throw EDatabaseError(TrimmedMessage(PQerrorMessage(Conn)));
+        }
         // What a cursor cannot hold is run as one result, which words the refusal.
         Succeeded(Conn, "ROLLBACK");
         return OpenResult(Db, Def, Sql);

@@ -7,8 +7,6 @@
 #include "cluster_table_fixture.h"
 #include "field.h"
 
-#include <libpq-fe.h>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -161,38 +159,15 @@ TEST_P(FailoverTest, PostsDuringAFailoverLeaveExactlyTheAcknowledgedOnes) {
     EXPECT_EQ(OnStandby, OnPrimary);
 }
 
-// A direct connection to the primary, for holding a lock or reading the server's own state.
-struct TDirect {
-    PGconn* C;
-    explicit TDirect(int Node, const std::string& Database) {
-        int Port = 0;
-        for (const TClusterNode& N : ClusterNodes()) {
-            Port = N.Number == Node ? N.Port : Port;
-        }
-        const std::string Info =
-            "host=127.0.0.1 port=" + std::to_string(Port) + " user=sievora dbname=" + Database;
-        C = PQconnectdb(Info.c_str());
-    }
-    ~TDirect() { PQfinish(C); }
-    std::string Value(const std::string& Sql) {
-        PGresult* R = PQexec(C, Sql.c_str());
-        std::string V = PQresultStatus(R) == PGRES_TUPLES_OK && PQntuples(R) > 0
-                            ? PQgetvalue(R, 0, 0)
-                            : std::string();
-        PQclear(R);
-        return V;
-    }
-};
-
 TEST_P(FailoverTest, AWriteCutOffBeforeItsCommitIsNotAppliedAndPostsAgain) {
     const std::string No = T.FieldByName("EmpNo")->AsString();
     const std::string Before = T.FieldByName("LastName")->AsString();
     // Another session holds the record, so that the post's UPDATE waits for it until the
     // primary goes.
-    TDirect Holder(PrimaryNode(), Name);
+    TNodeSession Holder(PrimaryNode(), Name);
     Holder.Value("BEGIN");
     Holder.Value("SELECT 1 FROM \"employee.db\" WHERE \"EmpNo\" = " + No + " FOR UPDATE");
-    TDirect Watch(PrimaryNode(), Name);
+    TNodeSession Watch(PrimaryNode(), Name);
     FailOverWhen([&] {
         return Watch.Value(
                    "SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'") == "1";

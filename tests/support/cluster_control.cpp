@@ -5,8 +5,11 @@
 #include <libpq-fe.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -74,16 +77,72 @@ void ClusterCommand(const std::string& Arguments) {
     Output(Script() + " " + Arguments + " 2>&1");
 }
 
-std::string NodeValue(int Number, const std::string& Sql, const std::string& Database) {
-    int Port = 0;
+namespace {
+
+int PortOf(int Number) {
     for (const TClusterNode& N : ClusterNodes()) {
         if (N.Number == Number) {
-            Port = N.Port;
+            return N.Port;
         }
     }
-    const std::string Info =
-        "host=127.0.0.1 port=" + std::to_string(Port) + " user=sievora dbname=" + Database;
-    PGconn* C = PQconnectdb(Info.c_str());
+    throw std::runtime_error("the cluster has no node " + std::to_string(Number));
+}
+
+std::string SessionInfo(int Number, const std::string& Database) {
+    return "host=127.0.0.1 port=" + std::to_string(PortOf(Number)) +
+           " user=sievora dbname=" + Database;
+}
+
+} // namespace
+
+TNodeSession::TNodeSession(int Number, const std::string& Database)
+    : FConn(PQconnectdb(SessionInfo(Number, Database).c_str())) {}
+
+TNodeSession::~TNodeSession() {
+    PQfinish(FConn);
+}
+
+std::string TNodeSession::Value(const std::string& Sql) {
+    PGresult* R = PQexec(FConn, Sql.c_str());
+    std::string V =
+        PQresultStatus(R) == PGRES_TUPLES_OK && PQntuples(R) > 0 ? PQgetvalue(R, 0, 0) : "";
+    PQclear(R);
+    return V;
+}
+
+void SignalNode(int Number, int Signal) {
+    const char* Dir = std::getenv("SIEVORA_TEST_CLUSTER");
+    std::ifstream PidFile(std::string(Dir ? Dir : "") + "/n" + std::to_string(Number) +
+                          "/postmaster.pid");
+    pid_t Postmaster = 0;
+    if (!(PidFile >> Postmaster) || Postmaster <= 0) {
+        throw std::runtime_error("node " + std::to_string(Number) + " runs no server");
+    }
+    // The postmaster first, so that it starts no process anew meanwhile (after a crash of a
+    // child, say).
+    kill(Postmaster, Signal);
+    for (const auto& Entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string Name = Entry.path().filename().string();
+        if (Name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream Stat(Entry.path() / "stat");
+        std::string Line;
+        std::getline(Stat, Line);
+        // pid (command) state ppid ...: the command may hold spaces, its ')' is the last one.
+        const size_t Close = Line.rfind(')');
+        char State = 0;
+        pid_t Parent = 0;
+        if (Close != std::string::npos &&
+            std::sscanf(Line.c_str() + Close + 1, " %c %d", &State, &Parent) == 2 &&
+            Parent == Postmaster) {
+            kill(pid_t(std::stoi(Name)), Signal);
+        }
+    }
+}
+
+std::string NodeValue(int Number, const std::string& Sql, const std::string& Database) {
+    PGconn* C = PQconnectdb(SessionInfo(Number, Database).c_str());
     if (PQstatus(C) != CONNECTION_OK) {
         const std::string Msg = PQerrorMessage(C);
         PQfinish(C);
