@@ -125,7 +125,8 @@ class TEngine {
     virtual bool IndexLeadsWith(QSqlDatabase& Db, const std::string& SqlTableName,
                                 const std::string& Column) const;
     // A call that stops the statement running on Db, safe from any thread while Db stays
-    // open (a background count given up); empty when the engine has none.
+    // open (a background count given up), and returning within a moment even when the server
+    // does not answer; empty when the engine has none.
     virtual std::function<void()> Interrupter(QSqlDatabase& Db) const;
 
     // The value bound for a store value of a field of type Type.

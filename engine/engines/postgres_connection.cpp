@@ -9,9 +9,12 @@
 
 #include <QSqlQuery>
 
+#include <chrono>
 #include <cstdio>
+#include <future>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include <poll.h>
 
@@ -114,6 +117,13 @@ void TraceConnection(PGconn* Conn) {
 
 } // namespace
 
+namespace {
+
+// How long a cancel request is waited for before the caller goes on without its answer.
+constexpr int CancelRequestWaitMs = 2000;
+
+} // namespace
+
 std::function<void()> TPostgresEngine::Interrupter(QSqlDatabase& Db) const {
     PGconn* Conn = PostgresHandle(Db);
     PGcancel* Cancel = Conn ? PQgetCancel(Conn) : nullptr;
@@ -122,8 +132,19 @@ std::function<void()> TPostgresEngine::Interrupter(QSqlDatabase& Db) const {
     }
     std::shared_ptr<PGcancel> Shared(Cancel, PQfreeCancel);
     return [Shared] {
-        char Error[256];
-        PQcancel(Shared.get(), Error, sizeof Error);
+        // libpq's cancel request waits for the server to take it, with no time limit: a server
+        // that froze (or a host gone from the network) would hold the caller, the window's
+        // thread of a Cancel, for ever. It is sent from a thread of its own, and waited for
+        // only a moment: a server that answers has taken it by then, so that it cannot reach
+        // the next statement of a connection used again.
+        auto Taken = std::make_shared<std::promise<void>>();
+        std::future<void> Sent = Taken->get_future();
+        std::thread([Shared, Taken] {
+            char Error[256];
+            PQcancel(Shared.get(), Error, sizeof Error);
+            Taken->set_value();
+        }).detach();
+        Sent.wait_for(std::chrono::milliseconds(CancelRequestWaitMs));
     };
 }
 

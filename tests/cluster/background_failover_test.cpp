@@ -22,6 +22,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -46,11 +47,16 @@ QCoreApplication* EventLoop() {
 // wait that never ends is the fault looked for, and a run that hangs would say nothing.
 class TWatchdog {
   public:
-    TWatchdog(std::string What, std::chrono::seconds Bound) : FWhat(std::move(What)) {
-        FThread = std::thread([this, Bound] {
+    // OnHang runs first (a frozen server thawed, so that the cluster can be torn down).
+    TWatchdog(std::string What, std::chrono::seconds Bound, std::function<void()> OnHang = {})
+        : FWhat(std::move(What)) {
+        FThread = std::thread([this, Bound, OnHang] {
             std::unique_lock<std::mutex> Guard(FLock);
             if (!FDone.wait_for(Guard, Bound, [this] { return FOver; })) {
                 std::fprintf(stderr, "hangs: %s\n", FWhat.c_str());
+                if (OnHang) {
+                    OnHang();
+                }
                 std::abort();
             }
         });
@@ -73,9 +79,11 @@ class TWatchdog {
 };
 
 enum TLoss : uint8_t {
-    lsStopped,     // the primary stopped at once (as a crash would) and a standby promoted
-    lsKilled,      // every process of the primary killed (SIGKILL) and a standby promoted
-    lsSessionEnded // the session running the work ended by the server (pg_terminate_backend)
+    lsStopped,        // the primary stopped at once (as a crash would) and a standby promoted
+    lsKilled,         // every process of the primary killed (SIGKILL) and a standby promoted
+    lsSessionEnded,   // the session running the work ended by the server (pg_terminate_backend)
+    lsStandbyStopped, // reading from a standby: the standby running the work stopped at once
+    lsWhileIdle       // the primary stopped and a standby promoted before the work starts
 };
 enum TWork : uint8_t { wkCount, wkJump, wkWholeRead, wkPage, wkLocate };
 
@@ -86,7 +94,8 @@ struct TCase {
 
 std::string NameOf(const ::testing::TestParamInfo<TCase>& Info) {
     static const char* const Works[] = {"Count", "FarJump", "WholeRead", "PageRead", "Locate"};
-    static const char* const Losses[] = {"PrimaryStopped", "PrimaryKilled", "SessionEnded"};
+    static const char* const Losses[] = {"PrimaryStopped", "PrimaryKilled", "SessionEnded",
+                                         "StandbyStopped", "WhileIdle"};
     return std::string(Works[Info.param.Work]) + "_" + Losses[Info.param.Loss];
 }
 
@@ -99,12 +108,10 @@ bool SaysTheServerWasLost(const std::string& Msg) {
            !Contains(Msg, "Invalid SQL statement");
 }
 
-class BackgroundFailover : public ::testing::TestWithParam<TCase> {
+class TLostServerTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        if (!TestsOnCluster()) {
-            GTEST_SKIP() << "needs a primary with standbys (scripts/with-postgres --standbys N)";
-        }
+    // Options: added to the database's location ("&read_from=standby").
+    void Open(const std::string& Options) {
         EventLoop();
         Db = std::make_unique<TTestDatabase>("LOSS", TTestDatabase::tcEmpty);
         Name = AliasDefOfLocation(Db->Location()).DatabaseName;
@@ -112,6 +119,13 @@ class BackgroundFailover : public ::testing::TestWithParam<TCase> {
                                   "varchar(20), \"N\" integer); INSERT INTO \"big\" SELECT i, "
                                   "'name ' || i, i FROM generate_series(1, " +
                                       std::to_string(Rows) + ") i; ANALYZE \"big\"");
+        if (!Options.empty()) {
+            // Read from a standby: it must hold the table first.
+            WaitForStandbys("SELECT count(*) FROM pg_class WHERE relname = 'big'", Name);
+            WaitForStandbys("SELECT (count(*) = " + std::to_string(Rows) + ")::int FROM \"big\"",
+                            Name);
+            DefineAliasFromLocation("LOSS", Db->Location() + Options);
+        }
         T = std::make_unique<TTable>();
         T->SetDatabaseName("LOSS");
         T->SetTableName("big");
@@ -128,60 +142,60 @@ class BackgroundFailover : public ::testing::TestWithParam<TCase> {
         if (Loser.joinable()) {
             Loser.join();
         }
+        if (Frozen >= 0) {
+            SignalNode(Frozen, SIGCONT);
+        }
         T.reset();
         Holder.reset();
         RestoreCluster();
         Db.reset();
     }
 
-    // Holds the table locked from another session of the primary, so that the work waits at
-    // the database; once a statement of ours waits for the lock, the server is lost as Loss
-    // says, on a thread of its own.
-    void LoseTheServerWhileWaiting(TLoss Loss) {
-        const int Primary = PrimaryNode();
-        Holder = std::make_unique<TNodeSession>(Primary, Name);
+    // Holds the table locked from another session of the primary, so that work on it waits at
+    // the database (on the primary, and on the standbys, which replay the lock).
+    void HoldTheTable() {
+        Holder = std::make_unique<TNodeSession>(PrimaryNode(), Name);
         Holder->Value("BEGIN");
         Holder->Value("LOCK TABLE \"big\" IN ACCESS EXCLUSIVE MODE");
-        Loser = std::thread([this, Loss, Primary] {
-            TNodeSession Watch(Primary, Name);
-            const char* const Waiting = "FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
-                                        "AND datname = current_database()";
-            for (int Wait = 0; Watch.Value(std::string("SELECT count(*) ") + Waiting) == "0";
-                 ++Wait) {
-                if (Wait == 3000) {
-                    NothingWaited = true;
-                    break;
-                }
-                std::this_thread::sleep_for(10ms);
-            }
-            switch (Loss) {
-            case lsStopped:
-                ClusterCommand("stop " + std::to_string(Primary));
-                ClusterCommand("promote");
-                break;
-            case lsKilled:
-                SignalNode(Primary, SIGKILL);
-                for (int Wait = 0; Wait < 500 && PrimaryRunning(Primary); ++Wait) {
-                    std::this_thread::sleep_for(10ms);
-                }
-                ClusterCommand("promote");
-                break;
-            case lsSessionEnded:
-                Watch.Value(std::string("SELECT pg_terminate_backend(pid) ") + Waiting);
-                Holder->Value("ROLLBACK");
-                break;
-            }
-            Lost = true;
-        });
+        // The lock's record of the log reaches the standbys with the next flush: a commit of
+        // another session makes one, and the standbys hold the lock once they replayed it.
+        NodeValue(PrimaryNode(), "SELECT txid_current()", Name);
+        WaitForStandbys("SELECT count(*) FROM pg_locks WHERE mode = 'AccessExclusiveLock' AND "
+                        "relation = '\"big\"'::regclass",
+                        Name);
     }
-    static bool PrimaryRunning(int Node) {
-        for (const TClusterNode& N : ClusterNodes()) {
-            if (N.Number == Node) {
-                return N.Role != "stopped";
-            }
+    // Waits (at most 30 s) until a statement waits for the table's lock on one of Nodes: that
+    // node, or -1 (NothingWaited) when none did.
+    int NodeWaitingForTheLock(const std::vector<int>& Nodes) {
+        std::vector<std::unique_ptr<TNodeSession>> Sessions;
+        for (int N : Nodes) {
+            Sessions.push_back(std::make_unique<TNodeSession>(N, Name));
         }
-        return false;
+        for (int Wait = 0; Wait < 3000; ++Wait) {
+            for (size_t I = 0; I < Nodes.size(); ++I) {
+                if (Sessions[I]->Value(std::string("SELECT count(*) ") + WaitingForTheLock) !=
+                    "0") {
+                    return Nodes[I];
+                }
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        NothingWaited = true;
+        return -1;
     }
+    static constexpr const char* WaitingForTheLock =
+        "FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND datname = current_database()";
+
+    std::unique_ptr<TTestDatabase> Db;
+    std::string Name;
+    std::unique_ptr<TTable> T;
+    std::unique_ptr<TNodeSession> Holder;
+    std::thread Loser;
+    std::atomic<bool> Lost{false};
+    std::atomic<bool> NothingWaited{false};
+    int Frozen = -1; // a node stopped by SIGSTOP, thawed at the end whatever happens
+    std::vector<std::string> Refusals;
+    int Ended = 0;
 
     // Runs Work until it gives an answer, while the connection comes back; each refusal on
     // the way must say in plain words that the server was lost.
@@ -196,6 +210,77 @@ class BackgroundFailover : public ::testing::TestWithParam<TCase> {
             ASSERT_LT(Attempt, 400) << Msg;
             std::this_thread::sleep_for(25ms);
         }
+    }
+};
+
+class BackgroundFailover : public TLostServerTest, public ::testing::WithParamInterface<TCase> {
+  protected:
+    void SetUp() override {
+        if (!TestsOnCluster()) {
+            GTEST_SKIP() << "needs a primary with standbys (scripts/with-postgres --standbys N)";
+        }
+        Open(GetParam().Loss == lsStandbyStopped ? "&read_from=standby" : "");
+    }
+
+    // Loses the server as Loss says, on a thread of its own: once a statement of ours waits
+    // at the database for the table held locked, or at once for a loss while idle.
+    void LoseTheServer(TLoss Loss) {
+        const int Primary = PrimaryNode();
+        std::vector<int> Standbys;
+        for (const TClusterNode& N : ClusterNodes()) {
+            if (N.Role == "standby") {
+                Standbys.push_back(N.Number);
+            }
+        }
+        if (Loss != lsWhileIdle) {
+            HoldTheTable();
+        }
+        Loser = std::thread([this, Loss, Primary, Standbys] {
+            switch (Loss) {
+            case lsStopped:
+                NodeWaitingForTheLock({Primary});
+                ClusterCommand("stop " + std::to_string(Primary));
+                ClusterCommand("promote");
+                break;
+            case lsKilled:
+                NodeWaitingForTheLock({Primary});
+                SignalNode(Primary, SIGKILL);
+                for (int Wait = 0; Wait < 500 && PrimaryRunning(Primary); ++Wait) {
+                    std::this_thread::sleep_for(10ms);
+                }
+                ClusterCommand("promote");
+                break;
+            case lsSessionEnded: {
+                NodeWaitingForTheLock({Primary});
+                TNodeSession(Primary, Name)
+                    .Value(std::string("SELECT pg_terminate_backend(pid) ") + WaitingForTheLock);
+                Holder->Value("ROLLBACK");
+                break;
+            }
+            case lsStandbyStopped:
+                if (const int Reading = NodeWaitingForTheLock(Standbys); Reading >= 0) {
+                    ClusterCommand("stop " + std::to_string(Reading));
+                }
+                Holder->Value("ROLLBACK");
+                break;
+            case lsWhileIdle:
+                ClusterCommand("stop " + std::to_string(Primary));
+                ClusterCommand("promote");
+                break;
+            }
+            Lost = true;
+        });
+        if (Loss == lsWhileIdle) {
+            Loser.join();
+        }
+    }
+    static bool PrimaryRunning(int Node) {
+        for (const TClusterNode& N : ClusterNodes()) {
+            if (N.Number == Node) {
+                return N.Role != "stopped";
+            }
+        }
+        return false;
     }
 
     // The background whole read started now and waited for: its outcome.
@@ -243,30 +328,24 @@ class BackgroundFailover : public ::testing::TestWithParam<TCase> {
             break;
         }
     }
-
-    std::unique_ptr<TTestDatabase> Db;
-    std::string Name;
-    std::unique_ptr<TTable> T;
-    std::unique_ptr<TNodeSession> Holder;
-    std::thread Loser;
-    std::atomic<bool> Lost{false};
-    std::atomic<bool> NothingWaited{false};
-    std::vector<std::string> Refusals;
-    int Ended = 0;
 };
 
 TEST_P(BackgroundFailover, TheWorkEndsRightOrInPlainWordsAndTheTableWorksAfterwards) {
     const TCase Case = GetParam();
-    LoseTheServerWhileWaiting(Case.Loss);
+    LoseTheServer(Case.Loss);
     {
         const TWatchdog Watch("the work met by the server's loss", 90s);
         const std::string Msg = MessageOf([&] { DoWork(Case.Work); });
         EXPECT_TRUE(Msg == "(no error)" || SaysTheServerWasLost(Msg)) << Msg;
         std::printf("met the loss: %s\n", Msg.c_str());
-        Loser.join();
+        if (Loser.joinable()) {
+            Loser.join();
+        }
         ASSERT_FALSE(NothingWaited) << "no statement of the table waited at the database";
         ASSERT_TRUE(Lost);
-        UntilConnected([&] { DoWork(Case.Work); });
+        if (Msg != "(no error)") {
+            UntilConnected([&] { DoWork(Case.Work); });
+        }
     }
     // The rest of the table's work on the new primary (or the new session).
     const TWatchdog Watch("the table's work after the loss", 90s);
@@ -287,13 +366,76 @@ TEST_P(BackgroundFailover, TheWorkEndsRightOrInPlainWordsAndTheTableWorksAfterwa
 std::vector<TCase> Cases() {
     std::vector<TCase> All;
     for (TWork W : {wkCount, wkJump, wkWholeRead, wkPage, wkLocate}) {
-        for (TLoss L : {lsStopped, lsKilled, lsSessionEnded}) {
-            All.push_back({W, L});
+        for (TLoss L : {lsStopped, lsKilled, lsSessionEnded, lsStandbyStopped, lsWhileIdle}) {
+            // A killed server and an idle table meet the table's own connection as a stopped
+            // one does (the other failover tests): only the connections of their own are run.
+            const bool OwnConnection = W == wkCount || W == wkJump || W == wkWholeRead;
+            if (OwnConnection || (L != lsKilled && L != lsWhileIdle)) {
+                All.push_back({W, L});
+            }
         }
     }
     return All;
 }
 
 INSTANTIATE_TEST_SUITE_P(Losses, BackgroundFailover, ::testing::ValuesIn(Cases()), NameOf);
+
+// Counts the waits of the data layer; asks to cancel once Cancel says so.
+struct TCancellingObserver final : TLongOperationObserver {
+    TCancellingObserver() : Before(SetLongOperationObserver(this)) {}
+    ~TCancellingObserver() override { SetLongOperationObserver(Before); }
+    TLongOperationObserver* Before;
+    std::function<bool()> Cancel = [] { return false; };
+    void Begin(const std::string&, size_t) override {}
+    bool Progress(size_t) override { return true; }
+    void End() override {}
+    bool Waiting() override { return !Cancel(); }
+};
+
+class FrozenServer : public TLostServerTest {
+  protected:
+    void SetUp() override {
+        if (!TestsOnCluster()) {
+            GTEST_SKIP() << "needs a primary with standbys (scripts/with-postgres --standbys N)";
+        }
+        Open("");
+    }
+};
+
+// A server that stops answering (frozen, or its host gone from the network) closes no
+// connection: the far jump's walk waits on, and only the user's Cancel ends the wait, which
+// must not wait for that server in turn.
+TEST_F(FrozenServer, ACancelOfAFarJumpReturnsAtOnceAndTheTableGoesOnOnceTheServerAnswers) {
+    const int Primary = PrimaryNode();
+    T->SetRecNo(150);
+    HoldTheTable();
+    std::atomic<bool> Stopped{false};
+    Loser = std::thread([this, Primary, &Stopped] {
+        if (NodeWaitingForTheLock({Primary}) >= 0) {
+            SignalNode(Primary, SIGSTOP);
+        }
+        Stopped = true;
+    });
+    TCancellingObserver Observer;
+    Observer.Cancel = [&] { return Stopped.load(); };
+    {
+        const TWatchdog Watch("a Cancel while the server does not answer", 30s,
+                              [Primary] { SignalNode(Primary, SIGCONT); });
+        EXPECT_THROW(T->SetRecNo(30001), EOperationCancelled);
+        Loser.join();
+        Frozen = Primary;
+    }
+    ASSERT_FALSE(NothingWaited) << "the far jump did not wait at the database";
+    // The cursor stayed where it was, and nothing of it needs the server.
+    EXPECT_EQ(T->FieldByName("N")->AsInteger(), 150);
+    SignalNode(Primary, SIGCONT);
+    Frozen = -1;
+    Holder->Value("ROLLBACK");
+    Observer.Cancel = [] { return false; };
+    const TWatchdog Watch("the table's work once the server answers", 60s);
+    T->SetRecNo(30001);
+    EXPECT_EQ(T->FieldByName("N")->AsInteger(), 30001);
+    EXPECT_EQ(T->RecordCount(), Rows);
+}
 
 } // namespace
