@@ -215,6 +215,10 @@ void TBrowserForm::BuildControls() {
     FTakeTimer->setInterval(0);
     QObject::connect(FTakeTimer, &QTimer::timeout, FTakeTimer,
                      [this] { SafeCall([this] { TakeWholeRead(); }); });
+    FWholeReadRetry = new QTimer(Widget());
+    FWholeReadRetry->setSingleShot(true);
+    QObject::connect(FWholeReadRetry, &QTimer::timeout, FWholeReadRetry,
+                     [this] { SafeCall([this] { StartWholeRead(); }); });
 }
 
 QAction* TBrowserForm::Action(const std::string& Text) const {
@@ -241,6 +245,8 @@ void TBrowserForm::CloseTable() {
     }
     FFirstPaintWatch.reset();
     FWholeReadPlanned = false;
+    FWholeReadRetry->stop();
+    FWholeReadTries = 0;
     FGrid->SetDataSource(nullptr);
     FNavigator->SetDataSource(nullptr);
     FStatusLink->SetDataSource(nullptr);

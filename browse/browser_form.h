@@ -168,6 +168,8 @@ class TBrowserForm : public TForm {
     QTimer* FTakeTimer = nullptr;              // takes the rows read whole, outside any call
     std::unique_ptr<QObject> FFirstPaintWatch; // starts the whole read after the first paint
     bool FWholeReadPlanned = false;            // the first paint has not started it yet
+    QTimer* FWholeReadRetry = nullptr;         // starts a failed whole read again
+    int FWholeReadTries = 0;                   // whole reads of the table that failed
     // What the criteria typed so far would give (an estimate while the table's count is on its
     // way); empty while they are not valid.
     std::optional<TCountEstimate> FLiveMatches;

@@ -1,6 +1,7 @@
 // The browser's table read whole behind its first page: the table opens paged and its first
 // rows are painted at once; then every record is read in the background, and the table takes
 // those rows when no record is being edited, the cursor, selection, filter and criteria kept.
+// A read that fails (its server lost) is tried again a few times.
 #include "browser_form.h"
 
 #include "db_grid.h"
@@ -29,6 +30,10 @@ class TAfterFirstPaint : public QObject {
   private:
     std::function<void()> FThen;
 };
+
+// A whole read that failed is started again this many times, the n-th after n times the pause.
+constexpr int WholeReadTries = 5;
+constexpr int WholeReadRetryMs = 1000;
 
 } // namespace
 
@@ -62,6 +67,16 @@ void TBrowserForm::TakeWholeRead() {
         // Run from the events of a wait of the data layer (a count, a far jump) that may be
         // working on this very table: taken once that is over.
         QTimer::singleShot(50, FTakeTimer, [this] { FTakeTimer->start(); });
+        return;
+    }
+    if (T->BackgroundReadOutcome() == boFailed) {
+        // The server went away meanwhile (a failover, a session ended): the table stays paged,
+        // which works as before, and the read is tried again a little later, a few times.
+        if (FWholeReadTries < WholeReadTries) {
+            ++FWholeReadTries;
+            FWholeReadPlanned = true;
+            FWholeReadRetry->start(WholeReadRetryMs * FWholeReadTries);
+        }
         return;
     }
     T->AdoptWholeRead();
