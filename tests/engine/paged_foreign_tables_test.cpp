@@ -2,6 +2,7 @@
 // collations, WITHOUT ROWID and STRICT tables, schemas, partitions, domains), read a page at a
 // time against the same table read whole: walks both ways, jumps, Last and moves from there,
 // Locate and Lookup of every record, sorts and filters give the same records in the same places.
+#include "dataset_rows.h"
 #include "db_table.h"
 #include "field.h"
 #include "test_database.h"
@@ -205,37 +206,7 @@ std::vector<TForeignTable> ForeignTables() {
     };
 }
 
-// Every field of the current record as text, blanks as <null>.
-std::string Row(TDataSet& D) {
-    std::string Text;
-    for (int F = 0; F < D.FieldCount(); ++F) {
-        if (F) {
-            Text += '|';
-        }
-        Text += D.Fields(F)->IsNull() ? std::string("<null>") : D.Fields(F)->AsString();
-    }
-    return Text;
-}
 
-std::vector<std::string> Walk(TDataSet& D, bool Backwards) {
-    std::vector<std::string> Rows;
-    if (Backwards) {
-        for (D.Last(); !D.Bof(); D.Prior()) {
-            Rows.insert(Rows.begin(), Row(D));
-            if (Rows.size() > 1000) {
-                break;
-            }
-        }
-    } else {
-        for (D.First(); !D.Eof(); D.Next()) {
-            Rows.push_back(Row(D));
-            if (Rows.size() > 1000) {
-                break;
-            }
-        }
-    }
-    return Rows;
-}
 
 std::string Joined(const std::vector<std::string>& Rows) {
     std::string Text;
@@ -302,11 +273,11 @@ TEST_P(PagedForeignTables, WalksBothWaysAsTheTableReadWhole) {
     auto Whole = Open(rrWhole);
     auto Paged = Open(rrPaged);
     ASSERT_TRUE(Paged->Paging());
-    const std::vector<std::string> Expected = Walk(*Whole, false);
+    const std::vector<std::string> Expected = WalkedRecords(*Whole, false);
     ASSERT_GT(Expected.size(), 4u);
-    EXPECT_EQ(Walk(*Paged, false), Expected) << "forwards; read whole:" << Joined(Expected);
+    EXPECT_EQ(WalkedRecords(*Paged, false), Expected) << "forwards; read whole:" << Joined(Expected);
     auto Backwards = Open(rrPaged);
-    EXPECT_EQ(Walk(*Backwards, true), Expected) << "backwards; read whole:" << Joined(Expected);
+    EXPECT_EQ(WalkedRecords(*Backwards, true), Expected) << "backwards; read whole:" << Joined(Expected);
     EXPECT_EQ(Backwards->RecordCount(), Whole->RecordCount());
     EXPECT_EQ(Paged->RecordCount(), Whole->RecordCount());
 }
@@ -320,7 +291,7 @@ TEST_P(PagedForeignTables, JumpsAndMovesFromTheEndLandOnTheRecordsReadWhole) {
         // From the end first, before the count is known; then moves and jumps anywhere.
         Paged->Last();
         Whole->Last();
-        EXPECT_EQ(Row(*Paged), Row(*Whole)) << "Last";
+        EXPECT_EQ(RecordText(*Paged), RecordText(*Whole)) << "Last";
         for (int Step = 0; Step < 25; ++Step) {
             const int Kind = int(Random() % 3);
             const int By = int(Random() % 9) - 5;
@@ -339,7 +310,7 @@ TEST_P(PagedForeignTables, JumpsAndMovesFromTheEndLandOnTheRecordsReadWhole) {
                 Whole->Last();
                 What = "Last";
             }
-            ASSERT_EQ(Row(*Paged), Row(*Whole)) << "round " << Round << " step " << Step << " "
+            ASSERT_EQ(RecordText(*Paged), RecordText(*Whole)) << "round " << Round << " step " << Step << " "
                                                 << What;
             ASSERT_EQ(Paged->Eof(), Whole->Eof()) << What;
             ASSERT_EQ(Paged->Bof(), Whole->Bof()) << What;
@@ -361,7 +332,7 @@ TEST_P(PagedForeignTables, LocateAndLookupFindEveryRecordWhereTheTableReadWholeD
     for (int I = 1; I <= Whole->RecordCount(); ++I) {
         Whole->SetRecNo(I);
         const std::vector<TValue> Values = KeyValues(*Whole);
-        const std::string Expected = Row(*Whole);
+        const std::string Expected = RecordText(*Whole);
         // A key value the field refuses (an infinity) is refused alike.
         try {
             Whole->Lookup(Keys, Values, "v");
@@ -375,13 +346,13 @@ TEST_P(PagedForeignTables, LocateAndLookupFindEveryRecordWhereTheTableReadWholeD
         std::vector<TValue> WholeFound = Whole->Lookup(Keys, Values, "v;n");
         EXPECT_EQ(Found, WholeFound) << "Lookup of record " << I << " " << Expected;
         ASSERT_TRUE(Paged->Locate(Keys, Values)) << "record " << I << " " << Expected;
-        EXPECT_EQ(Row(*Paged), Expected) << "record " << I;
+        EXPECT_EQ(RecordText(*Paged), Expected) << "record " << I;
         EXPECT_EQ(Paged->RecNo(), I) << Expected;
         // Options that ignore case and take the start of the key find what read whole finds.
         ASSERT_TRUE(Whole->Locate(Keys, Values, {loCaseInsensitive, loPartialKey}));
         ASSERT_TRUE(Paged->Locate(Keys, Values, {loCaseInsensitive, loPartialKey}))
             << "partial, caseless, record " << I << " " << Expected;
-        EXPECT_EQ(Row(*Paged), Row(*Whole)) << "partial, caseless, record " << I;
+        EXPECT_EQ(RecordText(*Paged), RecordText(*Whole)) << "partial, caseless, record " << I;
         EXPECT_EQ(Paged->RecNo(), Whole->RecNo()) << Expected;
     }
 }
@@ -402,13 +373,13 @@ TEST_P(PagedForeignTables, SortsAndFiltersGiveTheRecordsReadWhole) {
                     T->SetFiltered(Filtered);
                     T->SetSortOrder(Column, Descending);
                 }
-                const std::vector<std::string> Expected = Walk(*Whole, false);
+                const std::vector<std::string> Expected = WalkedRecords(*Whole, false);
                 const std::string What = std::string("by ") + Column +
                                          (Descending ? " descending" : "") +
                                          (Filtered ? ", filtered" : "");
-                EXPECT_EQ(Walk(*Paged, false), Expected)
+                EXPECT_EQ(WalkedRecords(*Paged, false), Expected)
                     << What << "; read whole:" << Joined(Expected);
-                EXPECT_EQ(Walk(*Paged, true), Expected) << What << ", backwards";
+                EXPECT_EQ(WalkedRecords(*Paged, true), Expected) << What << ", backwards";
                 EXPECT_EQ(Paged->RecordCount(), Whole->RecordCount()) << What;
             }
         }
@@ -428,7 +399,7 @@ TEST_P(PagedForeignTables, EditsAndDeletesChangeTheRecordTheyAreMadeOn) {
     for (int I = Count; I >= 1; --I) {
         Paged->SetRecNo(I);
         Whole->SetRecNo(I);
-        ASSERT_EQ(Row(*Paged), Row(*Whole)) << "record " << I;
+        ASSERT_EQ(RecordText(*Paged), RecordText(*Whole)) << "record " << I;
         if (I % 3 == 0) {
             Paged->Delete();
             Whole->Delete();
@@ -442,13 +413,13 @@ TEST_P(PagedForeignTables, EditsAndDeletesChangeTheRecordTheyAreMadeOn) {
         ++Changed;
     }
     ASSERT_EQ(Changed, Count);
-    const std::vector<std::string> Expected = Walk(*Whole, false);
-    EXPECT_EQ(Walk(*Paged, false), Expected) << "read whole:" << Joined(Expected);
+    const std::vector<std::string> Expected = WalkedRecords(*Whole, false);
+    EXPECT_EQ(WalkedRecords(*Paged, false), Expected) << "read whole:" << Joined(Expected);
     // The paged table's database holds what both show.
     auto Again = Open(rrWhole, "FOREIGNP");
-    EXPECT_EQ(Walk(*Again, false), Expected);
+    EXPECT_EQ(WalkedRecords(*Again, false), Expected);
     Paged->Refresh();
-    EXPECT_EQ(Walk(*Paged, false), Expected) << "after Refresh";
+    EXPECT_EQ(WalkedRecords(*Paged, false), Expected) << "after Refresh";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,6 +3,7 @@
 // of a second on the server): it is left out of the database's sequence by the key the
 // database holds, so it shows once, where the table read whole shows it, also after the pages
 // are dropped for another order.
+#include "dataset_rows.h"
 #include "db_table.h"
 #include "field.h"
 #include "test_database.h"
@@ -15,24 +16,7 @@
 
 namespace {
 
-std::string Row(TDataSet& D) {
-    std::string Text;
-    for (int F = 0; F < D.FieldCount(); ++F) {
-        if (F) {
-            Text += '|';
-        }
-        Text += D.Fields(F)->IsNull() ? std::string("<null>") : D.Fields(F)->AsString();
-    }
-    return Text;
-}
 
-std::vector<std::string> Walk(TDataSet& D) {
-    std::vector<std::string> Rows;
-    for (D.First(); !D.Eof() && Rows.size() <= 100; D.Next()) {
-        Rows.push_back(Row(D));
-    }
-    return Rows;
-}
 
 class PagedHeldExactKey : public ::testing::Test {
   protected:
@@ -79,17 +63,17 @@ TEST_F(PagedHeldExactKey, ARecordWhoseSortedValueChangedShowsOnce) {
             T->Post();
         }
         SCOPED_TRACE("record " + std::to_string(Edited));
-        EXPECT_EQ(Row(*Paged), Row(*Whole));
+        EXPECT_EQ(RecordText(*Paged), RecordText(*Whole));
         Paged->MoveBy(20);
         Whole->MoveBy(20);
-        EXPECT_EQ(Row(*Paged), Row(*Whole)) << "at the end";
+        EXPECT_EQ(RecordText(*Paged), RecordText(*Whole)) << "at the end";
         EXPECT_EQ(Paged->RecNo(), Whole->RecNo());
-        EXPECT_EQ(Walk(*Paged), Walk(*Whole));
+        EXPECT_EQ(WalkedRecords(*Paged), WalkedRecords(*Whole));
         EXPECT_EQ(Paged->RecordCount(), Whole->RecordCount());
         // Another order drops the pages; the held record keeps the key it was read with.
         Paged->SetSortOrder("n", true);
         Whole->SetSortOrder("n", true);
-        EXPECT_EQ(Walk(*Paged), Walk(*Whole)) << "by n";
+        EXPECT_EQ(WalkedRecords(*Paged), WalkedRecords(*Whole)) << "by n";
         EXPECT_EQ(Paged->RecordCount(), Whole->RecordCount()) << "by n";
     }
 }

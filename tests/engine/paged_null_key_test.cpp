@@ -2,6 +2,7 @@
 // PRIMARY KEY) while another user gives a record a NULL key: until Refresh no record is blank,
 // walked twice or counted without being walked; after Refresh the table shows what the same
 // table read whole shows after its Refresh.
+#include "dataset_rows.h"
 #include "db_table.h"
 #include "field.h"
 #include "test_database.h"
@@ -15,24 +16,7 @@
 
 namespace {
 
-std::string Row(TDataSet& D) {
-    std::string Text;
-    for (int F = 0; F < D.FieldCount(); ++F) {
-        if (F) {
-            Text += '|';
-        }
-        Text += D.Fields(F)->IsNull() ? std::string("<null>") : D.Fields(F)->AsString();
-    }
-    return Text;
-}
 
-std::vector<std::string> Walk(TDataSet& D) {
-    std::vector<std::string> Rows;
-    for (D.First(); !D.Eof() && Rows.size() <= 100; D.Next()) {
-        Rows.push_back(Row(D));
-    }
-    return Rows;
-}
 
 struct TNullingCase {
     const char* Name;
@@ -89,13 +73,13 @@ TEST_P(PagedNullKey, ARecordGivenANullKeyMeanwhileShowsAsReadWholeAfterRefresh) 
     for (Paged->First(); !Paged->Eof() && Walked <= 100; Paged->Next()) {
         ++Walked;
         EXPECT_FALSE(Paged->FieldByName("n")->IsNull()) << "a blank record at " << Walked;
-        EXPECT_TRUE(Seen.insert(Row(*Paged)).second) << Row(*Paged) << " walked twice";
+        EXPECT_TRUE(Seen.insert(RecordText(*Paged)).second) << RecordText(*Paged) << " walked twice";
     }
     EXPECT_EQ(Paged->RecordCount(), Walked);
     Paged->Refresh();
     Whole->Refresh();
-    const std::vector<std::string> Expected = Walk(*Whole);
-    EXPECT_EQ(Walk(*Paged), Expected);
+    const std::vector<std::string> Expected = WalkedRecords(*Whole);
+    EXPECT_EQ(WalkedRecords(*Paged), Expected);
     EXPECT_EQ(Paged->RecordCount(), Whole->RecordCount());
     // The record with the NULL key can be changed and deleted there, by the key it has.
     ASSERT_TRUE(Paged->Locate("n", {int64_t(1000)}));
