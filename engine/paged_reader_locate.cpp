@@ -68,8 +68,7 @@ std::optional<size_t> TPagedReader::LocateRecord(const std::vector<int>& Columns
         std::string Cond;
         if (IsNullValue(Key) || (IsText && S && S->empty())) {
             // Blank: NULL, or the empty text or bytes, which the records read as blank.
-            const bool Bytes = Type == ftBlob || Type == ftBytes ||
-                               Type == ftGraphic;
+            const bool Bytes = Type == ftBlob || Type == ftBytes || Type == ftGraphic;
             Cond = IsText && Dialect.MayHoldEmptyText(Type)
                        ? "(" + C + " IS NULL OR " + C + " = '')"
                    : Bytes ? "(" + C + " IS NULL OR length(" + C + ") = 0)"

@@ -37,7 +37,8 @@ TEST_P(PagedExactEstimate, LocateNearTheStartLandsOnItsRecord) {
         ASSERT_TRUE(T.Paging());
         if (Key % 2 == 0) {
             // A Lookup first (it does not move), as a lookup field would.
-            EXPECT_EQ(T.Lookup("k", {int64_t(Key)}, "v"), std::vector<TValue>{"v" + std::to_string(Key)});
+            EXPECT_EQ(T.Lookup("k", {int64_t(Key)}, "v"),
+                      std::vector<TValue>{"v" + std::to_string(Key)});
         }
         ASSERT_TRUE(T.Locate("k", {int64_t(Key)})) << Key;
         EXPECT_EQ(T.FieldByName("k")->AsInteger(), Key);

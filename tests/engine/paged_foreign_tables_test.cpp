@@ -88,7 +88,8 @@ std::vector<TForeignTable> ForeignTables() {
          "CREATE TABLE t (k DATETIME PRIMARY KEY, v TEXT, n INT);"
          "INSERT INTO t VALUES ('2024-01-01 10:00:00', 'a', 1), (2460000.5, 'b', 2),"
          "('2024-01-02', 'c', 3), (1700000000, 'd', 4), ('2024-01-03T08:30:00', 'e', 5),"
-         "('1999-12-31 23:59:59', 'f', 6), (2460001.25, 'g', 7), ('2024-01-01 09:00:00.500', 'h', 8),"
+         "('1999-12-31 23:59:59', 'f', 6), (2460001.25, 'g', 7), ('2024-01-01 09:00:00.500', 'h', "
+         "8),"
          "('2030-06-01 00:00:00', 'i', 9)",
          "t", "[n] > 2"},
         {"DateKeysMixed", false,
@@ -143,7 +144,8 @@ std::vector<TForeignTable> ForeignTables() {
          "DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET timezone = %L', current_database(),"
          " 'Asia/Kathmandu'); END $$;"
          "CREATE TABLE t (k timestamptz PRIMARY KEY, v text, n int);"
-         "INSERT INTO t VALUES ('2024-03-31 01:30:00+00', 'a', 1), ('2024-03-31 00:59:59.999+00', 'b', 2),"
+         "INSERT INTO t VALUES ('2024-03-31 01:30:00+00', 'a', 1), ('2024-03-31 00:59:59.999+00', "
+         "'b', 2),"
          "('2024-10-27 00:30:00+00', 'c', 3), ('2024-10-27 01:30:00+00', 'd', 4),"
          "('1970-01-01 00:00:00+00', 'e', 5), ('2024-01-01 00:00:00.000001+00', 'f', 6),"
          "('2024-01-01 00:00:00+14', 'g', 7), ('2023-12-31 23:00:00-12', 'h', 8)",
@@ -182,7 +184,8 @@ std::vector<TForeignTable> ForeignTables() {
         {"FloatSpecials", true,
          "CREATE TABLE t (k float8 PRIMARY KEY, v text, n int);"
          "INSERT INTO t VALUES ('NaN', 'a', 1), ('Infinity', 'b', 2), ('-Infinity', 'c', 3),"
-         "(0, 'd', 4), (0.1, 'e', 5), (1e-300, 'f', 6), (-1.5, 'g', 7), (0.30000000000000004, 'h', 8)",
+         "(0, 'd', 4), (0.1, 'e', 5), (1e-300, 'f', 6), (-1.5, 'g', 7), (0.30000000000000004, 'h', "
+         "8)",
          "t", "[n] > 2"},
         {"OtherSchema", true,
          "CREATE SCHEMA \"Sales\";"
@@ -200,13 +203,12 @@ std::vector<TForeignTable> ForeignTables() {
         {"EnumKey", true,
          "CREATE TYPE sv_size AS ENUM ('small', 'medium', 'large', 'Huge', 'a');"
          "CREATE TABLE t (k sv_size PRIMARY KEY, v text, n int);"
-         "INSERT INTO t VALUES ('large', 'a', 1), ('small', 'b', 2), ('a', 'c', 3), ('Huge', 'd', 4),"
+         "INSERT INTO t VALUES ('large', 'a', 1), ('small', 'b', 2), ('a', 'c', 3), ('Huge', 'd', "
+         "4),"
          "('medium', 'e', 5)",
          "t", "[n] > 2"},
     };
 }
-
-
 
 std::string Joined(const std::vector<std::string>& Rows) {
     std::string Text;
@@ -275,9 +277,11 @@ TEST_P(PagedForeignTables, WalksBothWaysAsTheTableReadWhole) {
     ASSERT_TRUE(Paged->Paging());
     const std::vector<std::string> Expected = WalkedRecords(*Whole, false);
     ASSERT_GT(Expected.size(), 4u);
-    EXPECT_EQ(WalkedRecords(*Paged, false), Expected) << "forwards; read whole:" << Joined(Expected);
+    EXPECT_EQ(WalkedRecords(*Paged, false), Expected)
+        << "forwards; read whole:" << Joined(Expected);
     auto Backwards = Open(rrPaged);
-    EXPECT_EQ(WalkedRecords(*Backwards, true), Expected) << "backwards; read whole:" << Joined(Expected);
+    EXPECT_EQ(WalkedRecords(*Backwards, true), Expected)
+        << "backwards; read whole:" << Joined(Expected);
     EXPECT_EQ(Backwards->RecordCount(), Whole->RecordCount());
     EXPECT_EQ(Paged->RecordCount(), Whole->RecordCount());
 }
@@ -310,8 +314,8 @@ TEST_P(PagedForeignTables, JumpsAndMovesFromTheEndLandOnTheRecordsReadWhole) {
                 Whole->Last();
                 What = "Last";
             }
-            ASSERT_EQ(RecordText(*Paged), RecordText(*Whole)) << "round " << Round << " step " << Step << " "
-                                                << What;
+            ASSERT_EQ(RecordText(*Paged), RecordText(*Whole))
+                << "round " << Round << " step " << Step << " " << What;
             ASSERT_EQ(Paged->Eof(), Whole->Eof()) << What;
             ASSERT_EQ(Paged->Bof(), Whole->Bof()) << What;
         }
@@ -422,8 +426,9 @@ TEST_P(PagedForeignTables, EditsAndDeletesChangeTheRecordTheyAreMadeOn) {
     EXPECT_EQ(WalkedRecords(*Paged, false), Expected) << "after Refresh";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tables, PagedForeignTables, ::testing::ValuesIn(ForeignTables()),
-    [](const ::testing::TestParamInfo<TForeignTable>& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Tables, PagedForeignTables, ::testing::ValuesIn(ForeignTables()),
+                         [](const ::testing::TestParamInfo<TForeignTable>& Info) {
+                             return std::string(Info.param.Name);
+                         });
 
 } // namespace

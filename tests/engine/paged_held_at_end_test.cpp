@@ -14,9 +14,9 @@ namespace {
 
 struct TEndCase {
     const char* Name;
-    std::string KeyType;   // on the engine under test
-    std::string KeyOfRow;  // SQL giving row i's key (i from 1 to 15)
-    std::string Appended;  // a key the field takes, below every row's (held at the end all the same)
+    std::string KeyType;  // on the engine under test
+    std::string KeyOfRow; // SQL giving row i's key (i from 1 to 15)
+    std::string Appended; // a key the field takes, below every row's (held at the end all the same)
 };
 
 void PrintTo(const TEndCase& Case, std::ostream* Os) {
@@ -51,7 +51,8 @@ TEST_P(PagedHeldAtEnd, AWalkReachesTheRecordsAppendedAfterOthersDeleted) {
         T.FieldByName("v")->SetAsString("appended");
         T.Post();
         SqlExecAt(Db.Location(), "DELETE FROM t WHERE k IN (SELECT k FROM t ORDER BY k LIMIT 1 "
-                                 "OFFSET " + std::to_string(Deleted) + ")");
+                                 "OFFSET " +
+                                     std::to_string(Deleted) + ")");
         std::vector<std::string> Walked;
         for (T.First(); !T.Eof() && Walked.size() <= 20; T.Next()) {
             Walked.push_back(T.FieldByName("v")->AsString());

@@ -16,8 +16,6 @@
 
 namespace {
 
-
-
 class PagedHeldExactKey : public ::testing::Test {
   protected:
     TTestDatabase PagedDb{"HELDP", TTestDatabase::tcEmpty};

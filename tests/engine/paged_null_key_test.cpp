@@ -16,8 +16,6 @@
 
 namespace {
 
-
-
 struct TNullingCase {
     const char* Name;
     std::string Make;   // table "t", its key "k" (with "g" first when composite)
@@ -73,7 +71,8 @@ TEST_P(PagedNullKey, ARecordGivenANullKeyMeanwhileShowsAsReadWholeAfterRefresh) 
     for (Paged->First(); !Paged->Eof() && Walked <= 100; Paged->Next()) {
         ++Walked;
         EXPECT_FALSE(Paged->FieldByName("n")->IsNull()) << "a blank record at " << Walked;
-        EXPECT_TRUE(Seen.insert(RecordText(*Paged)).second) << RecordText(*Paged) << " walked twice";
+        EXPECT_TRUE(Seen.insert(RecordText(*Paged)).second)
+            << RecordText(*Paged) << " walked twice";
     }
     EXPECT_EQ(Paged->RecordCount(), Walked);
     Paged->Refresh();

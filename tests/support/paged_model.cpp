@@ -648,7 +648,8 @@ class TModelRun {
         if (FKind == kkDateTime && !TestsOnServer()) {
             // Stored as text or as a number, the record reads the same moment.
             Where = "(CASE WHEN typeof(\"k\") IN ('integer', 'real') THEN datetime(\"k\", "
-                    "'auto') ELSE datetime(\"k\") END) = '" + Key + "'";
+                    "'auto') ELSE datetime(\"k\") END) = '" +
+                    Key + "'";
         }
         if (FKind == kkComposite) {
             Where += " AND \"k2\" = '" + FPaged->FieldByName("k2")->AsString() + "'";
