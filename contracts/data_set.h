@@ -87,9 +87,16 @@ class TDataSet : public TComponent {
     int ShownRecNo() const;
     // Moves to record Value as ShownRecNo numbers them (a grid's row), never waiting.
     void SetShownRecNo(int Value);
-    // Whether ShownRecNo counts back from the estimated count rather than from the first
-    // record: a paged table after Last or a Locate near the end, its count not known yet.
+    // Whether ShownRecNo is numbered from an estimated place rather than from the first
+    // record: counted back from the estimated count (a paged table after Last, its count not
+    // known yet), or around a record that Locate found far from the start (NumberedFromFound).
     bool NumberedFromEnd() const;
+    // Whether ShownRecNo is numbered around a record that Locate found, its exact place (the
+    // records before it) not known yet; it moves when that is known. NumberedFromEnd too.
+    bool NumberedFromFound() const;
+    // Every renumbering since Open added together (RecordsRenumbered): a record's ShownRecNo
+    // less this stays the same while it is renumbered.
+    long long RenumberedBy() const;
     // Visible records; in dsInsert the pending new record counts too (it is shown at RecNo()).
     int RecordCount() const;
     // The record count as far as it is known now, never waiting: a paged table whose count

@@ -5,36 +5,57 @@
 
 #include <algorithm>
 
-int TDataSet::FindRecordIndex(const std::string& KeyFields, const std::vector<TValue>& KeyValues,
-                              TLocateOptions Options, bool Moving) const {
-    TDataSetAccess::CheckActive(this);
+namespace {
+
+// What Locate and Lookup look for: each field, its value converted to the field's type (text as
+// given), whether it compares as text, and its store column (-1 for a field with none).
+struct TLocateKeys {
+    std::vector<TField*> Fields;
+    std::vector<TValue> Keys;
+    std::vector<bool> Text;
+    std::vector<int> Columns;
+    bool Stored = false; // every field has a store column
+};
+
+TLocateKeys LocateKeysOf(const TDataSet* D, const std::string& KeyFields,
+                         const std::vector<TValue>& KeyValues) {
+    TDataSetAccess::CheckActive(D);
     const std::vector<std::string> Names = TDataSetAccess::SplitNames(KeyFields);
     if (Names.empty() || Names.size() != KeyValues.size()) {
         DatabaseError("Locate needs one value for each of the fields '" + KeyFields + "' (" +
                           std::to_string(Names.size()) + " fields, " +
                           std::to_string(KeyValues.size()) + " values)",
-                      this);
+                      D);
     }
-    std::vector<TField*> Fields;
-    std::vector<TValue> Keys;
-    std::vector<bool> Text;
-    std::vector<int> Columns;
+    TLocateKeys L;
     for (size_t I = 0; I < Names.size(); ++I) {
-        TField* F = FieldByName(Names[I]);
+        TField* F = D->FieldByName(Names[I]);
         const bool IsText = LocateComparesText(F->DataType());
         // Text as given (a partial key may be of any length); other values in the field's
         // type, which refuses what is no value of it.
         const TValue& V = KeyValues[I];
-        Keys.push_back(IsNullValue(V) || IsText ? V : F->ConvertValue(V));
+        L.Keys.push_back(IsNullValue(V) || IsText ? V : F->ConvertValue(V));
         if (IsText && !IsNullValue(V) && !std::holds_alternative<std::string>(V)) {
-            Keys.back() = F->ConvertValue(V);
+            L.Keys.back() = F->ConvertValue(V);
         }
-        Fields.push_back(F);
-        Text.push_back(IsText);
-        Columns.push_back(F->FieldKind() == fkData ? F->StoreColumn() : -1);
+        L.Fields.push_back(F);
+        L.Text.push_back(IsText);
+        L.Columns.push_back(F->FieldKind() == fkData ? F->StoreColumn() : -1);
     }
-    const bool Stored = std::all_of(Columns.begin(), Columns.end(), [](int C) { return C >= 0; });
-    if (P->Paged && Stored) {
+    L.Stored = std::all_of(L.Columns.begin(), L.Columns.end(), [](int C) { return C >= 0; });
+    return L;
+}
+
+} // namespace
+
+int TDataSet::FindRecordIndex(const std::string& KeyFields, const std::vector<TValue>& KeyValues,
+                              TLocateOptions Options, bool Moving) const {
+    const TLocateKeys L = LocateKeysOf(this, KeyFields, KeyValues);
+    const std::vector<TField*>& Fields = L.Fields;
+    const std::vector<TValue>& Keys = L.Keys;
+    const std::vector<bool>& Text = L.Text;
+    const std::vector<int>& Columns = L.Columns;
+    if (P->Paged && L.Stored) {
         const std::optional<size_t> Found =
             P->Paged->LocateRecord(Columns, Keys, Options.Contains(loCaseInsensitive),
                                    Options.Contains(loPartialKey), Moving);
@@ -84,12 +105,23 @@ bool TDataSet::Locate(const std::string& KeyFields, const std::vector<TValue>& K
 std::vector<TValue> TDataSet::Lookup(const std::string& KeyFields,
                                      const std::vector<TValue>& KeyValues,
                                      const std::string& ResultFields) const {
-    const int Found = FindRecordIndex(KeyFields, KeyValues, {}, false);
-    if (Found < 0) {
+    // A paged source finds the record's row without placing it among the others.
+    std::optional<size_t> Row;
+    if (P->Paged) {
+        const TLocateKeys L = LocateKeysOf(this, KeyFields, KeyValues);
+        if (L.Stored) {
+            Row = P->Paged->LookupRecord(L.Columns, L.Keys, false, false);
+        }
+    }
+    if (!Row) {
+        const int Found = FindRecordIndex(KeyFields, KeyValues, {}, false);
+        Row = Found < 0 ? PagedNoRecord : P->VisToStore(size_t(Found));
+    }
+    if (*Row == PagedNoRecord) {
         return {};
     }
     std::vector<TValue> Values;
-    const TRowRef Ref{nullptr, P->VisToStore(size_t(Found))};
+    const TRowRef Ref{nullptr, *Row};
     for (const std::string& Name : TDataSetAccess::SplitNames(ResultFields)) {
         const TField* F = FieldByName(Name);
         Values.push_back(Ref.StoreRow < FStore.RowCount()

@@ -21,7 +21,7 @@ int TDataSetAccess::LastIndex(const TDataSet* D) {
 
 void TDataSet::ExactPositions() const {
     if (P->Paged && P->Paged->CountedFromEnd()) {
-        P->Paged->Count(); // renumbers, the cursor with the records
+        P->Paged->ExactPlaces(); // renumbers, the cursor with the records
     }
 }
 
@@ -80,6 +80,14 @@ int TDataSet::ShownRecNo() const {
 
 bool TDataSet::NumberedFromEnd() const {
     return Active() && P->Paged && P->Paged->CountedFromEnd();
+}
+
+bool TDataSet::NumberedFromFound() const {
+    return Active() && P->Paged && P->Paged->CountedFromFound();
+}
+
+long long TDataSet::RenumberedBy() const {
+    return P->Renumbered;
 }
 
 void TDataSet::CursorToFirst() {

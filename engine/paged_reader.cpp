@@ -110,8 +110,8 @@ bool TPagedReader::HasRecord(size_t Index) const {
     // A page held tells without counting as a use: asking whether a record exists (the first
     // one, on every step of a walk) must not keep its page in the cache, nor read it again
     // once it has gone, while a page held after it shows that the records before it exist.
-    // Numbered from an estimated end, only reading the page can tell.
-    if (!FEnd && !FResident && !PinAt(Index)) {
+    // Numbered from an estimated end or around a record found, only reading the page can tell.
+    if (!FEnd && !FFound && !FResident && !PinAt(Index)) {
         const size_t Seq = SequenceIndex(Index);
         const size_t Number = Seq / FSource.PageSize;
         if (FHotPage && FHotNumber == Number) {
@@ -119,10 +119,10 @@ bool TPagedReader::HasRecord(size_t Index) const {
                    FHotPage->Rows; // the page asked last, as a grid row's cells are
         }
         if (auto It = FPages.lower_bound(Number); It != FPages.end()) {
-            if (It->first == Number) {
+            if (It->first == Number && !It->second.Partial) {
                 return Seq % FSource.PageSize < It->second.Rows;
             }
-            if (It->second.Rows > 0) {
+            if (It->first != Number && It->second.Rows > 0) {
                 return true;
             }
         }
@@ -151,6 +151,12 @@ size_t TPagedReader::StoreRow(size_t Index) const {
         // The read ended the sequence sooner (others deleted records) and placed the held
         // records anew: one of them may stand at Index now.
         return StoreRow(Index);
+    }
+    if (P && P->Partial && Seq % FSource.PageSize >= P->Rows) {
+        // Past the first records of a page read from a record found: the rest is read now.
+        CompletePage(Seq / FSource.PageSize);
+        const long long Now = static_cast<long long>(Index) + FRenumbered - Numbering;
+        return Now < 0 ? PagedNoRecord : StoreRow(size_t(Now));
     }
     if (!P || Seq % FSource.PageSize >= P->Rows) {
         return PagedNoRecord;
@@ -197,6 +203,7 @@ void TPagedReader::FilterChanged() {
     FPlacement = fpNoFilter;
     FResident = false;
     FEnd.reset(); // another sequence, numbered from its start
+    FFound.reset();
     DropPages();
     SetOrder(); // the sort may have changed with the filter
     if (FOwner.Filtered()) {
@@ -221,7 +228,11 @@ void TPagedReader::FilterChanged() {
 }
 
 void TPagedReader::Reread() {
+    if (FFound) {
+        ExactPlaces(); // the pages are read again where they are, from the start or the end
+    }
     FCounter.Forget(); // other users' changes are seen from here on
+    FKeySpan.reset();
     FEstimate.reset();
     FNoEmptyText.clear();
     std::vector<size_t> Held;

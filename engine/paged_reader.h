@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TDBDataSet;
@@ -67,8 +68,14 @@ class TPagedReader final : public TPagedRecords {
                                        bool Moving) const override;
     bool HasRecord(size_t Index) const override;
     size_t LastRecord() const override;
-    bool CountedFromEnd() const override { return FEnd.has_value(); }
-    // The background count arrived: records numbered from the end get their places.
+    bool CountedFromEnd() const override { return FEnd.has_value() || FFound.has_value(); }
+    bool CountedFromFound() const override { return FFound.has_value(); }
+    void ExactPlaces() const override;
+    std::optional<size_t> LookupRecord(const std::vector<int>& Columns,
+                                       const std::vector<TValue>& Keys, bool Caseless,
+                                       bool Partial) const override;
+    // The background count, or the found record's place, arrived: records numbered from the
+    // end, or around the found record, get their places.
     void CountArrived() const;
 
     // Reads the cached pages again (and forgets the pinned records' places): Refresh.
@@ -100,6 +107,9 @@ class TPagedReader final : public TPagedRecords {
         size_t Rows = 0;
         uint64_t Used = 0;
         std::vector<TValue> Keys; // Rows x the order's columns (sort columns, key), as read
+        // Holds only its first records (the one Locate found, read alone): the rest of the
+        // page is read after them when asked.
+        bool Partial = false;
     };
     // A record held apart, in the store order of a table read whole.
     struct THeld {
@@ -182,6 +192,15 @@ class TPagedReader final : public TPagedRecords {
     // the last page), the last record being FEnd - 1; every index moves when the count is
     // known. Only with nothing held apart and no filter read whole.
     mutable std::optional<size_t> FEnd;
+    // Before its place is known, after a Locate that found its record in no page held (and
+    // with nothing held apart, no filter read whole): the pages are numbered around that
+    // record, whose index Seq is an estimate; its place, the records of the sequence before
+    // it, is counted in the background (PlaceSql), and every index moves when it is known.
+    struct TFound {
+        size_t Seq = 0;
+        std::vector<QVariant> Place; // its place in the order (BoundOrder), to bind
+    };
+    mutable std::optional<TFound> FFound;
     mutable long long FRenumbered = 0; // every renumbering added together
     mutable uint64_t FClock = 0;
     mutable std::vector<THeld> FHeld;           // in store order (anchors ascending)
@@ -212,6 +231,11 @@ class TPagedReader final : public TPagedRecords {
     mutable bool FCountNoticePending = false;
     // The database's estimate of the table's rows, asked once per open.
     mutable std::optional<long long> FEstimate;
+    // The least and greatest value of a key of one number, asked once per open (for where a
+    // record found stands, estimated); both 0 when the table has none.
+    mutable std::optional<std::pair<double, double>> FKeySpan;
+    // The store row that Lookup read last (taken out at the next one), or PagedNoRecord.
+    mutable size_t FLookedUp = PagedNoRecord;
 
     // The condition of the database sequence (filter, pinned records left out) and its values.
     std::string Condition(std::vector<QVariant>& Params) const;
@@ -233,6 +257,10 @@ class TPagedReader final : public TPagedRecords {
     QSqlQuery RunStatement(const QSqlDatabase& Db, const std::string& Sql,
                            const std::vector<QVariant>& Params, const char* Action,
                            bool OneRow = false) const;
+    // The sequence's records as far as known without counting them: its count when kept,
+    // else the database's estimate of the table (unfiltered; asked once per open when
+    // Asking, else only if known), never less than the pages numbered reach.
+    size_t RoughCount(bool Asking) const;
     // EstimatedCount, the background count started only when StartCounting.
     TCountEstimate Estimate(bool StartCounting) const;
     // A page told the count (it came back short): the dataset's links hear it, soon.
@@ -240,6 +268,35 @@ class TPagedReader final : public TPagedRecords {
     // Numbers the sequence from an estimated end (no pages held then); nothing when the
     // count is known.
     void NumberFromEnd() const;
+    // Numbers the sequence around the record just read into store row Row (its place
+    // Place): it alone is held, at an estimated index, on a partial page. Its index.
+    size_t NumberFromFound(size_t Row, const std::vector<QVariant>& Place) const;
+    // Where the found record of store row Row would stand, estimated: by its key between
+    // the key's least and greatest values where the key is one number and nothing filters
+    // or sorts, else the middle of the estimated count. Asking: the estimate and the key's
+    // span are asked of the database where not known yet (else only what is known counts).
+    size_t GuessedPlace(size_t Row, bool Asking) const;
+    // The guess of the found record's place again, with the database asked what it needs:
+    // every index moves by whole pages to it (right after a Locate, from the event loop).
+    void GuessAgain() const;
+    // The statement counting the records before the found record, its values in Params.
+    std::string PlaceSql(std::vector<QVariant>& Params) const;
+    // Starts counting the found record's place in the background (from the event loop).
+    void CountPlaceInBackground() const;
+    // The found record's place is Place: every index moves to be counted from the start.
+    void PlaceFound(size_t Place) const;
+    // Numbered around the found record, the end was read at index End: numbered from the
+    // end from now on (the end rounded up to a whole page).
+    void EndFoundAt(size_t End) const;
+    // Reads the rest of partial page Number after its records; false when the page had to
+    // be given up (the numbering changed: ask again).
+    bool CompletePage(size_t Number) const;
+    // Every index moves by By (the pages held move with it, or are read again around the
+    // cursor's record); the count is Count from now on (none: not known).
+    void Shift(long long By, std::optional<size_t> Count) const;
+    // Where store row Row's record stands in the pages held, found by its order's values as
+    // read (the same record reads the same): its sequence index, or nothing.
+    std::optional<size_t> HeldIndexOf(size_t Row) const;
     // The sequence's count is Count: the pages numbered from the end take their places, the
     // dataset hears that every index moved (now, and by a queued count notice).
     void Renumber(size_t Count) const;
@@ -257,6 +314,14 @@ class TPagedReader final : public TPagedRecords {
     };
     bool ReadPageAround(size_t Seq, const std::vector<QVariant>& Place,
                         const TKeptRow* Kept = nullptr) const;
+    // The condition that a record's store columns Columns match Keys as Locate compares them
+    // (Match, its values added to Params); false when this database cannot compare them so.
+    bool LocateCondition(const std::vector<int>& Columns, const std::vector<TValue>& Keys,
+                         bool Caseless, bool Partial, std::string& Match,
+                         std::vector<QVariant>& Params) const;
+    // Reads the first record of the sequence that Match selects into the store: its row, or
+    // PagedNoRecord when none.
+    size_t ReadFirstMatch(const std::string& Match, const std::vector<QVariant>& MatchParams) const;
     // Records of the sequence past Place (after it, or before it), counted up to Limit
     // (PagedNoRecord: all).
     size_t CountUpTo(bool After, const std::vector<QVariant>& Place, size_t Limit) const;

@@ -23,6 +23,23 @@ TCountEstimate TPagedReader::EstimatedCount() const {
 }
 
 TCountEstimate TPagedReader::Estimate(bool StartCounting) const {
+    if (FFound) {
+        // Numbered around a record found: about the table's count (its own, when known),
+        // never less than the records numbered, until the record's place is known.
+        std::vector<QVariant> PlaceParams;
+        const std::string Place = PlaceSql(PlaceParams);
+        if (const std::optional<size_t> Known = FCounter.Known(Place, PlaceParams)) {
+            PlaceFound(*Known);
+            return Estimate(StartCounting);
+        }
+        if (StartCounting) {
+            std::vector<QVariant> Params;
+            const std::string Sql = CountSql(Params);
+            FCounter.CountInBackground(Sql, Params, [this] { FOwner.RecordCountKnown(); });
+            CountPlaceInBackground();
+        }
+        return {RoughCount(true), TCountEstimate::ceAbout};
+    }
     if (FEnd) {
         // Numbered from an estimated end: that end, until the count places the records.
         std::vector<QVariant> Params;
@@ -63,6 +80,27 @@ TCountEstimate TPagedReader::Estimate(bool StartCounting) const {
         }
     }
     return {Read + FPins.size(), TCountEstimate::ceAtLeast};
+}
+
+size_t TPagedReader::RoughCount(bool Asking) const {
+    size_t Records = 0;
+    std::vector<QVariant> Params;
+    const std::string Sql = CountSql(Params);
+    if (FCount && !FFound) {
+        Records = *FCount;
+    } else if (const std::optional<size_t> Known = FCounter.Known(Sql, Params)) {
+        Records = *Known;
+    } else if (FWhere.empty()) {
+        if (!FEstimate && Asking) {
+            QSqlDatabase Db = FOwner.Connection();
+            FEstimate = FOwner.Engine().EstimatedRowCount(Db, FSource.From);
+        }
+        Records = FEstimate ? size_t(std::max<long long>(*FEstimate, 0)) : 0;
+    }
+    for (const auto& [Number, Page] : FPages) {
+        Records = std::max(Records, Number * FSource.PageSize + Page.Rows);
+    }
+    return Records;
 }
 
 size_t TPagedReader::CountTested(const std::string& Sql, const std::vector<QVariant>& Params,
@@ -111,8 +149,8 @@ size_t TPagedReader::DatabaseCount() const {
     if (FResident) {
         return FResidentRows.size();
     }
-    if (FEnd) {
-        RenumberByCount();
+    if (FFound || FEnd) {
+        ExactPlaces();
     }
     if (!FCount) {
         std::vector<QVariant> Params;

@@ -1,6 +1,7 @@
-// Paged reading numbered from the end: Last and a Locate near the end place their records
-// without counting the table, counted back from an estimated end; when the count is known
-// (the background count, or the walk reaching the start) every index moves by the same amount.
+// Paged reading numbered from the end: Last places its records without counting the table,
+// counted back from an estimated end; when the count is known (the background count, or the
+// walk reaching the start) every index moves by the same amount, as it does for any
+// renumbering (Shift).
 #include "paged_reader.h"
 
 #include "db_data_set.h"
@@ -18,6 +19,7 @@ void TPagedReader::NumberFromEnd() const {
     // than two pages, so that the first page numbered is not the last.
     const size_t PageSize = FSource.PageSize;
     DropPages();
+    FFound.reset(); // Last leaves the record found: numbered from the end instead
     FEnd = (std::max(Guess.Records, 2 * PageSize) + PageSize - 1) / PageSize * PageSize;
 }
 
@@ -50,14 +52,20 @@ size_t TPagedReader::LastRecord() const {
 }
 
 void TPagedReader::Renumber(size_t Count) const {
-    const long long PageSize = static_cast<long long>(FSource.PageSize);
     const long long By = static_cast<long long>(Count) - static_cast<long long>(*FEnd);
     FEnd.reset();
+    Shift(By, Count);
+}
+
+void TPagedReader::Shift(long long By, std::optional<size_t> Count) const {
+    const long long PageSize = static_cast<long long>(FSource.PageSize);
     // By whole pages the pages keep their records; otherwise they are read again where they
-    // are asked, from the nearer end (the cursor's from the end it is near).
+    // are asked, from the nearer end (the cursor's from the end it is near). A page holding
+    // only its first records is read again whole, unless still numbered around its record.
     bool Kept = By % PageSize == 0;
     for (const auto& Entry : FPages) {
-        Kept = Kept && static_cast<long long>(Entry.first) * PageSize + By >= 0;
+        Kept = Kept && static_cast<long long>(Entry.first) * PageSize + By >= 0 &&
+               (!Entry.second.Partial || FFound);
     }
     if (Kept) {
         std::map<size_t, TPage> Moved;
@@ -91,7 +99,7 @@ void TPagedReader::Renumber(size_t Count) const {
         DropPages();
         FCount = Count;
         const long long Now = Shown - 1 + By;
-        if (Current && Now >= 0 && size_t(Now) < Count) {
+        if (Current && Now >= 0 && (!Count || size_t(Now) < *Count)) {
             ReadPageAround(size_t(Now), Place, &*Current);
         }
     }
@@ -107,6 +115,13 @@ void TPagedReader::RenumberByCount() const {
 }
 
 void TPagedReader::CountArrived() const {
+    if (FFound) {
+        std::vector<QVariant> Params;
+        const std::string Sql = PlaceSql(Params);
+        if (const std::optional<size_t> Known = FCounter.Known(Sql, Params)) {
+            PlaceFound(*Known);
+        }
+    }
     if (!FEnd) {
         return;
     }

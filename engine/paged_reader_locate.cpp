@@ -1,7 +1,8 @@
-// Paged reading: Locate by the database. The first matching record of the sequence is found
-// with a WHERE in the sequence's order, its place counted from the nearer end (near the end,
-// back from an estimated end until the count is known), its page read in that order around
-// it; the records held apart are compared in memory.
+// Paged reading: Locate and Lookup by the database. The first matching record of the sequence
+// is found with a WHERE in the sequence's order; in a page held its index is known, else the
+// records are numbered around it (paged_reader_found.cpp). With records held apart its place
+// is counted from the nearer end and its page read in that order around it; the records held
+// apart are compared in memory.
 #include "paged_reader.h"
 
 #include "db_data_set.h"
@@ -48,16 +49,11 @@ std::string TPagedReader::AsReadEquals(size_t Column, const TValue& Key,
     return Value + " = ?";
 }
 
-std::optional<size_t> TPagedReader::LocateRecord(const std::vector<int>& Columns,
-                                                 const std::vector<TValue>& Keys, bool Caseless,
-                                                 bool Partial, bool Moving) const {
-    if (FResident) {
-        return std::nullopt; // every visible record is in the store: looked through there
-    }
+bool TPagedReader::LocateCondition(const std::vector<int>& Columns, const std::vector<TValue>& Keys,
+                                   bool Caseless, bool Partial, std::string& Match,
+                                   std::vector<QVariant>& MatchParams) const {
     const TSqlFilterDialect& Dialect = FOwner.Engine().FilterDialect();
     const std::string Text = Dialect.TextParameter();
-    std::string Match;
-    std::vector<QVariant> MatchParams;
     for (size_t K = 0; K < Columns.size(); ++K) {
         const size_t Column = size_t(Columns[K]);
         const std::string& C = FSource.ComparedSql[Column];
@@ -84,7 +80,7 @@ std::optional<size_t> TPagedReader::LocateRecord(const std::vector<int>& Columns
                 Have = Dialect.Folded(C, ffCase);
                 Want = Dialect.Folded(Text, ffCase);
                 if (Have.empty() || Want.empty()) {
-                    return std::nullopt; // no exact folding in this database
+                    return false; // no exact folding in this database
                 }
             }
             if (Partial) {
@@ -96,18 +92,85 @@ std::optional<size_t> TPagedReader::LocateRecord(const std::vector<int>& Columns
         }
         Match += (Match.empty() ? "" : " AND ") + Cond;
     }
-    // The first record of the database's sequence that matches, read into the store for its
-    // exact key, and the number of records of the sequence before it.
+    return true;
+}
+
+size_t TPagedReader::ReadFirstMatch(const std::string& Match,
+                                    const std::vector<QVariant>& MatchParams) const {
+    // The first record of the database's sequence that matches, read into the store with its
+    // exact key: the database's own search, and nothing else.
     std::vector<QVariant> Params;
     std::string Where = Condition(Params);
-    for (const QVariant& V : MatchParams) {
-        Params.push_back(V);
-    }
+    Params.insert(Params.end(), MatchParams.begin(), MatchParams.end());
     Where += (Where.empty() ? "" : " AND ") + Match;
     const size_t Row = FOwner.Store().RowCount();
     const size_t Read = LoadInto("SELECT " + FReadList + " FROM " + FSource.From + " WHERE " +
                                      Where + " ORDER BY " + FOrder.List + " LIMIT 1",
                                  Params);
+    if (Read == 1) {
+        return Row;
+    }
+    if (Read > 0) {
+        RemoveStoreRows(Row, Read);
+    }
+    return PagedNoRecord;
+}
+
+std::optional<size_t> TPagedReader::LookupRecord(const std::vector<int>& Columns,
+                                                 const std::vector<TValue>& Keys, bool Caseless,
+                                                 bool Partial) const {
+    // Records held apart come before or after it by places that need counting: found by the
+    // dataset's own look through the visible records then.
+    if (FResident || !FHeld.empty()) {
+        return std::nullopt;
+    }
+    std::string Match;
+    std::vector<QVariant> MatchParams;
+    if (!LocateCondition(Columns, Keys, Caseless, Partial, Match, MatchParams)) {
+        return std::nullopt;
+    }
+    if (FLookedUp != PagedNoRecord) {
+        const size_t Last = FLookedUp;
+        FLookedUp = PagedNoRecord;
+        RemoveStoreRows(Last, 1);
+    }
+    const size_t Row = ReadFirstMatch(Match, MatchParams);
+    if (Row == PagedNoRecord) {
+        return PagedNoRecord;
+    }
+    if (const std::optional<size_t> Seq = HeldIndexOf(Row)) {
+        RemoveStoreRows(Row, 1);
+        return StoreRow(*Seq); // the record as held (this dataset may have changed it)
+    }
+    FLookedUp = Row;
+    return Row;
+}
+
+std::optional<size_t> TPagedReader::LocateRecord(const std::vector<int>& Columns,
+                                                 const std::vector<TValue>& Keys, bool Caseless,
+                                                 bool Partial, bool Moving) const {
+    if (FResident) {
+        return std::nullopt; // every visible record is in the store: looked through there
+    }
+    std::string Match;
+    std::vector<QVariant> MatchParams;
+    if (!LocateCondition(Columns, Keys, Caseless, Partial, Match, MatchParams)) {
+        return std::nullopt;
+    }
+    const size_t Row = ReadFirstMatch(Match, MatchParams);
+    const size_t Read = Row == PagedNoRecord ? 0 : 1;
+    if (Read == 1 && FHeld.empty()) {
+        // In a page held, its index is known; else the cursor goes to it numbered around it,
+        // its place counted in the background.
+        if (const std::optional<size_t> Seq = HeldIndexOf(Row)) {
+            RemoveStoreRows(Row, 1);
+            return *Seq;
+        }
+        if (Moving) {
+            return NumberFromFound(Row, BoundOrder(Row));
+        }
+    }
+    // Records held apart (or a Lookup): the record is placed by counting from the nearer end.
     size_t Found = PagedNoRecord;
     if (Read == 1) {
         const std::vector<QVariant> Place = BoundOrder(Row);
@@ -141,8 +204,6 @@ std::optional<size_t> TPagedReader::LocateRecord(const std::vector<int>& Columns
         for (size_t I = 0; I < FPins.size() && FPins[I].Position - I <= *Seq; ++I) {
             ++Found;
         }
-    } else if (Read > 0) {
-        RemoveStoreRows(Row, Read);
     }
     // A held record before it that matches comes first.
     TLocateOptions Options;

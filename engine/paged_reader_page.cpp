@@ -48,6 +48,15 @@ void TPagedReader::ReadPage(size_t Number) const {
         // other side too, so that no record is read twice whatever others changed meanwhile.
         auto Before = Number > 0 ? FPages.find(Number - 1) : FPages.end();
         auto After = FPages.find(Number + 1);
+        if (Before != FPages.end() && Before->second.Partial) {
+            // The page before holds only its first records: the rest of it first, then this.
+            const long long Numbering = FRenumbered;
+            if (!CompletePage(Number - 1) || FRenumbered != Numbering) {
+                return; // the end was found there: the page has another number now
+            }
+            --Attempt;
+            continue;
+        }
         const bool FromBefore = Before != FPages.end() && Before->second.Rows == FSource.PageSize;
         const bool ToAfter = After != FPages.end() && After->second.Rows > 0;
         const size_t Expected = FCount
@@ -69,6 +78,10 @@ void TPagedReader::ReadPage(size_t Number) const {
             Sql = "SELECT * FROM (" + Select + " WHERE " + Where + " ORDER BY " + KeysDesc +
                   " LIMIT " + std::to_string(FSource.PageSize) + ") AS page ORDER BY " + Keys;
             How = rdBackward;
+        } else if (FFound) {
+            // Numbered around a record found, a page beside none held needs its place.
+            ExactPlaces();
+            return;
         } else if (FEnd && (Number == 0 || *FEnd - Start - Expected >= Start)) {
             // Numbered from the end, a jump nearer the start, or to the first page, needs the
             // count to place it. When the count numbers every record as before (the estimate
@@ -152,6 +165,32 @@ void TPagedReader::ReadPage(size_t Number) const {
         Page.StoreRow = FOwner.Store().RowCount();
         // A keyset step's text is the same from page to page: kept prepared for the next.
         Page.Rows = Sql.empty() ? 0 : LoadInto(Sql, Params, How == rdForward || How == rdBackward);
+        if (FFound && !(How == rdForward && ToAfter && Page.Rows < FSource.PageSize)) {
+            // Numbered around a record found every page is full: a short one read after a
+            // full page shows where the sequence ends (numbered from there on), one read
+            // backwards where it starts (its first record's number is then exact).
+            if (Page.Rows < FSource.PageSize) {
+                RemoveStoreRows(Page.StoreRow, Page.Rows);
+                if (How == rdBackward) {
+                    FFound.reset();
+                    Shift(-static_cast<long long>(Start + FSource.PageSize - Page.Rows),
+                          std::nullopt);
+                } else {
+                    EndFoundAt(Start + Page.Rows);
+                }
+                return;
+            }
+            for (size_t R = 0; R < Page.Rows; ++R) {
+                for (const TValue& V : OrderOf(Page.StoreRow + R)) {
+                    Page.Keys.push_back(V);
+                }
+            }
+            FPages.emplace(Number, std::move(Page));
+            if (Number == 0) {
+                ExactPlaces(); // records may stand before the first page numbered
+            }
+            return;
+        }
         if (FEnd) {
             // Numbered from the end every page is full: a short one read backwards, or from
             // the end, shows where the sequence starts, which gives the count of the walk.

@@ -156,6 +156,11 @@ void TPagedReader::RemoveStoreRows(size_t First, size_t Count) const {
     for (THeld& H : FHeld) {
         Shift(H.StoreRow);
     }
+    if (FLookedUp >= First && FLookedUp < First + Count) {
+        FLookedUp = PagedNoRecord;
+    } else if (FLookedUp != PagedNoRecord) {
+        Shift(FLookedUp);
+    }
     FOwner.StoreRowsReplaced();
 }
 
@@ -227,6 +232,7 @@ void TPagedReader::DropPages() const {
     FCount.reset();
     FPins.clear();
     FLookups.clear();
+    FLookedUp = PagedNoRecord;
     FResidentRows.clear();
     FOwner.StoreRowsReplaced();
 }

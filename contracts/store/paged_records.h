@@ -28,10 +28,18 @@ class TPagedRecords {
     // counting the records where the source can: it may then number them from an estimated
     // end (CountedFromEnd) until the count is known.
     virtual size_t LastRecord() const = 0;
-    // Whether the indices are counted back from an estimated end (the last record is
-    // Count estimated - 1): each index then moves by the same amount when the count is known,
-    // and the dataset hears it (TDataSet::RecordsRenumbered). Count() ends it.
+    // Whether the indices are numbered from an estimated place: counted back from an
+    // estimated end (the last record is Count estimated - 1), or around a record found far
+    // from both ends (CountedFromFound): each index then moves by the same amount when the
+    // count, or that record's place, is known, and the dataset hears it
+    // (TDataSet::RecordsRenumbered). ExactPlaces() and Count() end it.
     virtual bool CountedFromEnd() const = 0;
+    // Whether the indices are numbered around a record found far from both ends, its place
+    // (the records before it) not known yet; CountedFromEnd() is true then too.
+    virtual bool CountedFromFound() const { return false; }
+    // Gives every index its exact place, waiting for what that needs (the count, or the
+    // place of the record found), and renumbers; nothing when the indices are exact.
+    virtual void ExactPlaces() const { Count(); }
     // The store row holding visible record Index (0-based, < Count()), read in when needed.
     // Reading in may replace other rows of the store; a row number stays good until the next
     // call.
@@ -54,6 +62,16 @@ class TPagedRecords {
     // reading every record; PagedNoRecord when none; nothing when the dataset must look
     // through its records itself. Moving: the cursor goes there next, so the source may
     // number its records from the end to place it without counting them.
+    // For Lookup: the store row of the first visible record whose store columns Columns
+    // match Keys, as LocateRecord finds it but never changing the numbering (the row is good
+    // until the next call); PagedNoRecord when none; nothing when the dataset must find its
+    // visible index instead (LocateRecord without Moving).
+    virtual std::optional<size_t> LookupRecord(const std::vector<int>& Columns,
+                                               const std::vector<TValue>& Keys, bool Caseless,
+                                               bool Partial) const {
+        (void)Columns, (void)Keys, (void)Caseless, (void)Partial;
+        return std::nullopt;
+    }
     virtual std::optional<size_t> LocateRecord(const std::vector<int>& Columns,
                                                const std::vector<TValue>& Keys, bool Caseless,
                                                bool Partial, bool Moving) const = 0;

@@ -1,11 +1,14 @@
-// A paged table numbered from its end before its count is known: Last and a Locate near the
-// end place their record without counting the table, the moves from there read by keyset, the
-// count (the background one, asked once) renumbers them when it is known, and a walk back to
-// the first record of a table another user shortened meets each record once.
+// A paged table numbered from an estimated place before its count is known: Last places its
+// record from the end and Locate around the record it found, without counting the table; the
+// moves from there read by keyset, the count or the place (the background one, asked once)
+// renumbers them when it is known, and a walk back to the first record of a table another user
+// shortened meets each record once.
 #include "count_gate.h"
 #include "db_table.h"
 #include "field.h"
 #include "test_database.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,17 @@
 namespace {
 
 constexpr int Rows = 1000; // ids 3, 6, ..., 3000
+
+// The event loop that the background counts answer through.
+QCoreApplication* EventLoop() {
+    if (!QCoreApplication::instance()) {
+        static int Argc = 1;
+        static char Name[] = "paged_end_test";
+        static char* Argv[] = {Name, nullptr};
+        static QCoreApplication App(Argc, Argv);
+    }
+    return QCoreApplication::instance();
+}
 
 class PagedEnd : public ::testing::Test {
   protected:
@@ -89,31 +103,92 @@ TEST_F(PagedEnd, LastAndTheMovesFromItNeverCountTheTableAndTheCountRenumbersThem
     EXPECT_EQ(T->CountStatements(), 1u);
 }
 
-TEST_F(PagedEnd, ALocateNearTheEndIsPlacedFromItAndALookupChangesNothing) {
+// Locate numbers the records around the one it found (in no page held) without counting: its
+// number is an estimate (the key between the least and greatest ones, once the event loop ran)
+// until its place arrives; the moves from it read by keyset both ways; a Lookup neither moves
+// nor renumbers.
+TEST_F(PagedEnd, ALocateIsNumberedAroundItsRecordWithoutCountingAndALookupChangesNothing) {
     TCountGate Gate;
     auto T = Open(50, 4);
-    ASSERT_TRUE(T->Locate("Id", {int64_t(3 * (Rows - 10))}));
-    EXPECT_EQ(Id(*T), 3 * (Rows - 10));
-    ASSERT_TRUE(T->NumberedFromEnd());
-    EXPECT_EQ(FromEnd(*T), 10);
-    // The records after it counted, not the table: one statement, bounded.
-    EXPECT_EQ(Gate.MainThreadCounts, 1);
-    EXPECT_EQ(Gate.LargestMainThreadOffset, 0);
-    // A lookup of a far record neither moves nor renumbers.
-    EXPECT_EQ(T->Lookup("Id", {int64_t(3 * (Rows - 5))}, "Name").at(0),
-              TValue(std::string("name 995")));
-    EXPECT_EQ(Id(*T), 3 * (Rows - 10));
+    T->RecordCountEstimate(); // as a grid asks it: the count started, held at the gate
+    ASSERT_TRUE(T->Locate("Id", {int64_t(3 * (Rows - 300))}));
+    EXPECT_EQ(Id(*T), 3 * (Rows - 300));
+    ASSERT_TRUE(T->NumberedFromFound());
     EXPECT_TRUE(T->NumberedFromEnd());
-    for (int K = 1; K <= 60; ++K) {
+    EventLoop()->processEvents(); // the better guess, and the place's count started
+    const double Estimated = double(T->ShownRecNo()) / double(T->RecordCountEstimate().Records);
+    EXPECT_NEAR(Estimated, double(Rows - 300) / Rows, 0.06) << T->ShownRecNo();
+    const long long Origin = T->ShownRecNo() - T->RenumberedBy() - (Rows - 300);
+    // A lookup of a far record neither moves nor renumbers.
+    EXPECT_EQ(T->Lookup("Id", {int64_t(3 * 5)}, "Name").at(0), TValue(std::string("name 5")));
+    EXPECT_EQ(Id(*T), 3 * (Rows - 300));
+    EXPECT_TRUE(T->NumberedFromFound());
+    EXPECT_EQ(T->ShownRecNo() - T->RenumberedBy() - (Rows - 300), Origin);
+    for (int K = 1; K <= 120; ++K) {
         T->Prior();
-        ASSERT_EQ(Id(*T), 3 * (Rows - 10 - K));
+        ASSERT_EQ(Id(*T), 3 * (Rows - 300 - K)) << "after " << K << " Prior";
     }
-    EXPECT_EQ(FromEnd(*T), 70);
+    EXPECT_EQ(T->MoveBy(200), 200);
+    EXPECT_EQ(Id(*T), 3 * (Rows - 220));
+    EXPECT_TRUE(T->NumberedFromFound());
+    EXPECT_EQ(T->ShownRecNo() - T->RenumberedBy() - (Rows - 220), Origin);
+    EXPECT_EQ(Gate.MainThreadCounts, 0) << "a Locate or a move counted";
+    EXPECT_EQ(Gate.LargestMainThreadOffset, 0) << "a move walked by offset";
+    // The exact number waits for the place on its way, which renumbers every record.
     Gate.Release();
-    EXPECT_EQ(T->RecNo(), Rows - 70);
+    EXPECT_EQ(T->RecNo(), Rows - 220);
+    EXPECT_FALSE(T->NumberedFromEnd());
+    EXPECT_EQ(Id(*T), 3 * (Rows - 220));
+    T->Next();
+    EXPECT_EQ(T->RecNo(), Rows - 219);
+    EXPECT_EQ(Id(*T), 3 * (Rows - 219));
     T->Last();
     EXPECT_EQ(T->RecNo(), Rows);
     EXPECT_TRUE(T->Eof());
+}
+
+// Walked from a located record to either end before its place is known: the last record
+// numbers the records from the end (exact from there), the first one from the start.
+TEST_F(PagedEnd, AWalkFromALocatedRecordToAnEndNumbersTheRecordsFromIt) {
+    for (const bool Forward : {true, false}) {
+        SCOPED_TRACE(Forward ? "to the end" : "to the start");
+        TCountGate Gate;
+        auto T = Open(7, 3);
+        T->RecordCountEstimate();
+        const int Found = Forward ? Rows - 40 : 40;
+        ASSERT_TRUE(T->Locate("Id", {int64_t(3 * Found)}));
+        ASSERT_TRUE(T->NumberedFromFound());
+        int Walked = 0;
+        while (Forward ? !T->Eof() : !T->Bof()) {
+            ASSERT_EQ(Id(*T), 3 * (Found + (Forward ? Walked : -Walked)));
+            if (Forward) {
+                T->Next();
+            } else {
+                T->Prior();
+            }
+            ASSERT_LT(++Walked, Rows) << "the walk does not end";
+        }
+        EXPECT_EQ(Id(*T), Forward ? 3 * Rows : 3);
+        EXPECT_FALSE(T->NumberedFromFound());
+        if (Forward) {
+            // Numbered from the end, exactly: its distance from the last record.
+            EXPECT_TRUE(T->NumberedFromEnd());
+            EXPECT_EQ(FromEnd(*T), 0);
+            T->MoveBy(-25);
+            EXPECT_EQ(FromEnd(*T), 25);
+            EXPECT_EQ(Id(*T), 3 * (Rows - 25));
+        } else {
+            EXPECT_FALSE(T->NumberedFromEnd());
+            EXPECT_EQ(T->ShownRecNo(), 1);
+            T->MoveBy(25);
+            EXPECT_EQ(T->ShownRecNo(), 26);
+            EXPECT_EQ(Id(*T), 3 * 26);
+        }
+        EXPECT_EQ(Gate.MainThreadCounts, 0) << "the walk counted";
+        Gate.Release();
+        EXPECT_EQ(T->RecNo(), Forward ? Rows - 25 : 26);
+        EXPECT_EQ(T->RecordCount(), Rows);
+    }
 }
 
 // Another user deletes records, before Last and while the walk goes back: the walk meets every

@@ -8,11 +8,15 @@
 #include "db_table.h"
 #include "field.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -55,10 +59,11 @@ std::string KeyColumns(TKeyKind Kind) {
     return {};
 }
 
-const char* const OpNames[] = {
-    "First", "Next",   "Prior",       "Last",        "MoveBy",     "RecNo",       "Count",
-    "Edit",  "Rekey",  "Insert",      "Append",      "Delete",     "Filter",      "Refresh",
-    "Walk",  "Locate", "OtherInsert", "OtherUpdate", "OtherRekey", "OtherDelete", "Sort"};
+const char* const OpNames[] = {"First",  "Next",        "Prior",       "Last",       "MoveBy",
+                               "RecNo",  "Count",       "Edit",        "Rekey",      "Insert",
+                               "Append", "Delete",      "Filter",      "Refresh",    "Walk",
+                               "Locate", "OtherInsert", "OtherUpdate", "OtherRekey", "OtherDelete",
+                               "Events", "Sort"};
 
 static_assert(sizeof(OpNames) / sizeof(*OpNames) == opKinds, "a name for every step");
 
@@ -159,8 +164,9 @@ class TModelRun {
   public:
     // Tables of fewer than MaxRows rows (before duplicate keys are left out).
     TModelRun(TKeyKind Kind, const std::string& PagedLocation, const std::string& WholeLocation,
-              int MaxRows)
-        : FKind(Kind), FLocations{PagedLocation, WholeLocation}, FMaxRows(MaxRows) {}
+              const TProfile& Profile)
+        : FKind(Kind), FLocations{PagedLocation, WholeLocation}, FMaxRows(Profile.MaxRows),
+          FPageSize(Profile.PageSize), FCachedPages(Profile.CachedPages) {}
 
     // Runs Ops on fresh tables made from Seed, first sorted as Sort says (a Sort step's
     // numbers, or none); the first failure's step and words, or -1.
@@ -175,6 +181,7 @@ class TModelRun {
             SetSort(*FWhole, Sort->A, Sort->B);
         }
         FDiverged = false;
+        FOrigin.reset();
         int Failed = -1;
         for (size_t I = 0; I < Ops.size() && Failed < 0; ++I) {
             try {
@@ -201,11 +208,16 @@ class TModelRun {
     TKeyKind FKind;
     std::string FLocations[2];
     int FMaxRows;
+    int FPageSize, FCachedPages;
     std::unique_ptr<TTable> FPaged, FWhole;
     // Another user wrote since the last Refresh: the table read whole shows the rows as they
     // were, the paged one may show some of them as they are; only what holds for both is
     // checked until the next Refresh.
     bool FDiverged = false;
+    // While the paged table is numbered from an estimated place: its cursor's ShownRecNo less
+    // every renumbering since, less the number read whole, which moves (Next, Prior, MoveBy)
+    // and what arrives from the background (Events) keep; other steps may number afresh.
+    std::optional<long long> FOrigin;
     bool FRich = false; // sorted: rows and inserts with empty texts and dates too
 
     // Rich: with dates too (the rows of the sorted sequences), and for odd seeds empty
@@ -265,8 +277,8 @@ class TModelRun {
         T->SetDatabaseName(Alias);
         T->SetTableName("t");
         T->SetRowReading(Reading);
-        T->SetPageSize(7);
-        T->SetCachedPages(3);
+        T->SetPageSize(FPageSize);
+        T->SetCachedPages(FCachedPages);
         T->Open();
         return T;
     }
@@ -325,14 +337,32 @@ class TModelRun {
         return Cursor(D);
     }
 
-    // The paged cursor's number against the one read whole: exact, or numbered from the end
-    // (the count not asked), its distance from the last record.
-    std::string ComparePlaces() {
+    // The paged cursor's number against the one read whole: exact, or numbered from an
+    // estimated place (the count, or the found record's place, not asked): numbered from the
+    // end, its distance from the last record; either way, numbered as its records move since
+    // the step that numbered them (Op is the step just made).
+    std::string ComparePlaces(const TOp& Op) {
         TTable& Paged = *FPaged;
         TTable& Whole = *FWhole;
         if (Paged.NumberedFromEnd()) {
             const TCountEstimate E = Paged.RecordCountEstimate();
             if (E.Kind != TCountEstimate::ceExact) {
+                const long long Origin = Paged.ShownRecNo() - Paged.RenumberedBy() - Whole.RecNo();
+                const bool Afresh = Op.Kind != opNext && Op.Kind != opPrior &&
+                                    Op.Kind != opMoveBy && Op.Kind != opEvents;
+                if (Paged.ShownRecNo() < 1 || (FOrigin && !Afresh && *FOrigin != Origin)) {
+                    return "numbered from an estimated place: paged " + Shown(Paged) +
+                           ", renumbered by " + std::to_string(Paged.RenumberedBy()) +
+                           " in all; read whole " + Cursor(Whole) + "; moved by " +
+                           std::to_string(Origin - FOrigin.value_or(Origin)) +
+                           " more than its records";
+                }
+                FOrigin = Origin;
+                if (Paged.NumberedFromFound()) {
+                    return Place(Paged) == Place(Whole)
+                               ? std::string()
+                               : "paged " + Shown(Paged) + ", read whole " + Cursor(Whole);
+                }
                 const long long FromEnd = static_cast<long long>(E.Records) - Paged.ShownRecNo();
                 const long long WholeFromEnd = Whole.RecordCount() - Whole.RecNo();
                 if (Paged.ShownRecNo() < 1 || FromEnd != WholeFromEnd) {
@@ -345,6 +375,7 @@ class TModelRun {
                            : "paged " + Shown(Paged) + ", read whole " + Cursor(Whole);
             }
         }
+        FOrigin.reset();
         const std::string P = Cursor(Paged), W = Cursor(Whole);
         return P == W ? std::string() : "paged " + P + ", read whole " + W;
     }
@@ -452,6 +483,13 @@ class TModelRun {
                 break;
             case opSort:
                 SetSort(T, Op.A, Op.B);
+                break;
+            case opEvents:
+                // A moment of the event loop, as a window has between a user's steps.
+                for (int I = 0; I < 4; ++I) {
+                    QThread::msleep(2);
+                    QCoreApplication::processEvents();
+                }
                 break;
             case opLocate: {
                 // By the key (in its own type, or as text), or by the start of a value.
@@ -584,10 +622,11 @@ class TModelRun {
                 return "records paged:" + Join(Paged) + "\n  read whole:" + Join(Whole);
             }
         }
-        return ComparePlaces();
+        return ComparePlaces(Op);
     }
 
     std::string StepDiverged(const TOp& Op) {
+        FOrigin.reset(); // others' writes moved records: numbered afresh from here
         switch (Op.Kind) {
         case opRefresh: {
             Apply(*FPaged, Op);
@@ -736,6 +775,13 @@ std::string KeyCaseName(const ::testing::TestParamInfo<TKeyCase>& Info) {
 
 void RunSequences(const TKeyCase& Case, const std::string& PagedLocation,
                   const std::string& WholeLocation, const TProfile& Profile) {
+    if (!QCoreApplication::instance()) {
+        // The event loop that the background counts answer through (the Events step).
+        static int Argc = 1;
+        static char Name[] = "paged_model";
+        static char* Argv[] = {Name, nullptr};
+        static QCoreApplication App(Argc, Argv);
+    }
     if (Case.Kind == kkCaseless && TestsOnServer() &&
         SqlRowsAt(PagedLocation, "SELECT 1 FROM pg_collation WHERE collname = 'und-x-icu'")
             .empty()) {
@@ -760,7 +806,7 @@ void RunSequences(const TKeyCase& Case, const std::string& PagedLocation,
             Seeds.push_back(100000 + S);
         }
     }
-    TModelRun Run(Case.Kind, PagedLocation, WholeLocation, Profile.MaxRows);
+    TModelRun Run(Case.Kind, PagedLocation, WholeLocation, Profile);
     for (unsigned Seed : Seeds) {
         const bool Sorted = (Seed > 100 && Seed < 1000) || Seed >= 100000;
         const TOp Sort{opSort, int(Seed % 4 ? Seed % 4 : 1), int(Seed / 4 % 2)};

@@ -68,6 +68,7 @@ enum TOpKind {
     opOtherUpdate,
     opOtherRekey,
     opOtherDelete,
+    opEvents, // the event loop runs a moment: what the background counted arrives
     opSort,
     opKinds
 };
@@ -76,6 +77,8 @@ enum TOpKind {
 struct TProfile {
     std::array<int, opKinds - 1> Weights;
     int MaxRows;
+    int PageSize = 7;    // the paged table's records a page
+    int CachedPages = 3; // and pages held
 };
 
 // Moves most, then checks and edits, others' writes now and then.
