@@ -216,7 +216,8 @@ class TModelRun {
     bool FDiverged = false;
     // While the paged table is numbered from an estimated place: its cursor's ShownRecNo less
     // every renumbering since, less the number read whole, which moves (Next, Prior, MoveBy)
-    // and what arrives from the background (Events) keep; other steps may number afresh.
+    // and what arrives from the background (Events) keep; other steps, and a move to the last
+    // record, may number afresh.
     std::optional<long long> FOrigin;
     bool FRich = false; // sorted: rows and inserts with empty texts and dates too
 
@@ -348,8 +349,11 @@ class TModelRun {
             const TCountEstimate E = Paged.RecordCountEstimate();
             if (E.Kind != TCountEstimate::ceExact) {
                 const long long Origin = Paged.ShownRecNo() - Paged.RenumberedBy() - Whole.RecNo();
-                const bool Afresh = Op.Kind != opNext && Op.Kind != opPrior &&
-                                    Op.Kind != opMoveBy && Op.Kind != opEvents;
+                // A move that reached the last record may number from the end afresh (checked
+                // by its distance from there below).
+                const bool Afresh = (Op.Kind != opNext && Op.Kind != opPrior &&
+                                     Op.Kind != opMoveBy && Op.Kind != opEvents) ||
+                                    (Paged.Eof() && !Paged.NumberedFromFound());
                 if (Paged.ShownRecNo() < 1 || (FOrigin && !Afresh && *FOrigin != Origin)) {
                     return "numbered from an estimated place: paged " + Shown(Paged) +
                            ", renumbered by " + std::to_string(Paged.RenumberedBy()) +
