@@ -61,13 +61,22 @@ void TPagedReader::Shift(long long By, std::optional<size_t> Count) const {
     const long long PageSize = static_cast<long long>(FSource.PageSize);
     // By whole pages the pages keep their records; otherwise they are read again where they
     // are asked, from the nearer end (the cursor's from the end it is near). A page holding
-    // only its first records is read again whole, unless still numbered around its record.
+    // only its first records goes, unless still numbered around its record: it is read again
+    // whole where it is asked.
     bool Kept = By % PageSize == 0;
     for (const auto& Entry : FPages) {
-        Kept = Kept && static_cast<long long>(Entry.first) * PageSize + By >= 0 &&
-               (!Entry.second.Partial || FFound);
+        Kept = Kept && static_cast<long long>(Entry.first) * PageSize + By >= 0;
     }
     if (Kept) {
+        for (auto It = FPages.begin(); !FFound && It != FPages.end();) {
+            if (It->second.Partial) {
+                const TPage P = It->second;
+                It = FPages.erase(It);
+                RemoveStoreRows(P.StoreRow, P.Rows);
+            } else {
+                ++It;
+            }
+        }
         std::map<size_t, TPage> Moved;
         for (auto& [Number, Page] : FPages) {
             Moved.emplace(size_t(static_cast<long long>(Number) + By / PageSize), std::move(Page));

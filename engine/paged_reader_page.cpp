@@ -79,8 +79,14 @@ void TPagedReader::ReadPage(size_t Number) const {
                   " LIMIT " + std::to_string(FSource.PageSize) + ") AS page ORDER BY " + Keys;
             How = rdBackward;
         } else if (FFound) {
-            // Numbered around a record found, a page beside none held needs its place.
+            // Numbered around a record found, a page beside none held needs its place. When
+            // the place numbers every record as before (the guess was right), the page asked
+            // is still the one wanted: it is read now.
+            const long long Numbering = FRenumbered;
             ExactPlaces();
+            if (FRenumbered == Numbering && !FFound) {
+                continue;
+            }
             return;
         } else if (FEnd && (Number == 0 || *FEnd - Start - Expected >= Start)) {
             // Numbered from the end, a jump nearer the start, or to the first page, needs the
