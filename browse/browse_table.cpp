@@ -80,7 +80,8 @@ TBrowseTable OpenBrowseTable(TComponent* Owner, const std::string& Alias, const 
         F->SetSize(C.Type.Size);
         // An integer key alone is the row's own number (SQLite's rowid), given when left blank.
         const bool OwnNumber = OneKeyColumn && C.KeyPosition == 1 && C.Type.DataType == ftInteger;
-        F->SetRequired(C.NotNull && !C.AutoValue && !OwnNumber);
+        F->SetRequired(C.NotNull && !C.AutoValue && !C.Defaulted && !OwnNumber);
+        F->SetReadOnly(C.Generated); // the database computes it
         F->SetDataSet(R.Table);
     }
     for (const TCatalogForeignKey& K : CatalogForeignKeys(Alias, Table)) {

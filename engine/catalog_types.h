@@ -19,7 +19,11 @@ struct TCatalogColumn {
     TColumnType Type;         // the field type and size it maps to
     bool NotNull = false;
     bool AutoValue = false; // filled by the engine (autoincrement, serial, identity)
-    int KeyPosition = 0;    // 1-based place in the primary key; 0 when not a key column
+    // The database gives the column a value when an insert leaves it out: a DEFAULT, or a
+    // generated column. A generated one is never written at all.
+    bool Defaulted = false;
+    bool Generated = false;
+    int KeyPosition = 0; // 1-based place in the primary key; 0 when not a key column
     // How filters and sorts name the column in SQL; empty: by its quoted name. A value of a
     // type the records hold as its text (a server's enum, uuid, json, array, inet...) is
     // compared by that text, as memory compares it.

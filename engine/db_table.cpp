@@ -90,14 +90,15 @@ void TTable::ReadTableInfo() {
     for (const TCatalogColumn& C : Info.Columns) {
         const TColumnType T = C.Type;
         FieldDefs().Add(C.Name, T.DataType, T.DataType == ftString ? T.Size : 0,
-                        C.NotNull && !C.AutoValue);
+                        C.NotNull && !C.AutoValue && !C.Defaulted);
         if (C.KeyPosition > 0) {
             Keys.push_back({C.KeyPosition, int(FColumns.size())});
             FKeyMayBeNull = FKeyMayBeNull || (!C.NotNull && !C.AutoValue && !C.RowId);
             FKeyIsRowId = C.RowId;
         }
         FColumns.push_back(C.Name);
-        FAutoColumns.push_back(C.AutoValue);
+        // Left out of an insert when blank, so that the database gives its value.
+        FAutoColumns.push_back(C.AutoValue || C.Defaulted);
         FComparedSql.push_back(C.ComparedSql);
     }
     std::sort(Keys.begin(), Keys.end());

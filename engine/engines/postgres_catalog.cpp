@@ -128,7 +128,8 @@ TCatalogTable TPostgresEngine::Table(QSqlDatabase& Db, const std::string& Name) 
              "unnest(i.indkey) WITH ORDINALITY AS k(att, n) WHERE i.indrelid = a.attrelid "
              "AND i.indisprimary AND k.att = a.attnum), 0), "
              "a.attidentity <> '' OR COALESCE(pg_get_expr(d.adbin, d.adrelid) LIKE "
-             "'nextval(%', false) FROM pg_attribute a LEFT JOIN pg_attrdef d "
+             "'nextval(%', false), a.atthasdef, a.attgenerated <> '' OR a.attidentity = 'a' "
+             "FROM pg_attribute a LEFT JOIN pg_attrdef d "
              "ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
              "WHERE a.attrelid = ? AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
              {Rel[0][0].toLongLong()})) {
@@ -148,6 +149,9 @@ TCatalogTable TPostgresEngine::Table(QSqlDatabase& Db, const std::string& Name) 
         C.NotNull = Row[2].toBool();
         C.KeyPosition = Row[5].toInt();
         C.AutoValue = Row[6].toBool();
+        // An identity GENERATED ALWAYS refuses a value as a generated column does.
+        C.Generated = Row[8].toBool();
+        C.Defaulted = Row[7].toBool() || C.Generated;
         if (C.AutoValue && C.Type.DataType == ftInteger) {
             C.Type.DataType = ftAutoInc;
         }

@@ -265,8 +265,12 @@ TCatalogTable TSqliteEngine::Table(QSqlDatabase& Db, const std::string& Name) co
     T.Exists = true;
     T.Kind = Kind[0][0].toString() == QLatin1String("view") ? ckView : ckTable;
     T.SqlName = QuoteIdentifier(Name);
-    for (const auto& Row :
-         CatalogRows(Db, "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1)", {N})) {
+    // table_xinfo has the generated columns too (hidden 2: virtual, 3: stored; 1 is a virtual
+    // table's hidden column, which a SELECT * leaves out).
+    for (const auto& Row : CatalogRows(Db,
+                                       "SELECT name, type, \"notnull\", pk, hidden, dflt_value "
+                                       "FROM pragma_table_xinfo(?1) WHERE hidden <> 1",
+                                       {N})) {
         TCatalogColumn C;
         C.Name = Row[0].toString().toStdString();
         C.DeclaredType = Row[1].toString().toStdString();
@@ -274,6 +278,8 @@ TCatalogTable TSqliteEngine::Table(QSqlDatabase& Db, const std::string& Name) co
         C.NotNull = Row[2].toInt() != 0;
         C.AutoValue = C.Type.DataType == ftAutoInc;
         C.KeyPosition = Row[3].toInt();
+        C.Generated = Row[4].toInt() != 0;
+        C.Defaulted = C.Generated || !Row[5].isNull();
         T.Columns.push_back(std::move(C));
     }
     // A sole INTEGER key without an index of its own is the rowid, which holds no NULL (an
