@@ -352,6 +352,11 @@ class TNameWalker {
             for (const QJsonValue& D : O.value(QLatin1String("coldeflist")).toArray()) {
                 R.Columns.insert(Text(Typed(D).second.value(QLatin1String("colname"))));
             }
+            // Without a column list, a function's single column is named by its alias
+            // ("unnest(a) AS n" has the column n).
+            if (R.Columns.empty() && !R.Name.empty()) {
+                R.Columns.insert(R.Name);
+            }
         } else {
             Node(V, S);
         }

@@ -62,6 +62,12 @@ TEST_F(ServerStatementNamesTest, TheServerReceivesTheTextAndReadsWhatItSays) {
          "8"},
         {"SELECT OrderNo FROM Orders a JOIN Orders b USING (OrderNo)",
          "SELECT \"OrderNo\" FROM \"Orders\" a JOIN \"Orders\" b USING (\"OrderNo\")", "7"},
+        // A function's alias names its column.
+        {"SELECT Note FROM unnest(ARRAY['x']) AS Note",
+         "SELECT Note FROM unnest(ARRAY['x']) AS Note", "x"},
+        {"SELECT Note || OrderNo FROM Orders, generate_series(3, 3) AS OrderNo",
+         "SELECT \"Note\" || OrderNo FROM \"Orders\", generate_series(3, 3) AS OrderNo",
+         "orderno3"},
     };
     QSqlDatabase Connection = AliasConnection("NAMES");
     for (const TCase& C : Cases) {
