@@ -73,6 +73,7 @@ void TTable::ReadTableInfo() {
     FKeyDefs.clear();
     FAutoColumns.clear();
     FComparedSql.clear();
+    FGeneratedColumns.clear();
     FKeyMayBeNull = false;
     FKeyIsRowId = false;
     TCatalogTable Info;
@@ -100,6 +101,7 @@ void TTable::ReadTableInfo() {
         // Left out of an insert when blank, so that the database gives its value.
         FAutoColumns.push_back(C.AutoValue || C.Defaulted);
         FComparedSql.push_back(C.ComparedSql);
+        FGeneratedColumns.push_back(C.Generated);
     }
     std::sort(Keys.begin(), Keys.end());
     for (const auto& K : Keys) {
@@ -216,6 +218,7 @@ void TTable::InternalClose() {
     FKeyDefs.clear();
     FAutoColumns.clear();
     FComparedSql.clear();
+    FGeneratedColumns.clear();
 }
 
 void TTable::InternalPost(std::vector<TValue>& Values, bool Inserting, size_t StoreRow) {
@@ -315,6 +318,45 @@ void TTable::UpdateRecord(QSqlDatabase& Db, const std::vector<TValue>& Old,
             }
             return U;
         });
+    ReadGenerated(Db, Values);
+}
+
+void TTable::ReadGenerated(QSqlDatabase& Db, std::vector<TValue>& Values) const {
+    const TEngine& E = Engine();
+    std::string List;
+    std::vector<size_t> Columns;
+    for (size_t C = 0; C < FGeneratedColumns.size() && C < Values.size(); ++C) {
+        if (FGeneratedColumns[C]) {
+            List += (List.empty() ? "" : ", ") + E.QuoteIdentifier(FColumns[C]);
+            Columns.push_back(C);
+        }
+    }
+    if (Columns.empty() || FKeyDefs.empty()) {
+        return;
+    }
+    std::vector<QVariant> Params;
+    std::string Where;
+    for (int Def : FKeyDefs) {
+        const size_t C = size_t(Def);
+        Where += (Where.empty() ? "" : " AND ") +
+                 E.SameValueCondition(E.QuoteIdentifier(FColumns[C]), StoreColumnType(C), Values[C],
+                                      Params);
+    }
+    QSqlQuery Q(Db);
+    Q.setForwardOnly(true);
+    if (!Q.prepare(
+            QString::fromStdString("SELECT " + List + " FROM " + FSqlName + " WHERE " + Where))) {
+        return; // the post is made; the values shown stay as they were
+    }
+    for (const QVariant& P : Params) {
+        Q.addBindValue(P);
+    }
+    if (!Q.exec() || !Q.next()) {
+        return;
+    }
+    for (size_t I = 0; I < Columns.size(); ++I) {
+        Values[Columns[I]] = StoreValueOfVariant(StoreColumnType(Columns[I]), Q.value(int(I)));
+    }
 }
 
 void TTable::InsertRecord(QSqlDatabase& Db, std::vector<TValue>& Values) {

@@ -107,6 +107,9 @@ class TTable : public TDBDataSet {
     // Updates the record that holds Old (the store row StoreRow, or, ByOldKey, the record with
     // Old's key) to Values, writing only the columns that differ and only where they still
     // hold Old; Settled: Old is what an earlier post of this edit wrote (its retry).
+    // After an update, the generated columns as the database computed them anew (Values holds
+    // the record's key as written).
+    void ReadGenerated(QSqlDatabase& Db, std::vector<TValue>& Values) const;
     void UpdateRecord(QSqlDatabase& Db, const std::vector<TValue>& Old, std::vector<TValue>& Values,
                       size_t StoreRow, bool ByOldKey, const std::vector<size_t>& Settled);
     // Settles FUnsettled before a write of kind Kind to the record with key Key. When it was of
@@ -143,6 +146,7 @@ class TTable : public TDBDataSet {
     std::vector<std::string> FKeyColumns;  // primary key columns
     std::vector<int> FKeyDefs;             // their definition (store column) indexes
     std::vector<bool> FAutoColumns;        // per column: the database fills it when left blank
+    std::vector<bool> FGeneratedColumns;   // per column: computed by the database, never written
     std::vector<std::string> FComparedSql; // per column: as filters compare it ("": its name)
     bool FKeyMayBeNull = false; // a key column the engine lets hold NULL (SQLite allows it)
     bool FKeyIsRowId = false;   // the key is SQLite's rowid under a name: always an integer

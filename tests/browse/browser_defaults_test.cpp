@@ -78,6 +78,7 @@ TEST_F(BrowserDefaults, AGeneratedColumnIsShownAndCannotBeTypedInto) {
     ASSERT_EQ(Form->Current().Table->State(), dsBrowse) << Status();
     EXPECT_TRUE(Dialogs.Messages.empty()) << Dialogs.Messages.front().Msg;
     EXPECT_EQ(Stored()[0], (std::vector<std::string>{"1", "11", "22", "first", "1"}));
+    EXPECT_EQ(Shown(), Stored()) << "what the database computed is shown at once";
     Press(Qt::Key_F5);
     EXPECT_EQ(Shown(), Stored());
 }
